@@ -1,0 +1,166 @@
+// Creation, the observable fields and the small operations every command uses.
+#include "app/AppModel.h"
+
+#include "app/Texts.h"
+#include "install/AresInstaller.h"
+#include "install/Paths.h"
+#include "platform/Settings.h"
+
+#include <QFileInfo>
+
+AppModel::AppModel(FilePicker* picker, QObject* parent)
+    : QObject(parent), m_lastTick(Clock::now()), m_picker(picker) {
+    // Stored directly: the setting is not written back at start.
+    m_fullscreen = Settings::fullscreen();
+    refreshState();
+}
+
+// The model does not cancel a running task or stop a running emulator when it goes.
+AppModel::~AppModel() = default;
+
+bool AppModel::canCancel() const {
+    return m_stage == Stage::GettingAres || m_stage == Stage::GettingGame;
+}
+
+QString AppModel::stageLabel(Stage stage) {
+    switch (stage) {
+    case Stage::Idle: return {};
+    case Stage::GettingAres: return QStringLiteral("Getting Ares");
+    case Stage::GettingGame: return QStringLiteral("Getting the game");
+    case Stage::Starting: return QStringLiteral("Starting");
+    case Stage::Playing: return QStringLiteral("Playing...");
+    }
+    return {};
+}
+
+void AppModel::refreshState() {
+    const bool haveAres = locateAres().has_value();
+    const bool haveGame = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));
+    setSetupDone(haveAres && haveGame);
+    setUsingExternalAres(externalPreference().has_value());
+    setAresVersion(m_usingExternalAres ? std::nullopt : AresInstaller::installedVersion());
+}
+
+std::optional<QString> AppModel::externalPreference() const {
+    const auto path = Settings::externalAresPath();
+    if (!path || !QFileInfo::exists(*path)) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> AppModel::locateAres() const {
+    if (auto own = externalPreference()) return own;
+    return AresInstaller::findApp(Paths::inSupport(Paths::aresName));
+}
+
+void AppModel::clearMessages() {
+    setErrorMessage(std::nullopt);
+    setErrorDetails(QString());
+    setGameDownloadFailed(false);
+    setNotice(std::nullopt);
+}
+
+void AppModel::beginProgress(Clock::time_point now) {
+    setFraction(std::nullopt);
+    setDetailLine(QString());
+    m_lastTick = now;
+    m_lastBytes = 0;
+    m_speedText.clear();
+}
+
+void AppModel::endProgress() {
+    setFraction(std::nullopt);
+    setDetailLine(QString());
+}
+
+void AppModel::setFullscreen(bool on) {
+    m_fullscreen = on;
+    emit fullscreenChanged();
+    // Every assignment writes the setting, also one that keeps the value.
+    Settings::setFullscreen(m_fullscreen);
+}
+
+void AppModel::cancelTask() {
+    if (m_task) m_task->cancel();
+}
+
+// --- Field setters: each assignment notifies the window ---
+
+void AppModel::setStage(Stage stage) {
+    m_stage = stage;
+    emit stageChanged();
+}
+void AppModel::setFraction(std::optional<double> fraction) {
+    m_fraction = fraction;
+    emit fractionChanged();
+}
+void AppModel::setDetailLine(const QString& line) {
+    m_detailLine = line;
+    emit detailLineChanged();
+}
+void AppModel::setErrorMessage(std::optional<QString> message) {
+    m_errorMessage = std::move(message);
+    emit errorMessageChanged();
+}
+void AppModel::setErrorDetails(const QString& details) {
+    m_errorDetails = details;
+    emit errorDetailsChanged();
+}
+void AppModel::setGameDownloadFailed(bool failed) {
+    m_gameDownloadFailed = failed;
+    emit gameDownloadFailedChanged();
+}
+void AppModel::setNotice(std::optional<QString> notice) {
+    m_notice = std::move(notice);
+    emit noticeChanged();
+}
+void AppModel::setOfferExternal(std::optional<QString> location) {
+    m_offerExternal = std::move(location);
+    emit offerExternalChanged();
+}
+void AppModel::setUpdateOffer(std::optional<AresRelease> release) {
+    m_updateOffer = std::move(release);
+    emit updateOfferChanged();
+}
+void AppModel::setConfirmReset(bool on) {
+    m_confirmReset = on;
+    emit confirmResetChanged();
+}
+void AppModel::setSetupDone(bool done) {
+    m_setupDone = done;
+    emit setupDoneChanged();
+}
+void AppModel::setAresVersion(std::optional<QString> version) {
+    m_aresVersion = std::move(version);
+    emit aresVersionChanged();
+}
+void AppModel::setUsingExternalAres(bool on) {
+    m_usingExternalAres = on;
+    emit usingExternalAresChanged();
+}
+
+// --- The same fields as QML sees them: none is undefined ---
+
+namespace {
+template <typename T> QVariant toVariant(const std::optional<T>& value) {
+    return value ? QVariant::fromValue(*value) : QVariant();
+}
+} // namespace
+
+QVariant AppModel::fractionValue() const { return toVariant(m_fraction); }
+QVariant AppModel::errorMessageValue() const { return toVariant(m_errorMessage); }
+QVariant AppModel::noticeValue() const { return toVariant(m_notice); }
+QVariant AppModel::offerExternalValue() const { return toVariant(m_offerExternal); }
+QVariant AppModel::updateOfferValue() const { return toVariant(m_updateOffer); }
+QVariant AppModel::aresVersionValue() const { return toVariant(m_aresVersion); }
+
+void AppModel::setOfferExternalValue(const QVariant& value) {
+    setOfferExternal(value.isValid() && !value.isNull() ? std::optional(value.toString())
+                                                        : std::nullopt);
+}
+
+void AppModel::setUpdateOfferValue(const QVariant& value) {
+    setUpdateOffer(value.canConvert<AresRelease>() ? std::optional(value.value<AresRelease>())
+                                                   : std::nullopt);
+}
+
+#include "moc_AppModel.cpp"

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "errors/Cancellation.h"
+#include "install/AresRelease.h"
+#include "launch/Launcher.h"
+#include "net/Progress.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <chrono>
+#include <exception>
+#include <optional>
+
+class FilePicker;
+
+// The one controller: every piece of state the window shows, and every command it runs.
+// Commands return at once; long work runs as a coroutine on the main thread's event loop.
+class AppModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Stage stage READ stage NOTIFY stageChanged)
+    Q_PROPERTY(bool canCancel READ canCancel NOTIFY stageChanged)
+    Q_PROPERTY(QString stageLabel READ stageLabel NOTIFY stageChanged)
+    Q_PROPERTY(QVariant fraction READ fractionValue NOTIFY fractionChanged)
+    Q_PROPERTY(QString detailLine READ detailLine NOTIFY detailLineChanged)
+    Q_PROPERTY(QVariant errorMessage READ errorMessageValue NOTIFY errorMessageChanged)
+    Q_PROPERTY(QString errorDetails READ errorDetails NOTIFY errorDetailsChanged)
+    Q_PROPERTY(bool gameDownloadFailed READ gameDownloadFailed NOTIFY gameDownloadFailedChanged)
+    Q_PROPERTY(QVariant notice READ noticeValue NOTIFY noticeChanged)
+    Q_PROPERTY(QVariant offerExternal READ offerExternalValue WRITE setOfferExternalValue NOTIFY
+                   offerExternalChanged)
+    Q_PROPERTY(QVariant updateOffer READ updateOfferValue WRITE setUpdateOfferValue NOTIFY
+                   updateOfferChanged)
+    Q_PROPERTY(bool confirmReset READ confirmReset WRITE setConfirmReset NOTIFY confirmResetChanged)
+    Q_PROPERTY(bool setupDone READ setupDone NOTIFY setupDoneChanged)
+    Q_PROPERTY(QVariant aresVersion READ aresVersionValue NOTIFY aresVersionChanged)
+    Q_PROPERTY(bool usingExternalAres READ usingExternalAres NOTIFY usingExternalAresChanged)
+    Q_PROPERTY(bool fullscreen READ fullscreen WRITE setFullscreen NOTIFY fullscreenChanged)
+
+public:
+    enum class Stage { Idle, GettingAres, GettingGame, Starting, Playing };
+    Q_ENUM(Stage)
+
+    using Clock = std::chrono::steady_clock;
+
+    explicit AppModel(FilePicker* picker = nullptr, QObject* parent = nullptr);
+    ~AppModel() override;
+
+    // --- Observable fields ---
+    Stage stage() const { return m_stage; }
+    bool canCancel() const;
+    QString stageLabel() const { return stageLabel(m_stage); }
+    static QString stageLabel(Stage stage);
+    std::optional<double> fraction() const { return m_fraction; }
+    QString detailLine() const { return m_detailLine; }
+    std::optional<QString> errorMessage() const { return m_errorMessage; }
+    QString errorDetails() const { return m_errorDetails; }
+    bool gameDownloadFailed() const { return m_gameDownloadFailed; }
+    std::optional<QString> notice() const { return m_notice; }
+    std::optional<QString> offerExternal() const { return m_offerExternal; }
+    void setOfferExternal(std::optional<QString> location);
+    std::optional<AresRelease> updateOffer() const { return m_updateOffer; }
+    void setUpdateOffer(std::optional<AresRelease> release);
+    bool confirmReset() const { return m_confirmReset; }
+    void setConfirmReset(bool on);
+    bool setupDone() const { return m_setupDone; }
+    std::optional<QString> aresVersion() const { return m_aresVersion; }
+    bool usingExternalAres() const { return m_usingExternalAres; }
+    bool fullscreen() const { return m_fullscreen; }
+    void setFullscreen(bool on);
+
+    // Not observable.
+    std::optional<QString> pendingROM() const { return m_pendingROM; }
+    const CancelHandle& task() const { return m_task; }
+    Launcher& launcher() { return m_launcher; }
+    void setFilePicker(FilePicker* picker) { m_picker = picker; }
+
+    // --- Commands ---
+    void start(std::optional<QString> customROM = std::nullopt, bool allowExternalOffer = true);
+    Q_INVOKABLE void play() { start(); }
+    Q_INVOKABLE void cancelTask();
+    Q_INVOKABLE void openROM();
+    Q_INVOKABLE void chooseExistingGameFile();
+    Q_INVOKABLE void checkForUpdate();
+    void installUpdate(AresRelease release);
+    Q_INVOKABLE void installOfferedUpdate(); // "Update" answer: installs the offered release
+    Q_INVOKABLE void useExistingAres(const QString& location);
+    Q_INVOKABLE void downloadInsteadOfExternal(); // "Download Ares" answer
+    Q_INVOKABLE void dismissExternalOffer();      // "Cancel" answer
+    Q_INVOKABLE void reset();
+
+    // --- Operations every command uses ---
+    void refreshState();
+    std::optional<QString> locateAres() const;
+    std::optional<QString> externalPreference() const;
+    void clearMessages();
+    void beginProgress() { beginProgress(Clock::now()); }
+    void beginProgress(Clock::time_point now);
+
+    // --- Progress ---
+    ProgressCallback progressCallback();
+    void progress(qint64 written, qint64 expected) { progress(written, expected, Clock::now()); }
+    void progress(qint64 written, qint64 expected, Clock::time_point now);
+
+    // --- Launch outcome ---
+    void didExit(const LaunchResult& result, bool justUpdated);
+
+signals:
+    void stageChanged();
+    void fractionChanged();
+    void detailLineChanged();
+    void errorMessageChanged();
+    void errorDetailsChanged();
+    void gameDownloadFailedChanged();
+    void noticeChanged();
+    void offerExternalChanged();
+    void updateOfferChanged();
+    void confirmResetChanged();
+    void setupDoneChanged();
+    void aresVersionChanged();
+    void usingExternalAresChanged();
+    void fullscreenChanged();
+    // Fired when an untracked update check has set its outcome (used by scripts and tests).
+    void updateCheckFinished();
+
+private:
+    QCoro::Task<void> runFlow(std::optional<QString> customROM, bool allowExternalOffer,
+                              CancelHandle cancel);
+    QCoro::Task<void> runUpdateCheck();
+    QCoro::Task<void> runInstallUpdate(AresRelease release, CancelHandle cancel);
+    void failFlow(const std::exception_ptr& error, const QString& step);
+    void showError(const std::exception_ptr& error, const QString& step);
+    void endProgress();
+
+    void setStage(Stage stage);
+    void setFraction(std::optional<double> fraction);
+    void setDetailLine(const QString& line);
+    void setErrorMessage(std::optional<QString> message);
+    void setErrorDetails(const QString& details);
+    void setGameDownloadFailed(bool failed);
+    void setNotice(std::optional<QString> notice);
+    void setSetupDone(bool done);
+    void setAresVersion(std::optional<QString> version);
+    void setUsingExternalAres(bool on);
+
+    QVariant fractionValue() const;
+    QVariant errorMessageValue() const;
+    QVariant noticeValue() const;
+    QVariant offerExternalValue() const;
+    void setOfferExternalValue(const QVariant& value);
+    QVariant updateOfferValue() const;
+    void setUpdateOfferValue(const QVariant& value);
+    QVariant aresVersionValue() const;
+
+    Stage m_stage = Stage::Idle;
+    std::optional<double> m_fraction;
+    QString m_detailLine;
+    std::optional<QString> m_errorMessage;
+    QString m_errorDetails;
+    bool m_gameDownloadFailed = false;
+    std::optional<QString> m_notice;
+    std::optional<QString> m_offerExternal;
+    std::optional<AresRelease> m_updateOffer;
+    bool m_confirmReset = false;
+    bool m_setupDone = false;
+    std::optional<QString> m_aresVersion;
+    bool m_usingExternalAres = false;
+    bool m_fullscreen = false;
+
+    Launcher m_launcher;
+    CancelHandle m_task;
+    std::optional<QString> m_pendingROM;
+    Clock::time_point m_lastTick;
+    qint64 m_lastBytes = 0;
+    QString m_speedText;
+    FilePicker* m_picker = nullptr;
+};

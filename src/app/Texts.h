@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+// The controller's sentences and step names, each written once.
+namespace Texts {
+
+// Step names: they lead error details and the fallback sentence.
+inline const QString stepGettingAres = QStringLiteral("Getting Ares");
+inline const QString stepGettingGame = QStringLiteral("Getting the game");
+inline const QString stepStartingAres = QStringLiteral("Starting Ares");
+inline const QString stepCheckingRom = QStringLiteral("Checking the ROM");
+inline const QString stepAddingGame = QStringLiteral("Adding the game file");
+inline const QString stepCheckingUpdate = QStringLiteral("Checking for a newer Ares");
+inline const QString stepUpdatingAres = QStringLiteral("Updating Ares");
+
+// Play flow.
+inline const QString damagedGame = QStringLiteral(
+    "The saved game file was damaged, so it was deleted. Press the button to download it again.");
+inline const QString nothingToLaunch = QStringLiteral("Ares or the game could not be found.");
+inline const QString flowCancelled = QStringLiteral("Cancelled. Nothing was changed.");
+inline const QString startBlockedHint = QStringLiteral(
+    "If macOS blocked Ares, open System Settings, then Privacy and Security, scroll down and "
+    "click Open Anyway next to ares.");
+
+// Launch outcome.
+inline QString stoppedRightAway(int status) {
+    return QStringLiteral("Ares stopped right away (exit code %1).").arg(status);
+}
+inline const QString runBlockedHint = QStringLiteral(
+    "If macOS blocked it, open System Settings, then Privacy and Security, and click Open Anyway "
+    "next to ares.");
+inline const QString rolledBack =
+    QStringLiteral("The new Ares did not work, so the previous version was put back.");
+
+// Game file commands.
+inline const QString openRomTitle = QStringLiteral("Choose a Nintendo 64 game");
+inline const QString openRomMessage = QStringLiteral("Pick a .z64 or .v64 ROM file.");
+inline const QString addGameTitle = QStringLiteral("Choose Rivvet64.z64");
+inline const QString gameAdded = QStringLiteral("Game file added. Press the button to play.");
+
+// Emulator update commands.
+inline const QString ownCopy =
+    QStringLiteral("You are using your own copy of Ares, so update it yourself.");
+inline QString newestVersion(const QString& version) {
+    return QStringLiteral("Ares %1 is the newest version.").arg(version);
+}
+inline QString updateInstalled(const QString& tag) {
+    return QStringLiteral("Ares %1 is installed. The old copy is kept until the new one has "
+                          "started once.")
+        .arg(tag);
+}
+inline const QString updateCancelled = QStringLiteral("Cancelled. Your current Ares was not changed.");
+
+// Reset.
+inline const QString resetDone =
+    QStringLiteral("Everything was deleted. The next click downloads it again.");
+
+// The three questions the controller raises.
+inline const QString externalOfferTitle = QStringLiteral("Ares is already on this Mac");
+inline QString externalOfferMessage(const QString& path) {
+    return QStringLiteral("Found %1. Use it instead of downloading about 80 MB?").arg(path);
+}
+inline const QString updateOfferTitle = QStringLiteral("A newer Ares is available");
+inline QString updateOfferMessage(const QString& tag) {
+    return QStringLiteral("Version %1 can be downloaded. Your current copy is kept until the new "
+                          "one works.")
+        .arg(tag);
+}
+inline const QString resetTitle = QStringLiteral("Reset everything?");
+inline const QString resetMessage = QStringLiteral(
+    "This deletes the downloaded Ares emulator and the game. The next click downloads them again.");
+
+} // namespace Texts

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "errors/Cancellation.h"
+#include "install/AresRelease.h"
+#include "net/Progress.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+// Finding, installing and rolling back the emulator. Stateless: every call looks at the disk
+// afresh. Coroutines take their arguments by value because they outlive the caller's frame.
+namespace AresInstaller {
+
+// --- Installed state (never fail; a problem yields none) ---
+std::optional<QString> installedVersion();
+// The places an already-installed emulator is looked for, in order.
+QStringList externalCandidates();
+std::optional<QString> externalApp();
+std::optional<QString> externalApp(const QStringList& candidates);
+// First entry named exactly "ares.app" down to five levels, hidden entries skipped.
+std::optional<QString> findApp(const QString& folder);
+
+// --- Release lookup ---
+QUrl latestURL();
+// Throws PlatformError for transport failures (cancel: -999), AppError otherwise.
+QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel);
+
+// --- Install ---
+// Returns the new ares.app inside "Ares". Throws PlatformError or AppError.
+QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, CancelHandle cancel);
+// Unpacks `archive` into the existing folder `destination`; not stopped by a cancel.
+QCoro::Task<void> unzip(QString archive, QString destination);
+// The unpacking program and its arguments for this platform.
+QString unzipProgram();
+
+// --- After the first run of a new copy ---
+bool rollback();
+void discardOldCopy();
+
+} // namespace AresInstaller

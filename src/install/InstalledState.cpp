@@ -1,0 +1,63 @@
+// What is installed: the version file, an emulator already on the machine, and the bundle
+// inside an unpacked folder.
+#include "install/AresInstaller.h"
+#include "install/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace AresInstaller {
+
+std::optional<QString> installedVersion() {
+    QFile file(Paths::inSupport(Paths::versionFileName));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    return trimmed;
+}
+
+QStringList externalCandidates() {
+    return {QStringLiteral("/Applications/ares.app"),
+            QDir::homePath() + QStringLiteral("/Applications/ares.app")};
+}
+
+std::optional<QString> externalApp() { return externalApp(externalCandidates()); }
+
+std::optional<QString> externalApp(const QStringList& candidates) {
+    for (const QString& candidate : candidates) {
+        if (QFileInfo::exists(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr int kDeepestLevel = 5;
+
+std::optional<QString> walk(const QString& folder, int level) {
+    // No QDir::Hidden: hidden entries are neither returned nor entered.
+    const QFileInfoList entries = QDir(folder).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
+    for (const QFileInfo& entry : entries) {
+        if (entry.fileName() == Paths::appBundleName) return entry.absoluteFilePath();
+        if (level < kDeepestLevel && entry.isDir() && !entry.isSymLink()) {
+            if (auto found = walk(entry.absoluteFilePath(), level + 1)) return found;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> findApp(const QString& folder) {
+    if (!QFileInfo::exists(folder)) return std::nullopt;
+    return walk(folder, 1);
+}
+
+} // namespace AresInstaller

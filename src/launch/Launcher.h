@@ -1,0 +1,34 @@
+#pragma once
+
+#include "launch/LaunchResult.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QProcess>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+// Starts the emulator with a ROM and reports once how the run ended. It never stops the
+// emulator: destroying the launcher leaves a running emulator running.
+class Launcher : public QObject {
+    Q_OBJECT
+public:
+    using ExitCallback = std::function<void(const LaunchResult&)>;
+
+    explicit Launcher(QObject* parent = nullptr);
+    ~Launcher() override;
+
+    // Returns once the process runs; `onExit` is then called exactly once, later. Throws
+    // AppError when the bundle holds no program, PlatformError when it cannot be started (at
+    // once, never after a wait); `onExit` is never called then.
+    void launch(const QString& app, const QString& rom, bool fullscreen, ExitCallback onExit);
+
+    // The program inside a bundle (Info.plist's CFBundleExecutable, default "ares"), if it is
+    // an executable file.
+    static std::optional<QString> executable(const QString& app);
+    static QStringList arguments(const QString& rom, bool fullscreen);
+
+private:
+    QPointer<QProcess> m_process;
+};

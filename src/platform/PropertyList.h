@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Reads bundle property lists (XML or binary) through libplist.
+namespace PropertyList {
+
+// The text value of `key` in the top-level dictionary of the file, or none when the file is
+// missing, not a property list, not a dictionary, or the value is not text.
+std::optional<QString> stringValue(const QString& path, const QString& key);
+
+} // namespace PropertyList
