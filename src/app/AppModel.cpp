@@ -24,11 +24,16 @@ bool AppModel::canCancel() const {
 
 QString AppModel::stageLabel(Stage stage) {
     switch (stage) {
-    case Stage::Idle: return {};
-    case Stage::GettingAres: return QStringLiteral("Getting Ares");
-    case Stage::GettingGame: return QStringLiteral("Getting the game");
-    case Stage::Starting: return QStringLiteral("Starting");
-    case Stage::Playing: return QStringLiteral("Playing...");
+    case Stage::Idle:
+        return {};
+    case Stage::GettingAres:
+        return QStringLiteral("Getting Ares");
+    case Stage::GettingGame:
+        return QStringLiteral("Getting the game");
+    case Stage::Starting:
+        return QStringLiteral("Starting");
+    case Stage::Playing:
+        return QStringLiteral("Playing...");
     }
     return {};
 }
@@ -146,12 +151,24 @@ template <typename T> QVariant toVariant(const std::optional<T>& value) {
 }
 } // namespace
 
-QVariant AppModel::fractionValue() const { return toVariant(m_fraction); }
-QVariant AppModel::errorMessageValue() const { return toVariant(m_errorMessage); }
-QVariant AppModel::noticeValue() const { return toVariant(m_notice); }
-QVariant AppModel::offerExternalValue() const { return toVariant(m_offerExternal); }
-QVariant AppModel::updateOfferValue() const { return toVariant(m_updateOffer); }
-QVariant AppModel::aresVersionValue() const { return toVariant(m_aresVersion); }
+QVariant AppModel::fractionValue() const {
+    return toVariant(m_fraction);
+}
+QVariant AppModel::errorMessageValue() const {
+    return toVariant(m_errorMessage);
+}
+QVariant AppModel::noticeValue() const {
+    return toVariant(m_notice);
+}
+QVariant AppModel::offerExternalValue() const {
+    return toVariant(m_offerExternal);
+}
+QVariant AppModel::updateOfferValue() const {
+    return toVariant(m_updateOffer);
+}
+QVariant AppModel::aresVersionValue() const {
+    return toVariant(m_aresVersion);
+}
 
 void AppModel::setOfferExternalValue(const QVariant& value) {
     setOfferExternal(value.isValid() && !value.isNull() ? std::optional(value.toString())

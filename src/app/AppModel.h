@@ -129,6 +129,9 @@ private:
                               CancelHandle cancel);
     QCoro::Task<void> runUpdateCheck();
     QCoro::Task<void> runInstallUpdate(AresRelease release, CancelHandle cancel);
+    void checkStoredGame(const QString& stored);
+    QCoro::Task<void> downloadGame(CancelHandle cancel);
+    Launcher::ExitCallback exitCallback(bool justUpdated);
     void failFlow(const std::exception_ptr& error, const QString& step);
     void showError(const std::exception_ptr& error, const QString& step);
     void endProgress();

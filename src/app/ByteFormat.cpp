@@ -33,7 +33,8 @@ QString file(qint64 bytes) {
     }
     QString number = QString::number(scaled, 'f', unit->decimals);
     if (number.contains(u'.')) {
-        while (number.endsWith(u'0')) number.chop(1);
+        while (number.endsWith(u'0'))
+            number.chop(1);
         if (number.endsWith(u'.')) number.chop(1);
     }
     return number + u' ' + QLatin1String(unit->name);

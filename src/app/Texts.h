@@ -50,7 +50,8 @@ inline QString updateInstalled(const QString& tag) {
                           "started once.")
         .arg(tag);
 }
-inline const QString updateCancelled = QStringLiteral("Cancelled. Your current Ares was not changed.");
+inline const QString updateCancelled =
+    QStringLiteral("Cancelled. Your current Ares was not changed.");
 
 // Reset.
 inline const QString resetDone =

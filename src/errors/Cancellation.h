@@ -31,4 +31,6 @@ private:
 };
 
 using CancelHandle = std::shared_ptr<CancelToken>;
-inline CancelHandle makeCancelHandle() { return std::make_shared<CancelToken>(); }
+inline CancelHandle makeCancelHandle() {
+    return std::make_shared<CancelToken>();
+}

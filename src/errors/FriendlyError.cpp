@@ -5,8 +5,10 @@
 
 namespace {
 
-const QString kTimedOut = QStringLiteral("The server took too long to answer. Try again in a moment.");
-const QString kOffline = QStringLiteral("No internet connection. Check your network and try again.");
+const QString kTimedOut =
+    QStringLiteral("The server took too long to answer. Try again in a moment.");
+const QString kOffline =
+    QStringLiteral("No internet connection. Check your network and try again.");
 const QString kDiskFull = QStringLiteral("Your disk is full. Free some space and try again.");
 
 // Every error that is not ours, seen through the platform's error model.

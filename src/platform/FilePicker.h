@@ -9,7 +9,7 @@ class FilePicker {
 public:
     struct Options {
         QString title;
-        QString message;       // empty: no message line
+        QString message;        // empty: no message line
         QStringList extensions; // without dots; empty: any file
     };
 

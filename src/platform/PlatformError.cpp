@@ -45,7 +45,8 @@ PlatformError PlatformError::fromNetwork(QNetworkReply::NetworkError error, cons
                    QStringLiteral("A server with the specified hostname could not be found."));
     case E::ConnectionRefusedError:
     case E::ProxyConnectionRefusedError:
-        return url(UrlError::cannotConnectToHost, QStringLiteral("Could not connect to the server."));
+        return url(UrlError::cannotConnectToHost,
+                   QStringLiteral("Could not connect to the server."));
     case E::RemoteHostClosedError:
     case E::ProxyConnectionClosedError:
     case E::TemporaryNetworkFailureError:
@@ -56,9 +57,9 @@ PlatformError PlatformError::fromNetwork(QNetworkReply::NetworkError error, cons
         return url(UrlError::notConnectedToInternet,
                    QStringLiteral("The Internet connection appears to be offline."));
     case E::SslHandshakeFailedError:
-        return url(UrlError::secureConnectionFailed,
-                   withReason(QStringLiteral("A secure connection to the server cannot be made"),
-                              qtText));
+        return url(
+            UrlError::secureConnectionFailed,
+            withReason(QStringLiteral("A secure connection to the server cannot be made"), qtText));
     case E::TooManyRedirectsError:
         return url(UrlError::httpTooManyRedirects, QStringLiteral("Too many HTTP redirects."));
     case E::InsecureRedirectError:
@@ -90,16 +91,18 @@ PlatformError PlatformError::fromFileSystem(std::error_code ec, const QString& p
     switch (err) {
     case ENOENT:
     case ENOTDIR:
-        return {ErrorDomain::cocoa, read ? CocoaError::fileReadNoSuchFile : CocoaError::fileNoSuchFile,
+        return {ErrorDomain::cocoa,
+                read ? CocoaError::fileReadNoSuchFile : CocoaError::fileNoSuchFile,
                 QStringLiteral("The file %1 couldn\u2019t be %2 because there is no such file.")
                     .arg(name, read ? QStringLiteral("opened") : QStringLiteral("saved"))};
     case EACCES:
     case EPERM:
         if (read)
-            return {ErrorDomain::cocoa, CocoaError::fileReadNoPermission,
-                    QStringLiteral("The file %1 couldn\u2019t be opened because you don\u2019t have "
-                                   "permission to view it.")
-                        .arg(name)};
+            return {
+                ErrorDomain::cocoa, CocoaError::fileReadNoPermission,
+                QStringLiteral("The file %1 couldn\u2019t be opened because you don\u2019t have "
+                               "permission to view it.")
+                    .arg(name)};
         return {ErrorDomain::cocoa, CocoaError::fileWriteNoPermission,
                 QStringLiteral("You don\u2019t have permission to save the file %1.").arg(name)};
     case ENOSPC:
@@ -115,11 +118,13 @@ PlatformError PlatformError::fromFileSystem(std::error_code ec, const QString& p
                                "already exists.")
                     .arg(name)};
     case EROFS:
-        return {ErrorDomain::cocoa, CocoaError::fileWriteVolumeReadOnly,
-                QStringLiteral("The file %1 couldn\u2019t be saved because the volume is read only.")
-                    .arg(name)};
+        return {
+            ErrorDomain::cocoa, CocoaError::fileWriteVolumeReadOnly,
+            QStringLiteral("The file %1 couldn\u2019t be saved because the volume is read only.")
+                .arg(name)};
     default:
-        return {ErrorDomain::cocoa, read ? CocoaError::fileReadUnknown : CocoaError::fileWriteUnknown,
+        return {ErrorDomain::cocoa,
+                read ? CocoaError::fileReadUnknown : CocoaError::fileWriteUnknown,
                 QStringLiteral("The file %1 couldn\u2019t be %2: %3.")
                     .arg(name, read ? QStringLiteral("opened") : QStringLiteral("saved"), reason)};
     }
@@ -142,5 +147,6 @@ PlatformError PlatformError::fromProcess(QProcess::ProcessError error, const QSt
         }
     }
     // NSExecutableLoadError: the nearest platform code for any other start failure.
-    return {ErrorDomain::cocoa, 3587, withReason(QStringLiteral("Could not start %1").arg(name), qtText)};
+    return {ErrorDomain::cocoa, 3587,
+            withReason(QStringLiteral("Could not start %1").arg(name), qtText)};
 }

@@ -67,8 +67,7 @@ public:
 
     enum class FileAction { Read, Write };
     // A failed file-system call on `path`; the action decides between read and write codes.
-    static PlatformError fromFileSystem(std::error_code ec, const QString& path,
-                                        FileAction action);
+    static PlatformError fromFileSystem(std::error_code ec, const QString& path, FileAction action);
     static PlatformError fromErrno(int err);
     static PlatformError fromProcess(QProcess::ProcessError error, const QString& program,
                                      const QString& qtText);

@@ -43,6 +43,10 @@ ServiceAddresses ServiceAddresses::resolve(const QProcessEnvironment& env,
     return a;
 }
 
-const ServiceAddresses& ServiceAddresses::current() { return currentStore(); }
+const ServiceAddresses& ServiceAddresses::current() {
+    return currentStore();
+}
 
-void ServiceAddresses::setCurrent(const ServiceAddresses& addresses) { currentStore() = addresses; }
+void ServiceAddresses::setCurrent(const ServiceAddresses& addresses) {
+    currentStore() = addresses;
+}

@@ -7,8 +7,8 @@
 // Where the outside services live. Defaults can be replaced by the environment and, above
 // that, by command-line options, so users and tests can point the program at another server.
 struct ServiceAddresses {
-    QUrl githubApi;  // scheme and host; the releases path is appended
-    QUrl gamePage;   // path ends in "/rivvet64"
+    QUrl githubApi; // scheme and host; the releases path is appended
+    QUrl gamePage;  // path ends in "/rivvet64"
     QUrl aresSite;
 
     static ServiceAddresses defaults();

@@ -6,7 +6,9 @@
 // platform's per-user defaults on macOS, ~/.config on Linux.
 namespace Settings {
 
-bool fullscreen() { return QSettings().value(fullscreenKey, false).toBool(); }
+bool fullscreen() {
+    return QSettings().value(fullscreenKey, false).toBool();
+}
 
 void setFullscreen(bool on) {
     QSettings settings;

@@ -5,7 +5,9 @@
 #include <QtTest>
 
 namespace {
-template <typename E> std::exception_ptr ptr(E e) { return std::make_exception_ptr(std::move(e)); }
+template <typename E> std::exception_ptr ptr(E e) {
+    return std::make_exception_ptr(std::move(e));
+}
 } // namespace
 
 class TestFriendlyError : public QObject {
@@ -29,7 +31,8 @@ private slots:
         const QString fallback = "Getting the game failed: It broke.";
         QTest::newRow("timeout") << "NSURLErrorDomain" << -1001 << timeout;
         for (int code : {-1003, -1004, -1005, -1006, -1009})
-            QTest::newRow(qPrintable(QString::number(code))) << "NSURLErrorDomain" << code << offline;
+            QTest::newRow(qPrintable(QString::number(code)))
+                << "NSURLErrorDomain" << code << offline;
         QTest::newRow("bad url") << "NSURLErrorDomain" << -1002 << fallback;
         QTest::newRow("bad response") << "NSURLErrorDomain" << -1011 << fallback;
         QTest::newRow("cocoa 640") << "NSCocoaErrorDomain" << 640 << full;
@@ -46,7 +49,8 @@ private slots:
         const AppError e = FriendlyError::make(ptr(PlatformError(domain, code, "It broke.")),
                                                QStringLiteral("Getting the game"));
         QCOMPARE(e.message(), message);
-        QCOMPARE(e.details(), QStringLiteral("Getting the game\n%1 %2\nIt broke.").arg(domain).arg(code));
+        QCOMPARE(e.details(),
+                 QStringLiteral("Getting the game\n%1 %2\nIt broke.").arg(domain).arg(code));
     }
 
     void fallbackKeepsContextWithEmptyDescription() {
@@ -91,15 +95,16 @@ private slots:
         QFETCH(int, qtError);
         QFETCH(bool, timedOut);
         QFETCH(int, code);
-        const auto e = PlatformError::fromNetwork(QNetworkReply::NetworkError(qtError), "x", timedOut);
+        const auto e =
+            PlatformError::fromNetwork(QNetworkReply::NetworkError(qtError), "x", timedOut);
         QCOMPARE(e.domain(), QStringLiteral("NSURLErrorDomain"));
         QCOMPARE(e.code(), code);
     }
 
     void fileSystemErrorsTranslate() {
         using A = PlatformError::FileAction;
-        const auto full = PlatformError::fromFileSystem(std::error_code(ENOSPC, std::generic_category()),
-                                                        "/x/ares.zip", A::Write);
+        const auto full = PlatformError::fromFileSystem(
+            std::error_code(ENOSPC, std::generic_category()), "/x/ares.zip", A::Write);
         QCOMPARE(full.domain(), QStringLiteral("NSCocoaErrorDomain"));
         QCOMPARE(full.code(), 640);
         QVERIFY(full.description().contains(QStringLiteral("ares.zip")));

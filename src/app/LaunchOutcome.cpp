@@ -1,0 +1,39 @@
+// Judging an emulator run when it ends: a normal game, or a failure to run at all.
+#include "app/AppModel.h"
+
+#include "app/Texts.h"
+#include "install/AresInstaller.h"
+
+namespace {
+
+constexpr double kShortestNormalRun = 3.0;
+constexpr int kQuotedLines = 5;
+
+QString firstLines(const QString& text) {
+    QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    return lines.mid(0, kQuotedLines).join(u'\n');
+}
+
+} // namespace
+
+void AppModel::didExit(const LaunchResult& result, bool justUpdated) {
+    setStage(Stage::Idle);
+    const bool normal =
+        result.seconds >= kShortestNormalRun && (result.status == 0 || result.errorText.isEmpty());
+    if (normal) {
+        AresInstaller::discardOldCopy();
+        return;
+    }
+
+    QString message = Texts::stoppedRightAway(result.status);
+    const QString quote = firstLines(result.errorText);
+    if (!quote.isEmpty()) message += QStringLiteral("\n\n") + quote;
+    if (justUpdated && AresInstaller::rollback()) {
+        message += QStringLiteral("\n\n") + Texts::rolledBack;
+        refreshState();
+    } else {
+        message += QStringLiteral("\n\n") + Texts::runBlockedHint;
+    }
+    setErrorMessage(message);
+    setErrorDetails(result.errorText);
+}

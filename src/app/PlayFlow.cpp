@@ -1,0 +1,136 @@
+// The main button: get the emulator, get and check the game, start the emulator.
+#include "app/AppModel.h"
+
+#include "app/Texts.h"
+#include "errors/FriendlyError.h"
+#include "game/GameDownloader.h"
+#include "game/RomCheck.h"
+#include "install/AresInstaller.h"
+#include "install/Paths.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPointer>
+#include <filesystem>
+
+void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) {
+    if (m_stage != Stage::Idle) return;
+    clearMessages();
+    m_task = makeCancelHandle();
+    // The coroutine runs at once up to its first wait and sets the stage there, so a second
+    // press before any wait is already refused.
+    runFlow(std::move(customROM), allowExternalOffer, m_task);
+}
+
+QCoro::Task<void> AppModel::runFlow(std::optional<QString> customROM, bool allowExternalOffer,
+                                    CancelHandle cancel) {
+    QString step = Texts::stepGettingAres;
+    try {
+        // 1. Emulator.
+        std::optional<QString> app = locateAres();
+        if (!app) {
+            if (allowExternalOffer) {
+                if (auto existing = AresInstaller::externalApp()) {
+                    m_pendingROM = customROM;
+                    setOfferExternal(*existing);
+                    co_return;
+                }
+            }
+            setStage(Stage::GettingAres);
+            beginProgress();
+            const AresRelease release = co_await AresInstaller::fetchLatest(cancel);
+            app = co_await AresInstaller::install(release, progressCallback(), cancel);
+            refreshState();
+        }
+
+        // 2. ROM.
+        std::optional<QString> rom = customROM;
+        if (!rom) {
+            const QString stored = Paths::inSupport(Paths::gameFileName);
+            if (QFileInfo::exists(stored)) {
+                checkStoredGame(stored);
+                rom = stored;
+            } else {
+                step = Texts::stepGettingGame;
+                setStage(Stage::GettingGame);
+                beginProgress();
+                co_await downloadGame(cancel);
+                refreshState();
+                rom = stored;
+            }
+        }
+
+        // 3.-5. Start.
+        step = Texts::stepStartingAres;
+        if (!app || !rom) throw AppError(Texts::nothingToLaunch);
+        setStage(Stage::Starting);
+        endProgress();
+        const bool justUpdated = QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
+        m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated));
+        setStage(Stage::Playing);
+    } catch (...) {
+        failFlow(std::current_exception(), step);
+    }
+}
+
+// A stored game that fails the strict check is deleted, so the next press downloads it again.
+void AppModel::checkStoredGame(const QString& stored) {
+    try {
+        RomCheck::validate(stored, true);
+    } catch (...) {
+        const QString why = FriendlyError::describe(std::current_exception());
+        std::error_code ignored;
+        std::filesystem::remove_all(stored.toStdString(), ignored);
+        refreshState();
+        setGameDownloadFailed(true);
+        throw AppError(Texts::damagedGame, why);
+    }
+}
+
+QCoro::Task<void> AppModel::downloadGame(CancelHandle cancel) {
+    std::exception_ptr failure;
+    try {
+        co_await GameDownloader::download(progressCallback(), cancel);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (!FriendlyError::isCancel(failure)) setGameDownloadFailed(true);
+        std::rethrow_exception(failure);
+    }
+}
+
+Launcher::ExitCallback AppModel::exitCallback(bool justUpdated) {
+    QPointer<AppModel> model(this);
+    return [model, justUpdated](const LaunchResult& result) {
+        // Judged in a unit of work of its own; a model that is gone by then is left alone.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [model, justUpdated, result] {
+                if (model) model->didExit(result, justUpdated);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void AppModel::failFlow(const std::exception_ptr& error, const QString& step) {
+    setStage(Stage::Idle);
+    endProgress();
+    if (FriendlyError::isCancel(error)) {
+        setNotice(Texts::flowCancelled);
+    } else {
+        AppError friendly = FriendlyError::make(error, step);
+        QString message = friendly.message();
+        if (step == Texts::stepStartingAres && !FriendlyError::isAppError(error))
+            message += QStringLiteral("\n\n") + Texts::startBlockedHint;
+        setErrorMessage(message);
+        setErrorDetails(friendly.details());
+    }
+    refreshState();
+}
+
+void AppModel::showError(const std::exception_ptr& error, const QString& step) {
+    const AppError friendly = FriendlyError::make(error, step);
+    setErrorMessage(friendly.message());
+    setErrorDetails(friendly.details());
+}

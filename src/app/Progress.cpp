@@ -1,0 +1,41 @@
+// Download reports become the progress bar's fraction and the detail line under it.
+#include "app/AppModel.h"
+
+#include "app/ByteFormat.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+ProgressCallback AppModel::progressCallback() {
+    QPointer<AppModel> model(this);
+    return [model](qint64 written, qint64 expected) {
+        // Each report is its own unit of work; none is merged or dropped on the way.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [model, written, expected] {
+                if (model) model->progress(written, expected);
+            },
+            Qt::QueuedConnection);
+    };
+}
+
+void AppModel::progress(qint64 written, qint64 expected, Clock::time_point now) {
+    const double elapsed = std::chrono::duration<double>(now - m_lastTick).count();
+    // The speed is the average since the last computation, at most twice a second.
+    if (elapsed >= 0.5) {
+        double rate = static_cast<double>(written - m_lastBytes) / elapsed;
+        if (rate <= 0) rate = 0;
+        m_speedText = QStringLiteral(" \u00B7 ") + ByteFormat::file(static_cast<qint64>(rate)) +
+                      QStringLiteral("/s");
+        m_lastTick = now;
+        m_lastBytes = written;
+    }
+    if (expected < 1) {
+        setFraction(std::nullopt);
+        setDetailLine(ByteFormat::file(written) + m_speedText);
+    } else {
+        setFraction(std::min(static_cast<double>(written) / static_cast<double>(expected), 1.0));
+        setDetailLine(ByteFormat::file(written) + QStringLiteral(" of ") +
+                      ByteFormat::file(expected) + m_speedText);
+    }
+}
