@@ -86,6 +86,8 @@ public:
     void installUpdate(AresRelease release);
     Q_INVOKABLE void installOfferedUpdate(); // "Update" answer: installs the offered release
     Q_INVOKABLE void useExistingAres(const QString& location);
+    // Remembers the player's own emulator without playing.
+    void adoptAres(const QString& location);
     Q_INVOKABLE void downloadInsteadOfExternal(); // "Download Ares" answer
     Q_INVOKABLE void dismissExternalOffer();      // "Cancel" answer
     Q_INVOKABLE void reset();

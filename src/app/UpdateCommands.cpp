@@ -66,9 +66,13 @@ QCoro::Task<void> AppModel::runInstallUpdate(AresRelease release, CancelHandle c
     refreshState();
 }
 
-void AppModel::useExistingAres(const QString& location) {
+void AppModel::adoptAres(const QString& location) {
     Settings::setExternalAresPath(QFileInfo(location).absoluteFilePath());
     refreshState();
+}
+
+void AppModel::useExistingAres(const QString& location) {
+    adoptAres(location);
     auto rom = std::exchange(m_pendingROM, std::nullopt);
     start(std::move(rom), false);
 }

@@ -1,0 +1,57 @@
+#include "cli/Cli.h"
+
+#include "app/AppModel.h"
+#include "cli/CliSession.h"
+#include "cli/Console.h"
+#include "cli/SignalWatcher.h"
+#include "platform/ServiceAddresses.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+namespace Cli {
+
+void setApplicationNames() {
+    QCoreApplication::setOrganizationName(QStringLiteral("Cartwheel"));
+    QCoreApplication::setApplicationName(QStringLiteral("Cartwheel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CARTWHEEL_VERSION));
+}
+
+bool handles(const CliOptions& options) {
+    return options.command != CliOptions::Command::Window || options.help || options.version ||
+           !options.usageError.isEmpty();
+}
+
+int run(int argc, char** argv, const CliOptions& options) {
+    setApplicationNames();
+    QCoreApplication app(argc, argv);
+    if (!options.usageError.isEmpty()) {
+        Console::err(options.usageError);
+        Console::err(CliOptions::usage());
+        return CliSession::Usage;
+    }
+    if (options.help) {
+        Console::out(CliOptions::usage());
+        return CliSession::Success;
+    }
+    if (options.version) {
+        Console::out(QStringLiteral("Cartwheel ") + QStringLiteral(CARTWHEEL_VERSION));
+        return CliSession::Success;
+    }
+    ServiceAddresses::setCurrent(ServiceAddresses::resolve(QProcessEnvironment::systemEnvironment(),
+                                                           QCoreApplication::arguments()));
+    AppModel model;
+    if (options.fullscreen) model.setFullscreen(*options.fullscreen);
+
+    CliSession session(&model, options);
+    SignalWatcher signals_;
+    QObject::connect(&signals_, &SignalWatcher::interrupted, &session, &CliSession::interrupt);
+    QObject::connect(&session, &CliSession::exitNow, &app, &QCoreApplication::exit);
+    // Started from the event loop, so that exit() always finds a loop to end.
+    QTimer::singleShot(0, &session, [&session] {
+        session.run().then([](int code) { QCoreApplication::exit(code); });
+    });
+    return app.exec();
+}
+
+} // namespace Cli

@@ -1,0 +1,104 @@
+#include "cli/CliOptions.h"
+
+#include <QHash>
+
+namespace {
+
+using Command = CliOptions::Command;
+
+const QHash<QString, Command> kCommands{{QStringLiteral("play"), Command::Play},
+                                        {QStringLiteral("add-game"), Command::AddGame},
+                                        {QStringLiteral("check-update"), Command::CheckUpdate},
+                                        {QStringLiteral("update"), Command::Update},
+                                        {QStringLiteral("use-ares"), Command::UseAres},
+                                        {QStringLiteral("reset"), Command::Reset},
+                                        {QStringLiteral("status"), Command::Status}};
+
+const QStringList kAddressOptions{QStringLiteral("--github-api"), QStringLiteral("--game-page"),
+                                  QStringLiteral("--ares-site")};
+
+bool takesPath(Command c) {
+    return c == Command::AddGame || c == Command::UseAres;
+}
+
+} // namespace
+
+CliOptions CliOptions::parse(const QStringList& arguments) {
+    CliOptions o;
+    QStringList positional;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments.at(i);
+        if (kAddressOptions.contains(arg)) {
+            if (++i >= arguments.size()) o.usageError = arg + QStringLiteral(" needs an address.");
+        } else if (std::any_of(kAddressOptions.begin(), kAddressOptions.end(),
+                               [&](const QString& opt) { return arg.startsWith(opt + u'='); })) {
+        } else if (arg == QStringLiteral("--fullscreen")) {
+            o.fullscreen = true;
+        } else if (arg == QStringLiteral("--no-fullscreen")) {
+            o.fullscreen = false;
+        } else if (arg == QStringLiteral("--details")) {
+            o.details = true;
+        } else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
+            o.help = true;
+        } else if (arg == QStringLiteral("--version")) {
+            o.version = true;
+        } else if (arg == QStringLiteral("--use-existing") || arg == QStringLiteral("--download")) {
+            const auto answer = arg == QStringLiteral("--download") ? OfferAnswer::Download
+                                                                    : OfferAnswer::UseExisting;
+            if (o.offerAnswer != OfferAnswer::Ask && o.offerAnswer != answer)
+                o.usageError = QStringLiteral("Choose either --use-existing or --download.");
+            o.offerAnswer = answer;
+        } else if (arg == QStringLiteral("--yes") || arg == QStringLiteral("-y")) {
+            o.yes = true;
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            o.usageError = QStringLiteral("Unknown option %1.").arg(arg);
+        } else {
+            positional << arg;
+        }
+    }
+    if (!o.usageError.isEmpty() || positional.isEmpty()) return o;
+
+    const QString name = positional.takeFirst();
+    const auto command = kCommands.constFind(name);
+    if (command == kCommands.constEnd()) {
+        o.usageError = QStringLiteral("Unknown command %1.").arg(name);
+        return o;
+    }
+    o.command = *command;
+    const int allowed = (o.command == Command::Play || takesPath(o.command)) ? 1 : 0;
+    if (positional.size() > allowed) {
+        o.usageError = QStringLiteral("Too many arguments.");
+    } else if (takesPath(o.command) && positional.isEmpty()) {
+        o.usageError = QStringLiteral("This command needs a path.");
+    } else if (!positional.isEmpty()) {
+        o.argument = positional.first();
+    }
+    if (o.offerAnswer != OfferAnswer::Ask && o.command != Command::Play)
+        o.usageError = QStringLiteral("--use-existing and --download go with play.");
+    if (o.yes && o.command != Command::Reset)
+        o.usageError = QStringLiteral("--yes goes with reset.");
+    return o;
+}
+
+QString CliOptions::usage() {
+    return QStringLiteral(
+        "Usage: cartwheel [COMMAND] [OPTIONS]\n"
+        "Without a command the window opens.\n"
+        "\n"
+        "Commands:\n"
+        "  play [ROM] [--use-existing | --download]  play the game, or the ROM given\n"
+        "  add-game FILE      store a game file downloaded by hand\n"
+        "  check-update       look for a newer Ares\n"
+        "  update             install a newer Ares when there is one\n"
+        "  use-ares PATH      use an Ares application that is already installed\n"
+        "  reset --yes        delete everything that was downloaded\n"
+        "  status             show what is installed\n"
+        "\n"
+        "Options:\n"
+        "  --github-api URL   GitHub API address (env CARTWHEEL_GITHUB_API)\n"
+        "  --game-page URL    the game's store page (env CARTWHEEL_GAME_PAGE)\n"
+        "  --ares-site URL    the emulator's web site (env CARTWHEEL_ARES_SITE)\n"
+        "  --fullscreen, --no-fullscreen   start Ares in full screen or not (remembered)\n"
+        "  --details          print the technical details of an error too\n"
+        "  --help, --version\n");
+}

@@ -1,0 +1,207 @@
+#include "cli/CliSession.h"
+
+#include "app/AppModel.h"
+#include "app/Texts.h"
+#include "cli/CliTexts.h"
+#include "cli/Console.h"
+#include "cli/TerminalProgress.h"
+#include "install/Paths.h"
+#include "platform/FilePicker.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFileInfo>
+
+namespace {
+
+// Answers the open panel with the path given on the command line.
+class GivenFile : public FilePicker {
+public:
+    explicit GivenFile(QString path) : m_path(std::move(path)) {}
+    std::optional<QString> chooseFile(const Options&) override {
+        return QFileInfo(m_path).absoluteFilePath();
+    }
+
+private:
+    QString m_path;
+};
+
+} // namespace
+
+CliSession::CliSession(AppModel* model, CliOptions options, QObject* parent)
+    : QObject(parent), m_model(model), m_options(std::move(options)) {
+    if (Console::errIsTerminal()) m_progress = new TerminalProgress(model, this);
+    connect(model, &AppModel::stageChanged, this, [this] {
+        if (m_model->stage() != AppModel::Stage::Idle) out(m_model->stageLabel());
+    });
+    connect(model, &AppModel::updateCheckFinished, this, [this] { m_checkDone = true; });
+}
+
+QCoro::Task<int> CliSession::run() {
+    using Command = CliOptions::Command;
+    switch (m_options.command) {
+    case Command::Play:
+        co_return co_await play();
+    case Command::CheckUpdate:
+        co_return co_await checkUpdate(false);
+    case Command::Update:
+        co_return co_await checkUpdate(true);
+    case Command::AddGame:
+        co_return addGame();
+    case Command::UseAres:
+        co_return useAres();
+    case Command::Reset:
+        co_return reset();
+    case Command::Status:
+        co_return status();
+    case Command::Window:
+        break;
+    }
+    co_return Usage;
+}
+
+void CliSession::interrupt() {
+    m_interrupted = true;
+    if (m_model->canCancel()) {
+        m_model->cancelTask(); // the flow ends with its cancellation notice
+    } else if (m_model->stage() != AppModel::Stage::Starting) {
+        // Playing, or waiting on something that cannot be cancelled: leave now.
+        if (m_progress) m_progress->clear();
+        emit exitNow(Interrupted);
+    }
+}
+
+QCoro::Task<int> CliSession::play() {
+    if (m_options.argument.isEmpty()) {
+        m_model->start();
+    } else {
+        GivenFile picker(m_options.argument);
+        m_model->setFilePicker(&picker);
+        m_model->openROM();
+        m_model->setFilePicker(nullptr);
+    }
+    if (m_model->offerExternal() && !answerOffer()) co_return Failure;
+    co_await untilIdle();
+    co_return outcome();
+}
+
+bool CliSession::answerOffer() {
+    const QString location = *m_model->offerExternal();
+    m_model->setOfferExternal(std::nullopt);
+    auto answer = m_options.offerAnswer;
+    if (answer == CliOptions::OfferAnswer::Ask) {
+        err(Texts::externalOfferTitle);
+        err(Texts::externalOfferMessage(location));
+        if (!Console::inIsTerminal()) {
+            err(CliTexts::offerHint);
+            m_model->dismissExternalOffer();
+            return false;
+        }
+        const QString reply = Console::ask(CliTexts::offerPrompt).toLower();
+        if (reply.startsWith(u'u'))
+            answer = CliOptions::OfferAnswer::UseExisting;
+        else if (reply.startsWith(u'd'))
+            answer = CliOptions::OfferAnswer::Download;
+    }
+    switch (answer) {
+    case CliOptions::OfferAnswer::UseExisting:
+        m_model->useExistingAres(location);
+        break;
+    case CliOptions::OfferAnswer::Download:
+        m_model->downloadInsteadOfExternal();
+        break;
+    case CliOptions::OfferAnswer::Ask:
+        m_model->dismissExternalOffer();
+        break;
+    }
+    return true;
+}
+
+QCoro::Task<int> CliSession::checkUpdate(bool install) {
+    m_checkDone = false;
+    m_model->checkForUpdate();
+    while (!m_checkDone)
+        co_await qCoro(m_model, &AppModel::updateCheckFinished);
+    if (const auto offer = m_model->updateOffer()) {
+        m_model->setUpdateOffer(std::nullopt);
+        if (!install) {
+            out(Texts::updateOfferMessage(offer->tag));
+            co_return Success;
+        }
+        m_model->installUpdate(*offer);
+        co_await untilIdle();
+    }
+    co_return outcome();
+}
+
+int CliSession::addGame() {
+    GivenFile picker(m_options.argument);
+    m_model->setFilePicker(&picker);
+    m_model->chooseExistingGameFile();
+    m_model->setFilePicker(nullptr);
+    return outcome();
+}
+
+int CliSession::useAres() {
+    const QString path = QFileInfo(m_options.argument).absoluteFilePath();
+    if (!QFileInfo::exists(path)) {
+        err(CliTexts::notAnApp.arg(path));
+        return Failure;
+    }
+    m_model->adoptAres(path);
+    return Success;
+}
+
+int CliSession::reset() {
+    if (!m_options.yes) {
+        if (!Console::inIsTerminal()) {
+            err(CliTexts::resetNeedsYes);
+            return Usage;
+        }
+        err(Texts::resetTitle);
+        err(Texts::resetMessage);
+        if (!Console::ask(CliTexts::resetPrompt).toLower().startsWith(u'y')) return Failure;
+    }
+    m_model->reset();
+    return outcome();
+}
+
+int CliSession::status() {
+    out(CliTexts::statusSupport.arg(Paths::support()));
+    const auto app = m_model->locateAres();
+    out(app ? CliTexts::statusEmulator.arg(*app) +
+                  (m_model->usingExternalAres() ? CliTexts::statusOwnCopy : QString())
+            : CliTexts::statusNoEmulator);
+    if (const auto version = m_model->aresVersion()) out(CliTexts::statusVersion.arg(*version));
+    const bool game = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));
+    out(CliTexts::statusGame.arg(game ? CliTexts::stored : CliTexts::notStored));
+    out(CliTexts::statusFullscreen.arg(m_model->fullscreen() ? CliTexts::on : CliTexts::off));
+    return Success;
+}
+
+QCoro::Task<void> CliSession::untilIdle() {
+    while (m_model->stage() != AppModel::Stage::Idle)
+        co_await qCoro(m_model, &AppModel::stageChanged);
+}
+
+int CliSession::outcome() {
+    if (m_progress) m_progress->clear();
+    if (const auto message = m_model->errorMessage()) {
+        err(*message);
+        if (m_options.details && !m_model->errorDetails().isEmpty()) err(m_model->errorDetails());
+        return m_interrupted ? Interrupted : Failure;
+    }
+    if (const auto notice = m_model->notice()) out(*notice);
+    return m_interrupted ? Interrupted : Success;
+}
+
+void CliSession::out(const QString& line) {
+    if (m_progress) m_progress->clear();
+    Console::out(line);
+}
+
+void CliSession::err(const QString& line) {
+    if (m_progress) m_progress->clear();
+    Console::err(line);
+}
+
+#include "moc_CliSession.cpp"

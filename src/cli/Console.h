@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Line output and questions on the process's standard streams.
+namespace Console {
+void out(const QString& line);
+void err(const QString& line);
+bool inIsTerminal();
+bool errIsTerminal();
+// Prints the prompt on standard error and reads one line from standard input.
+QString ask(const QString& prompt);
+} // namespace Console
