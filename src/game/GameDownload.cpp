@@ -50,12 +50,15 @@ std::optional<QUrl> readLink(const QByteArray& body) {
     return url;
 }
 
+struct LaterDeleter {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
 // A manager made for one call, so its in-memory cookie jar carries the page's cookies to the
 // link request and nothing else. Deleted later: replies may still be finishing.
 struct PageSession {
-    std::unique_ptr<QNetworkAccessManager> manager = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager{new QNetworkAccessManager};
     PageSession() { manager->setTransferTimeout(sessionTimeoutMs); }
-    ~PageSession() { manager.release()->deleteLater(); }
 };
 
 // Removes the work folder with everything in it on every way out; failures are ignored.
@@ -114,8 +117,10 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
 
     const WorkFolder work{Paths::newWorkDir(Paths::gameWorkPrefix)};
     const QString destination = work.path + u'/' + Paths::gameFileName;
-    FileDownloader downloader(destination, progress);
-    co_await downloader.download(browserRequest(*link), cancel);
+    // Deleted later, after its own reply has been let go.
+    const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
+        new FileDownloader(destination, progress));
+    co_await downloader->download(browserRequest(*link), cancel);
 
     // The stored game is touched only once the new file has passed the strict check.
     RomCheck::validate(destination, true);
