@@ -322,17 +322,31 @@ private slots:
         QCOMPARE(e->code(), qint64(UrlError::cannotConnectToHost));
     }
 
-    void cancelDuringThePageRequest() {
+    // The answer has begun and then stalls; the cancel must reach the request in flight.
+    void cancelDuringAStoreRequest_data() {
+        QTest::addColumn<int>("requestsBeforeCancel");
+        QTest::newRow("page") << 1;
+        QTest::newRow("link") << 2;
+    }
+    void cancelDuringAStoreRequest() {
+        QFETCH(int, requestsBeforeCancel);
         serveWorkingStore();
         storeEarlierGame();
-        FakeServer::Response stalled;
-        stalled.body = storePage(tokenNameFirst, uploads);
-        stalled.stallAfter = 10;
-        m_server->on("GET", QStringLiteral("/rivvet64"), stalled);
+        if (requestsBeforeCancel == 1) {
+            FakeServer::Response stalled;
+            stalled.body = storePage(tokenNameFirst, uploads);
+            stalled.stallAfter = 10;
+            m_server->on("GET", QStringLiteral("/rivvet64"), stalled);
+        } else {
+            FakeServer::Response stalled =
+                FakeServer::json(dq("{'url':'" + fileAddress().toEncoded() + "'}"));
+            stalled.stallAfter = 3;
+            serveLink(stalled);
+        }
         const CancelHandle cancel = makeCancelHandle();
         QTimer poll;
         connect(&poll, &QTimer::timeout, this, [&] {
-            if (!m_server->requests().isEmpty()) cancel->cancel();
+            if (m_server->requests().size() >= requestsBeforeCancel) cancel->cancel();
         });
         poll.start(20);
         const auto outcome = run({}, cancel);
@@ -340,7 +354,7 @@ private slots:
         const auto e = outcome.errorAs<PlatformError>();
         QVERIFY(e);
         QCOMPARE(e->code(), qint64(UrlError::cancelled));
-        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().size(), requestsBeforeCancel);
         verifyEarlierGameAndNoWorkFolder();
     }
 
