@@ -35,6 +35,7 @@ struct Run {
     TaskOutcome<QString> outcome;
     QList<QPair<qint64, qint64>> progress;
     QString sha256;
+    QStringList folderAtEnd; // seen while the downloader still exists
 };
 
 } // namespace
@@ -78,6 +79,7 @@ class TestFileDownloader : public QObject {
         });
         run.outcome = runTask(downloader.download(request, cancel));
         run.sha256 = downloader.sha256();
+        run.folderAtEnd = folder();
         return run;
     }
 
@@ -86,6 +88,7 @@ class TestFileDownloader : public QObject {
     void verifyFailedCleanly(const Run& run) {
         QVERIFY(run.outcome.finished);
         QVERIFY(run.outcome.error);
+        QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
         QCOMPARE(folder(), QStringList{QStringLiteral("game.z64")});
         QCOMPARE(readAll(destination()), m_oldContent);
     }
@@ -128,7 +131,7 @@ private slots:
         const Run run = download(m_server->url("/file/7?source=game_download"));
         QVERIFY(!run.outcome.error);
         QCOMPARE(*run.outcome.value, destination());
-        QCOMPARE(folder(), QStringList{QStringLiteral("game.z64")});
+        QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
         QCOMPARE(readAll(destination()), m_body);
         QCOMPARE(run.sha256,
                  QString::fromLatin1(
@@ -169,7 +172,7 @@ private slots:
         if (accepted) {
             QVERIFY(!run.outcome.error);
             QCOMPARE(readAll(destination()), m_body);
-            QCOMPARE(folder().size(), 1);
+            QCOMPARE(run.folderAtEnd.size(), 1);
             return;
         }
         verifyFailedCleanly(run);
@@ -301,6 +304,18 @@ private slots:
                  qPrintable(error->description()));
         for (const auto& [written, total] : run.progress)
             QVERIFY(written <= 64 * 1024);
+    }
+
+    void destinationThatCannotBeReplaced() {
+        m_server->on("GET", "/file", bodyResponse());
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("game.z64/inside")));
+        const Run run = download(m_server->url("/file"));
+        const auto error = run.outcome.errorAs<PlatformError>();
+        QVERIFY2(error, "expected a PlatformError");
+        QCOMPARE(error->domain(), ErrorDomain::cocoa);
+        QCOMPARE(error->code(), CocoaError::fileWriteFileExists);
+        QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
+        QVERIFY(QFileInfo(destination() + QStringLiteral("/inside")).isDir());
     }
 
     void https_data() {
