@@ -381,6 +381,17 @@ private slots:
         verifyPlatformError(run, ErrorDomain::url, UrlError::secureConnectionFailed);
         QVERIFY(secure.requests().isEmpty());
     }
+
+    void refusesRedirectFromHttpsToHttp() {
+        FakeServer secure;
+        QVERIFY(secure.start(FakeServer::Tls::Trusted));
+        secure.on("GET", "/file", FakeServer::redirect(m_server->url("/plain")));
+        m_server->on("GET", "/plain", bodyResponse());
+        putOldDestination();
+        verifyPlatformError(download(secure.url("/file")), ErrorDomain::url,
+                            UrlError::insecureConnectionRefused);
+        QVERIFY(m_server->requests().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestFileDownloader)
