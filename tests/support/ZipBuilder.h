@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct archive;
+
+// Writes a zip archive entry by entry with libarchive, names taken byte for byte (so hostile
+// names such as "../evil" reach the archive unchanged). Errors end up in error().
+class ZipBuilder {
+public:
+    explicit ZipBuilder(const QString& path);
+    ~ZipBuilder();
+    ZipBuilder(const ZipBuilder&) = delete;
+    ZipBuilder& operator=(const ZipBuilder&) = delete;
+
+    // `mode` is the full st_mode permission part, e.g. 0755 or 04755.
+    ZipBuilder& file(const QByteArray& name, const QByteArray& content, int mode = 0644);
+    ZipBuilder& dir(const QByteArray& name, int mode = 0755);
+    ZipBuilder& symlink(const QByteArray& name, const QByteArray& target);
+
+    // Finishes the archive; true when every entry was written.
+    bool close();
+    QString error() const { return m_error; }
+
+private:
+    void add(const QByteArray& name, unsigned type, int mode, const QByteArray& content,
+             const QByteArray& linkTarget);
+
+    archive* m_archive = nullptr;
+    QString m_error;
+};
