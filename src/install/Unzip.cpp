@@ -59,7 +59,10 @@ private:
 } // namespace
 
 QCoro::Task<void> unzip(QString archive, QString destination) {
-    const QString program = unzipProgram();
+    return unzipWith(unzipProgram(), std::move(archive), std::move(destination));
+}
+
+QCoro::Task<void> unzipWith(QString program, QString archive, QString destination) {
     QProcess process;
     process.setProgram(program);
     process.setArguments({QStringLiteral("-x"), QStringLiteral("-k"), archive, destination});

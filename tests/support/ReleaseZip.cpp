@@ -22,8 +22,10 @@ QString releaseTag(int version) {
 
 QString makeReleaseZip(const QString& path, int version, const ReleaseZipOptions& options) {
     const QByteArray top = "ares-v" + QByteArray::number(version);
-    ZipBuilder zip(path);
+    ZipBuilder zip(path, ZipBuilder::Compression::Deflate);
     zip.dir(top + '/').file(top + "/README.txt", "ares v" + QByteArray::number(version));
+    if (options.paddingBytes > 0)
+        zip.file(top + "/padding.bin", QByteArray(options.paddingBytes, '\0'));
 
     QByteArray app;
     if (options.withApp) {

@@ -19,6 +19,9 @@ struct ReleaseZipOptions {
     bool withApp = true;
     // Content of Contents/MacOS/ares.
     QByteArray script = "#!/bin/sh\nexit 0\n";
+    // When above 0, adds "ares-v{n}/padding.bin" holding that many zero bytes; the archive is
+    // deflated, so it stays small while its contents grow (for a disk that fills up).
+    qint64 paddingBytes = 0;
 };
 
 // Writes the archive to `path` and returns the path of ares.app inside it ("" when withApp is

@@ -3,10 +3,11 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-ZipBuilder::ZipBuilder(const QString& path) : m_archive(archive_write_new()) {
+ZipBuilder::ZipBuilder(const QString& path, Compression compression)
+    : m_archive(archive_write_new()) {
     archive_write_set_format_zip(m_archive);
-    // Stored entries keep the file data readable in the archive, so tests can damage it.
-    archive_write_set_option(m_archive, "zip", "compression", "store");
+    archive_write_set_option(m_archive, "zip", "compression",
+                             compression == Compression::Store ? "store" : "deflate");
     if (archive_write_open_filename(m_archive, path.toLocal8Bit().constData()) != ARCHIVE_OK)
         m_error = QString::fromUtf8(archive_error_string(m_archive));
 }

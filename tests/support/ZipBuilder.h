@@ -9,7 +9,10 @@ struct archive;
 // names such as "../evil" reach the archive unchanged). Errors end up in error().
 class ZipBuilder {
 public:
-    explicit ZipBuilder(const QString& path);
+    // Stored entries keep file data readable in the archive, so tests can damage it; deflated
+    // ones keep large, dull files small.
+    enum class Compression { Store, Deflate };
+    explicit ZipBuilder(const QString& path, Compression compression = Compression::Store);
     ~ZipBuilder();
     ZipBuilder(const ZipBuilder&) = delete;
     ZipBuilder& operator=(const ZipBuilder&) = delete;
