@@ -306,6 +306,19 @@ private slots:
             QVERIFY(written <= 64 * 1024);
     }
 
+    void missingFolderFailsBeforeAsking() {
+        m_server->on("GET", "/file", bodyResponse());
+        FileDownloader downloader(m_dir->filePath(QStringLiteral("absent/game.z64")), {});
+        const auto outcome = runTask(
+            downloader.download(QNetworkRequest(m_server->url("/file")), makeCancelHandle()));
+        const auto error = outcome.errorAs<PlatformError>();
+        QVERIFY2(error, "expected a PlatformError");
+        QCOMPARE(error->domain(), ErrorDomain::cocoa);
+        QCOMPARE(error->code(), CocoaError::fileNoSuchFile);
+        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(folder().isEmpty());
+    }
+
     void destinationThatCannotBeReplaced() {
         m_server->on("GET", "/file", bodyResponse());
         QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("game.z64/inside")));
@@ -316,6 +329,36 @@ private slots:
         QCOMPARE(error->code(), CocoaError::fileWriteFileExists);
         QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
         QVERIFY(QFileInfo(destination() + QStringLiteral("/inside")).isDir());
+    }
+
+    // Callers keep the downloader in their coroutine and drop it as soon as download() ends,
+    // still inside the resumption; that must not pull the reply out from under Qt.
+    void droppedAsSoonAsItEnds_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("cancelMidway");
+        QTest::addRow("success") << 200 << false;
+        QTest::addRow("error status") << 404 << false;
+        QTest::addRow("cancelled") << 200 << true;
+    }
+    void droppedAsSoonAsItEnds() {
+        QFETCH(int, status);
+        QFETCH(bool, cancelMidway);
+        FakeServer::Response response = bodyResponse();
+        response.status = status;
+        response.chunkDelayMs = cancelMidway ? 20 : 0;
+        m_server->on("GET", "/file", response);
+        auto scoped = [](QString destination, QUrl url, bool cancelMidway) -> QCoro::Task<QString> {
+            auto cancel = makeCancelHandle();
+            FileDownloader downloader(destination, [cancel, cancelMidway](qint64 written, qint64) {
+                if (cancelMidway && written >= 32 * 1024) cancel->cancel();
+            });
+            co_return co_await downloader.download(QNetworkRequest(url), cancel);
+        };
+        const auto outcome = runTask(scoped(destination(), m_server->url("/file"), cancelMidway));
+        QVERIFY(outcome.finished);
+        QCOMPARE(!outcome.error, status == 200 && !cancelMidway);
+        QTest::qWait(50); // let pending deleteLater calls run while the test still watches
+        QCOMPARE(folder().size(), outcome.error ? 0 : 1);
     }
 
     void https_data() {
@@ -337,6 +380,17 @@ private slots:
         }
         verifyPlatformError(run, ErrorDomain::url, UrlError::secureConnectionFailed);
         QVERIFY(secure.requests().isEmpty());
+    }
+
+    void refusesRedirectFromHttpsToHttp() {
+        FakeServer secure;
+        QVERIFY(secure.start(FakeServer::Tls::Trusted));
+        secure.on("GET", "/file", FakeServer::redirect(m_server->url("/plain")));
+        m_server->on("GET", "/plain", bodyResponse());
+        putOldDestination();
+        verifyPlatformError(download(secure.url("/file")), ErrorDomain::url,
+                            UrlError::insecureConnectionRefused);
+        QVERIFY(m_server->requests().isEmpty());
     }
 };
 
