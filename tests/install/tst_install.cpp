@@ -6,13 +6,13 @@
 #include "platform/PlatformError.h"
 #include "support/DiskState.h"
 #include "support/FakeServer.h"
+#include "support/PublishedRelease.h"
 #include "support/ReleaseZip.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
 #include "support/ZipBuilder.h"
 
-#include <QCryptographicHash>
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,11 +24,6 @@ namespace {
 const QString kDamaged = QStringLiteral("Could not unpack Ares. The download may be damaged.");
 const QString kNoApp =
     QStringLiteral("The Ares download did not contain ares.app. Please try again.");
-
-QString sha256Of(const QString& path) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex());
-}
 
 QString inSupport(const QString& name) {
     return Paths::inSupport(name);
@@ -44,19 +39,8 @@ class TestInstall : public QObject {
     std::unique_ptr<QTemporaryDir> m_files;
     QStringList m_mounted;
 
-    // Serves `file` at /dl/{name} and describes it as the release list would.
     AresRelease publishFile(const QString& file, int version) {
-        const QString path = QStringLiteral("/dl/") + QFileInfo(file).fileName();
-        FakeServer::Response response;
-        response.bodyFile = file;
-        m_server->on("GET", path, response);
-        AresRelease release;
-        release.tag = releaseTag(version);
-        release.assetName = QStringLiteral("ares-macos-universal.zip");
-        release.downloadURL = m_server->url(path);
-        release.size = QFileInfo(file).size();
-        release.sha256 = sha256Of(file);
-        return release;
+        return publishRelease(*m_server, file, version);
     }
     AresRelease publish(int version, const ReleaseZipOptions& options = {}) {
         const QString file = m_files->filePath(QStringLiteral("ares-v%1.zip").arg(version));
@@ -246,7 +230,7 @@ private slots:
         }
         const qint64 size = release.size;
         if (kind == "short") release.size += 1;
-        if (kind == "checksum") release.sha256 = sha256Of(m_files->filePath("ares-v1.zip"));
+        if (kind == "checksum") release.sha256 = QString(64, u'0');
         if (kind == "404") release.downloadURL = m_server->url("/dl/missing.zip");
 
         const auto outcome = install(release);
