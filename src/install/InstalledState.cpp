@@ -27,9 +27,7 @@ QStringList externalCandidates() {
             QDir::homePath() + QStringLiteral("/Applications/ares.app")};
 }
 
-std::optional<QString> externalApp() {
-    return externalApp(externalCandidates());
-}
+std::optional<QString> externalApp() { return externalApp(externalCandidates()); }
 
 std::optional<QString> externalApp(const QStringList& candidates) {
     for (const QString& candidate : candidates) {

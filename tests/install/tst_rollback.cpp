@@ -5,6 +5,8 @@
 #include "support/DiskState.h"
 #include "support/TestHome.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -80,6 +82,28 @@ private slots:
         QVERIFY(!AresInstaller::rollback());
         QCOMPARE(entryNames(support()), QStringList({"Ares"}));
         QCOMPARE(aresHolds(), kPrevious);
+    }
+
+    // A mount point cannot be renamed (EBUSY): the previous copy cannot take the name "Ares".
+    void previousCopyThatCannotMoveIsKept() {
+        QVERIFY(lay({"Ares"}));
+        QVERIFY(QDir().mkpath(support("Ares-old")));
+        const QStringList mount = {"-t", "tmpfs", "-o", "size=1m", "tmpfs", support("Ares-old")};
+        if (QProcess::execute(QStringLiteral("mount"), mount) != 0)
+            QSKIP("Needs a tmpfs mount point inside the support folder; mounting is not allowed "
+                  "here.");
+        const auto unmount = qScopeGuard(
+            [this] { QProcess::execute(QStringLiteral("umount"), {support("Ares-old")}); });
+        QVERIFY(writeFile(support("Ares-old/copy.txt"), kPrevious.toUtf8()));
+
+        QVERIFY(!AresInstaller::rollback());
+        // Both copies are still on disk: the failed one parked, the previous one in place.
+        const QStringList entries = entryNames(support());
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(entries.at(0).startsWith(Paths::aresFailedPrefix));
+        QCOMPARE(entries.at(1), QStringLiteral("Ares-old"));
+        QCOMPARE(readFile(support(entries.at(0)) + "/copy.txt"), kNew.toUtf8());
+        QCOMPARE(readFile(support("Ares-old/copy.txt")), kPrevious.toUtf8());
     }
 
     void discardOldCopy_data() {
