@@ -27,7 +27,9 @@ QStringList externalCandidates() {
             QDir::homePath() + QStringLiteral("/Applications/ares.app")};
 }
 
-std::optional<QString> externalApp() { return externalApp(externalCandidates()); }
+std::optional<QString> externalApp() {
+    return externalApp(externalCandidates());
+}
 
 std::optional<QString> externalApp(const QStringList& candidates) {
     for (const QString& candidate : candidates) {

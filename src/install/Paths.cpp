@@ -15,7 +15,9 @@ QString support() {
     return QDir::cleanPath(base + u'/' + supportFolderName);
 }
 
-QString inSupport(const QString& name) { return support() + u'/' + name; }
+QString inSupport(const QString& name) {
+    return support() + u'/' + name;
+}
 
 namespace {
 void createFolder(const QString& path) {
@@ -25,7 +27,9 @@ void createFolder(const QString& path) {
 }
 } // namespace
 
-void ensureSupport() { createFolder(support()); }
+void ensureSupport() {
+    createFolder(support());
+}
 
 QString newWorkDir(const QString& prefix) {
     ensureSupport();
@@ -34,6 +38,8 @@ QString newWorkDir(const QString& prefix) {
     return path;
 }
 
-QString newUuidText() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+QString newUuidText() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+}
 
 } // namespace Paths

@@ -56,7 +56,12 @@ class TestInstall : public QObject {
     }
     static QStringList supportEntries() { return entryNames(Paths::support()); }
     // The release folders inside one emulator folder, e.g. {"ares-v2"}.
-    static QStringList copyIn(const QString& name) { return entryNames(inSupport(name)); }
+    // What a copy holds, without the hidden record of its version.
+    static QStringList copyIn(const QString& name) {
+        QStringList names = entryNames(inSupport(name));
+        names.removeIf([](const QString& n) { return n.startsWith(u'.'); });
+        return names;
+    }
     static QByteArray versionFile() { return readFile(inSupport(Paths::versionFileName)); }
 
     // A small tmpfs at `folder`: a folder that cannot be renamed or removed, or a disk that
@@ -147,6 +152,25 @@ private slots:
         QCOMPARE(copyIn("Ares"), QStringList({"ares-v3"}));
         QCOMPARE(copyIn("Ares-old"), QStringList({"ares-v2"}));
         QCOMPARE(versionFile(), QByteArray("v3"));
+    }
+
+    void rollbackPutsThePreviousTagBack() {
+        QVERIFY(installFirst());
+        QVERIFY(install(publish(2)).value);
+        QVERIFY(AresInstaller::rollback());
+        QCOMPARE(copyIn("Ares"), QStringList({"ares-v1"}));
+        QCOMPARE(versionFile(), QByteArray("v1"));
+        QCOMPARE(AresInstaller::installedVersion(), std::optional<QString>("v1"));
+        QCOMPARE(supportEntries(), QStringList({"Ares", "ares-version.txt"}));
+    }
+
+    void rollbackToACopyOfUnknownVersionForgetsTheTag() {
+        QVERIFY(installFirst());
+        QFile::remove(inSupport("ares-version.txt"));
+        QVERIFY(install(publish(2)).value);
+        QCOMPARE(versionFile(), QByteArray("v2"));
+        QVERIFY(AresInstaller::rollback());
+        QCOMPARE(AresInstaller::installedVersion(), std::nullopt);
     }
 
     void replacesAStaleUnpackFolder() {

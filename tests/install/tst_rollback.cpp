@@ -51,7 +51,7 @@ private slots:
         QTest::addColumn<QString>("aresHolds");
         QTest::newRow("after an update")
             << QStringList({"Ares", "Ares-old", "ares-version.txt"}) << true
-            << QStringList({"Ares", "ares-version.txt"}) << kPrevious;
+            << QStringList({"Ares"}) << kPrevious;
         QTest::newRow("no previous copy") << QStringList({"Ares", "ares-version.txt"}) << false
                                           << QStringList({"Ares", "ares-version.txt"}) << kNew;
         QTest::newRow("previous copy but no current one")
@@ -71,9 +71,12 @@ private slots:
         QCOMPARE(entryNames(support()), after);
         QCOMPARE(this->aresHolds(), aresHolds);
         if (answer) QCOMPARE(treeOf(support("Ares")), oldTree);
-        // The version file belongs to the installer; a rollback leaves it alone.
-        if (before.contains(Paths::versionFileName))
-            QCOMPARE(readFile(support(Paths::versionFileName)), QByteArray("v2"));
+        // A rollback puts back the tag kept with the previous copy; these copies came with none,
+        // so the failed copy's tag goes rather than being claimed for the previous one.
+        if (before.contains(Paths::versionFileName)) {
+            QCOMPARE(QFileInfo::exists(support(Paths::versionFileName)), !answer);
+            if (!answer) QCOMPARE(readFile(support(Paths::versionFileName)), QByteArray("v2"));
+        }
     }
 
     void secondRollbackFindsNothing() {
