@@ -1,9 +1,13 @@
 #include "install/AresInstaller.h"
+#include "support/FakeAres.h"
+#include "support/PathWithoutAres.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <optional>
@@ -77,6 +81,29 @@ private slots:
         QVERIFY(!writeProgram(name, executable).isEmpty());
         QCOMPARE(AresInstaller::externalCandidates().size(), 2);
         QCOMPARE(AresInstaller::externalApp(), std::nullopt);
+    }
+
+    void pathWithoutAresHidesOnlyAres() {
+        const QString program = writeProgram(QStringLiteral("ares"), true);
+        const QString tool = writeProgram(QStringLiteral("some-tool"), true);
+        qputenv("PATH", m_bin->path().toUtf8() + ':' + m_savedPath);
+        {
+            PathWithoutAres hidden;
+            QCOMPARE(AresInstaller::externalCandidates().size(), 2);
+            QCOMPARE(QFileInfo(QStandardPaths::findExecutable(QStringLiteral("some-tool")))
+                         .canonicalFilePath(),
+                     QFileInfo(tool).canonicalFilePath());
+            // A fake emulator script still finds its tools.
+            const FakeAres fake =
+                makeFakeAres(m_home->path(), {.stderrBytes = "ok", .sleepSeconds = 0.1});
+            QProcess process;
+            process.start(fake.program, {QStringLiteral("x")});
+            QVERIFY(process.waitForFinished(10000));
+            QCOMPARE(process.exitCode(), 0);
+            QCOMPARE(process.readAllStandardError(), QByteArray("ok"));
+            QVERIFY(fake.finished());
+        }
+        QCOMPARE(AresInstaller::externalApp(), std::optional<QString>(program));
     }
 };
 
