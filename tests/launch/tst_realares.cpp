@@ -140,10 +140,10 @@ private slots:
             ::kill(pid_t(pid), SIGKILL);
             QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000);
         });
-        // The kernel fills in the command line a moment after the exec has been reported.
-        QTRY_VERIFY(!commandLineOf(pid).isEmpty());
-        QCOMPARE(commandLineOf(pid).mid(1),
-                 (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
+        // Just after the exec /proc may still show no or the forked copy's command line.
+        const QStringList expected{*Launcher::executable(app), QStringLiteral("--system"),
+                                   QStringLiteral("Nintendo 64"), rom};
+        QTRY_COMPARE(commandLineOf(pid), expected);
 
         QTest::qWait(3500);
         const QString ended = results.isEmpty() ? QString()
