@@ -1,13 +1,5 @@
-#include <QApplication>
-#include <QQmlApplicationEngine>
+#include "RunWindow.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Cartwheel"));
-    QApplication::setApplicationName(QStringLiteral("Cartwheel"));
-    QQmlApplicationEngine engine;
-    engine.loadData(R"(import QtQuick
-import QtQuick.Controls
-ApplicationWindow { visible: true; title: "Cartwheel"; width: 480; height: 640 })");
-    return app.exec();
+    return runWindow(argc, argv);
 }
