@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Cartwheel.Ui
 
 // Whose the game is, where it and the emulator come from, and the emulator's licence.
 // Return presses Close, the sheet's default button.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Cartwheel.Ui
 
 // The main button's look: a bold white title on a green rounded panel that darkens while
 // pressed. It stretches to the width it is given.

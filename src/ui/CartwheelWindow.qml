@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Cartwheel.Ui
 
 // The application's window: dark whatever the system's own scheme, never smaller than its
 // content's minimum, opening at its ideal size.
@@ -21,7 +22,7 @@ ApplicationWindow {
     palette {
         window: "#2c2d32"
         windowText: Theme.label
-        base: "#1e1f23"
+        base: "#3a3b40"
         alternateBase: "#26272c"
         text: Theme.label
         button: "#45464c"

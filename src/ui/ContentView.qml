@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Cartwheel.Ui
 
 // The window's view: the backdrop, the scrolling stack of everything, the About sheet and the
 // three questions the controller raises. It shows the model's fields and calls its commands;
@@ -100,6 +101,8 @@ Item {
             Footer {
                 objectName: "footer"
                 Layout.fillWidth: true
+                // A nested layout is no wider than its children allow unless told otherwise.
+                Layout.maximumWidth: Number.POSITIVE_INFINITY
                 model: root.model
                 desktop: root.desktop
                 onAboutRequested: root.showAbout = true
@@ -136,10 +139,13 @@ Item {
         modal: true
         focus: true
         closePolicy: Popup.CloseOnEscape
-        anchors.centerIn: Overlay.overlay
+        parent: Overlay.overlay
+        anchors.centerIn: parent
         width: 460
         padding: 0
         onClosed: root.showAbout = false
+
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
         background: Rectangle {
             color: aboutSheet.palette.window

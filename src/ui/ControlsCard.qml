@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Cartwheel.Ui
 
 // The game's buttons, and how to give the emulator keyboard keys.
 Item {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
+import Cartwheel.Ui
 
 // The title row of a disclosure group: a triangle that turns down while open, and a label.
 AbstractButton {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Cartwheel.Ui
 
 // Asks whether to use the emulator already in an Applications folder instead of downloading.
 // Open exactly while `model.offerExternal` holds a location; closing it clears that field.

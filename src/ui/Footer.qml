@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Cartwheel.Ui
 
 // The secondary controls: the full-screen setting, the small link buttons and which emulator
 // copy is in use.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Cartwheel.Ui
 
 // A text-only button in the link colour, without a bezel.
 AbstractButton {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Layouts
+import Cartwheel.Ui
 
 // The big button and, before the first set-up, the hint of what it downloads.
 ColumnLayout {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Cartwheel.Ui
 
 // The current error in an orange box (details behind a disclosure, and the ways out of a failed
 // game download), or else the calm notice line.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Cartwheel.Ui
 
 // An alert: a title, a message and the answers in the footer's button box. Escape answers with
 // the cancel role. Each answer closes the dialog itself after acting, so an answer always runs
@@ -14,14 +15,11 @@ Dialog {
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape
-    anchors.centerIn: Overlay.overlay
+    parent: Overlay.overlay
+    anchors.centerIn: parent
     width: Math.min(400, (parent ? parent.width : 400) - 48)
     padding: 16
     topPadding: 4
-
-    Accessible.role: Accessible.AlertMessage
-    Accessible.name: title
-    Accessible.description: message
 
     header: Label {
         text: dialog.title
@@ -42,7 +40,12 @@ Dialog {
         font.pixelSize: Theme.bodySize
         color: Theme.label
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: dialog.title
+        Accessible.description: dialog.message
     }
+
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
     background: Rectangle {
         color: dialog.palette.window

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Cartwheel.Ui
 
 // Asks before deleting everything. Open exactly while `model.confirmReset` is true; closing it
 // sets the field back to false.

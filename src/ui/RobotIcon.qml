@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Cartwheel.Ui
 
 // The robot emblem, drawn from shapes so it stays sharp at any scale. Each layer is centred in
 // the 110 × 130 frame and then moved by its offset.

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Cartwheel.Ui
 
 // A thin linear bar: filled to its value, or a sweeping segment while indeterminate.
 ProgressBar {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Cartwheel.Ui
 
 // Progress of the running fetch or start: bar, stage, sizes and speed, and Cancel while the
 // work can be cancelled.

@@ -1,5 +1,6 @@
 pragma Singleton
 import QtQuick
+import Cartwheel.Ui
 
 // Colours, text sizes and type faces the window uses, in logical pixels.
 QtObject {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Cartwheel.Ui
 
 // Offers a newer emulator release. Open exactly while `model.updateOffer` holds one; closing it
 // clears that field.
