@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Cartwheel.Ui
 
 // Whose the game is, where it and the emulator come from, and the emulator's licence.
-// Return presses Close, the sheet's default button.
+// Return presses Close, the sheet's default button, wherever the focus is.
 FocusScope {
     id: root
 
@@ -46,6 +46,7 @@ FocusScope {
             objectName: "gamePageLink"
             visible: root.desktop.gamePageLabel !== ""
             text: root.desktop.gamePageLabel
+            pressesOnReturn: false
             onClicked: root.desktop.openGamePage()
         }
 
@@ -62,6 +63,7 @@ FocusScope {
             objectName: "aresSiteLink"
             visible: root.desktop.aresSiteLabel !== ""
             text: root.desktop.aresSiteLabel
+            pressesOnReturn: false
             onClicked: root.desktop.openAresSite()
         }
 

@@ -41,6 +41,7 @@ Item {
             spacing: 14
 
             RobotIcon {
+                objectName: "robotIcon"
                 Layout.alignment: Qt.AlignHCenter
             }
 

@@ -7,14 +7,16 @@ AbstractButton {
     id: control
 
     property int pixelSize: Theme.bodySize
+    // Off where Return belongs to a default button instead (Space still presses the link).
+    property bool pressesOnReturn: true
 
     focusPolicy: Qt.StrongFocus
     padding: 0
     font.pixelSize: pixelSize
     Accessible.role: Accessible.Link
     Accessible.name: text
-    Keys.onReturnPressed: (event) => { event.accepted = true; control.clicked() }
-    Keys.onEnterPressed: (event) => { event.accepted = true; control.clicked() }
+    Keys.onReturnPressed: (event) => { event.accepted = pressesOnReturn; if (pressesOnReturn) control.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = pressesOnReturn; if (pressesOnReturn) control.clicked() }
 
     contentItem: Text {
         text: control.text

@@ -8,30 +8,9 @@ Item {
     width: 480
     height: 640
 
-    Component { id: modelComponent; FakeModel {} }
-    Component { id: desktopComponent; FakeDesktop {} }
-    Component { id: viewComponent; ContentView { anchors.fill: parent } }
-
-    TestCase {
+    ViewTestCase {
         name: "MainButton"
-        when: windowShown
-
-        property var model
-        property var view
-
-        function init() {
-            // Parentless, so they outlive the view that uses them.
-            model = modelComponent.createObject(null)
-            view = createTemporaryObject(viewComponent, root,
-                                         { model: model, desktop: desktopComponent.createObject(null) })
-            waitForRendering(view)
-        }
-
-        function child(name) {
-            const item = findChild(view, name)
-            verify(item, "no item named " + name)
-            return item
-        }
+        host: root
 
         function test_byStage_data() {
             return [
