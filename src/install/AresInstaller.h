@@ -33,6 +33,9 @@ QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel);
 QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, CancelHandle cancel);
 // Unpacks `archive` into the existing folder `destination`; not stopped by a cancel.
 QCoro::Task<void> unzip(QString archive, QString destination);
+// The same with any program that takes ditto's "-x -k ARCHIVE DESTINATION" and reports on
+// standard error; unzip() passes unzipProgram().
+QCoro::Task<void> unzipWith(QString program, QString archive, QString destination);
 // The unpacking program and its arguments for this platform.
 QString unzipProgram();
 

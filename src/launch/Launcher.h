@@ -25,9 +25,13 @@ public:
     void launch(const QString& app, const QString& rom, bool fullscreen, ExitCallback onExit);
 
     // The program inside a bundle (Info.plist's CFBundleExecutable, default "ares"), if it is
-    // an executable file.
+    // an executable file. Outside macOS `app` may also be the emulator program itself.
     static std::optional<QString> executable(const QString& app);
     static QStringList arguments(const QString& rom, bool fullscreen);
+
+    // The pid of the most recently started emulator while its QProcess is alive, else 0. Only
+    // tests and diagnostics read it; the launcher itself never stops the emulator.
+    qint64 lastProcessId() const;
 
 private:
     QPointer<QProcess> m_process;

@@ -1,0 +1,164 @@
+// Downloads one large sparse file from the fake server on 127.0.0.1, first with FileDownloader,
+// then with curl, and prints the time, throughput and peak memory of each.
+
+#include "support/FakeServer.h"
+#include "support/RunTask.h"
+
+#include "net/FileDownloader.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr double kMB = 1000.0 * 1000.0;
+
+qint64 peakResidentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QRegularExpression vmHwm(QStringLiteral(R"(VmHWM:\s+(\d+) kB)"));
+    const auto match = vmHwm.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+void report(const char* who, qint64 bytes, qint64 ms, qint64 peakKiB) {
+    const double seconds = qMax<qint64>(ms, 1) / 1000.0;
+    std::printf("%-15s %8.2f s %9.1f MB/s   peak RSS %7.1f MiB\n", who, seconds,
+                bytes / kMB / seconds, peakKiB / 1024.0);
+}
+
+// The server gets its own thread so that serving does not compete with the download under test.
+struct ServerThread {
+    QThread thread;
+    FakeServer* server = nullptr;
+
+    bool start(const QString& file) {
+        thread.start();
+        server = new FakeServer;
+        server->moveToThread(&thread);
+        bool ok = false;
+        QMetaObject::invokeMethod(
+            server,
+            [this, &ok, file] {
+                ok = server->start();
+                FakeServer::Response response;
+                response.bodyFile = file;
+                response.chunkSize = 256 * 1024;
+                server->on("GET", QStringLiteral("/big.bin"), response);
+            },
+            Qt::BlockingQueuedConnection);
+        return ok;
+    }
+    ~ServerThread() {
+        if (server)
+            QMetaObject::invokeMethod(
+                server, [this] { delete server; }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+};
+
+bool downloadWithCartwheel(const QUrl& url, const QString& destination, qint64 size) {
+    const qint64 before = peakResidentKiB();
+    qint64 lastWritten = 0;
+    FileDownloader downloader(destination,
+                              [&lastWritten](qint64 written, qint64) { lastWritten = written; });
+    QElapsedTimer clock;
+    clock.start();
+    const auto outcome =
+        runTask(downloader.download(QNetworkRequest(url), makeCancelHandle()), 600000);
+    const qint64 ms = clock.elapsed();
+    if (!outcome.finished || outcome.error || QFileInfo(destination).size() != size) {
+        std::fprintf(stderr, "FileDownloader failed (%lld bytes reported)\n",
+                     static_cast<long long>(lastWritten));
+        return false;
+    }
+    report("FileDownloader", size, ms, peakResidentKiB());
+    std::printf("                (process peak before the download: %.1f MiB)\n", before / 1024.0);
+    return true;
+}
+
+// FileDownloader hashes every byte; this is the ceiling that puts on its throughput.
+void reportHashingAlone(qint64 size) {
+    const QByteArray block(1024 * 1024, '\0');
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QElapsedTimer clock;
+    clock.start();
+    for (qint64 done = 0; done < size; done += block.size())
+        hash.addData(block);
+    hash.result();
+    const double seconds = qMax<qint64>(clock.elapsed(), 1) / 1000.0;
+    std::printf("%-15s %8.2f s %9.1f MB/s   (SHA-256 of the same bytes in memory)\n",
+                "hashing alone", seconds, size / kMB / seconds);
+}
+
+bool downloadWithCurl(const QUrl& url, const QString& destination, qint64 size) {
+    const bool haveTime = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
+    QStringList arguments{QStringLiteral("-s"), QStringLiteral("-o"), destination, url.toString()};
+    QString program = QStringLiteral("curl");
+    if (haveTime) {
+        arguments.prepend(program);
+        arguments.prepend(QStringLiteral("-v"));
+        program = QStringLiteral("/usr/bin/time");
+    }
+    QProcess curl;
+    QElapsedTimer clock;
+    clock.start();
+    curl.start(program, arguments);
+    if (!curl.waitForStarted(10000) || !curl.waitForFinished(600000) || curl.exitCode() != 0 ||
+        QFileInfo(destination).size() != size) {
+        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
+        return false;
+    }
+    const qint64 ms = clock.elapsed();
+    qint64 peakKiB = -1;
+    if (haveTime) {
+        const QRegularExpression maxRss(
+            QStringLiteral(R"(Maximum resident set size \(kbytes\): (\d+))"));
+        const auto match = maxRss.match(QString::fromLocal8Bit(curl.readAllStandardError()));
+        if (match.hasMatch()) peakKiB = match.captured(1).toLongLong();
+    } else {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        peakKiB = usage.ru_maxrss;
+    }
+    report("curl", size, ms, peakKiB);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
+    const qint64 size = qMax<qint64>(mib, 1) * 1024 * 1024;
+
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("big.bin"));
+    QFile sparse(source);
+    if (!sparse.open(QIODevice::WriteOnly) || !sparse.resize(size)) {
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(source));
+        return 1;
+    }
+    sparse.close();
+
+    ServerThread served;
+    if (!served.start(source)) return 1;
+    const QUrl url = served.server->url(QStringLiteral("/big.bin"));
+    std::printf("%lld MiB from %s\n", static_cast<long long>(mib), qPrintable(url.toString()));
+
+    const bool ours = downloadWithCartwheel(url, dir.filePath(QStringLiteral("ours.bin")), size);
+    QFile::remove(dir.filePath(QStringLiteral("ours.bin")));
+    reportHashingAlone(size);
+    const bool theirs = downloadWithCurl(url, dir.filePath(QStringLiteral("curl.bin")), size);
+    return ours && theirs ? 0 : 1;
+}

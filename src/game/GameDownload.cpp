@@ -1,0 +1,131 @@
+#include "game/GameDownloader.h"
+
+#include "errors/AppError.h"
+#include "game/RomCheck.h"
+#include "install/Paths.h"
+#include "net/FileDownloader.h"
+#include "net/Http.h"
+#include "platform/ServiceAddresses.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <filesystem>
+#include <memory>
+
+namespace GameDownloader {
+
+namespace {
+
+const QByteArray browserIdentity =
+    QByteArrayLiteral("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
+                      "(KHTML, like Gecko) RivvetPlayer");
+constexpr int sessionTimeoutMs = 30'000;
+constexpr int requestTimeoutMs = 60'000;
+constexpr qsizetype replyExcerptBytes = 500;
+
+bool isSuccess(const Http::Reply& reply) {
+    return !reply.status || (*reply.status >= 200 && *reply.status <= 299);
+}
+
+QNetworkRequest browserRequest(const QUrl& url) {
+    QNetworkRequest request(url);
+    request.setTransferTimeout(requestTimeoutMs);
+    request.setRawHeader("User-Agent", browserIdentity);
+    return request;
+}
+
+// The link the store answers with; outside input, so only web addresses are accepted.
+std::optional<QUrl> readLink(const QByteArray& body) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
+    const QJsonValue value = doc.object().value(u"url");
+    if (!value.isString()) return std::nullopt;
+    const QUrl url(value.toString(), QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    if (url.scheme() != u"https" && url.scheme() != u"http") return std::nullopt;
+    return url;
+}
+
+struct LaterDeleter {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
+// A manager made for one call, so its in-memory cookie jar carries the page's cookies to the
+// link request and nothing else. Deleted later: replies may still be finishing.
+struct PageSession {
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager{new QNetworkAccessManager};
+    PageSession() { manager->setTransferTimeout(sessionTimeoutMs); }
+};
+
+// Removes the work folder with everything in it on every way out; failures are ignored.
+struct WorkFolder {
+    QString path;
+    ~WorkFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ignored);
+    }
+};
+
+} // namespace
+
+QUrl pageURL() {
+    return ServiceAddresses::current().gamePage;
+}
+
+QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
+    const QUrl page = pageURL();
+    PageSession session;
+
+    const Http::Reply pageReply = co_await Http::send(session.manager.get(), browserRequest(page),
+                                                      QByteArrayLiteral("GET"), {}, cancel);
+    if (!isSuccess(pageReply))
+        throw AppError(
+            QStringLiteral("The Gamestall page answered with error %1.").arg(*pageReply.status));
+    const QString pageText = QString::fromUtf8(pageReply.body);
+
+    const std::optional<QString> token = parseCSRF(pageText);
+    if (!token)
+        throw AppError(
+            QStringLiteral("The Gamestall page has changed: the security token was not found."));
+    const std::optional<QString> upload = parseUploadID(pageText);
+    if (!upload)
+        throw AppError(
+            QStringLiteral("The Gamestall page has changed: the file Rivvet64.z64 was not found."));
+
+    const QString pageAddress = QString::fromUtf8(page.toEncoded());
+    const QUrl address(pageAddress + QStringLiteral("/file/") + *upload +
+                           QStringLiteral("?source=game_download"),
+                       QUrl::StrictMode);
+    if (!address.isValid()) throw AppError(QStringLiteral("Could not build the download address."));
+
+    QNetworkRequest linkRequest = browserRequest(address);
+    linkRequest.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
+    linkRequest.setRawHeader("Referer", page.toEncoded());
+    const Http::Reply linkReply = co_await Http::send(
+        session.manager.get(), linkRequest, QByteArrayLiteral("POST"), formBody(*token), cancel);
+    if (!isSuccess(linkReply))
+        throw AppError(QStringLiteral("Gamestall refused the download request (error %1).")
+                           .arg(*linkReply.status));
+    const std::optional<QUrl> link = readLink(linkReply.body);
+    if (!link)
+        throw AppError(QStringLiteral("Gamestall did not return a download link."),
+                       QString::fromUtf8(linkReply.body.left(replyExcerptBytes)));
+
+    const WorkFolder work{Paths::newWorkDir(Paths::gameWorkPrefix)};
+    const QString destination = work.path + u'/' + Paths::gameFileName;
+    // Deleted later, after its own reply has been let go.
+    const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
+        new FileDownloader(destination, progress));
+    co_await downloader->download(browserRequest(*link), cancel);
+
+    // The stored game is touched only once the new file has passed the strict check.
+    RomCheck::validate(destination, true);
+    install(destination, false);
+    co_return Paths::inSupport(Paths::gameFileName);
+}
+
+} // namespace GameDownloader

@@ -1,0 +1,72 @@
+#include "install/AresInstaller.h"
+
+#include "errors/AppError.h"
+#include "install/ReleaseList.h"
+#include "net/Http.h"
+#include "platform/ServiceAddresses.h"
+
+namespace AresInstaller {
+
+namespace {
+
+constexpr int lookupTimeoutMs = 30'000;
+
+bool isMacArchive(const QString& name) {
+    return name.startsWith(u"ares-macos") && name.endsWith(u".zip") && !name.contains(u"dSYMs");
+}
+
+// Only web addresses are fetched; the reply is outside input.
+std::optional<QUrl> webAddress(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
+    if (url.scheme() != u"https" && url.scheme() != u"http") return std::nullopt;
+    return url;
+}
+
+} // namespace
+
+QUrl latestURL() {
+    QUrl url = ServiceAddresses::current().githubApi;
+    QString path = url.path();
+    while (path.endsWith(u'/'))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/repos/ares-emulator/ares/releases/latest"));
+    return url;
+}
+
+QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel) {
+    QNetworkRequest request(latestURL());
+    request.setTransferTimeout(lookupTimeoutMs);
+    request.setRawHeader("User-Agent", "RivvetPlayer");
+    request.setRawHeader("Accept", "application/vnd.github+json");
+    const Http::Reply reply =
+        co_await Http::send(Http::sharedManager(), request, QByteArrayLiteral("GET"), {}, cancel);
+
+    if (reply.status && (*reply.status < 200 || *reply.status > 299))
+        throw AppError(
+            QStringLiteral("GitHub answered with error %1 when asking for the latest Ares.")
+                .arg(*reply.status));
+
+    ReleaseList::APIRelease release;
+    try {
+        release = ReleaseList::decode(reply.body);
+    } catch (const ReleaseList::Unreadable& e) {
+        throw AppError(QStringLiteral("Could not read the Ares release list."), e.description);
+    }
+
+    for (const ReleaseList::APIAsset& asset : std::as_const(release.assets)) {
+        if (!isMacArchive(asset.name)) continue;
+        // The first matching asset decides, even when its address is unusable.
+        if (const auto url = webAddress(asset.browserDownloadURL))
+            co_return AresRelease{release.tagName, asset.name, *url, asset.size, asset.sha256};
+        break;
+    }
+    QStringList names;
+    for (const ReleaseList::APIAsset& asset : std::as_const(release.assets))
+        names.append(asset.name);
+    throw AppError(
+        QStringLiteral("The latest Ares release (%1) has no macOS download.").arg(release.tagName),
+        names.join(u'\n'));
+}
+
+} // namespace AresInstaller

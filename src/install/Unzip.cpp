@@ -1,0 +1,87 @@
+// Unpacking the release archive with the platform's tool: ditto on macOS, our own
+// cartwheel-unzip (same arguments, same contract) elsewhere.
+#include "errors/AppError.h"
+#include "install/AresInstaller.h"
+#include "platform/PlatformError.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QTimer>
+#include <coroutine>
+
+namespace AresInstaller {
+
+QString unzipProgram() {
+#ifdef Q_OS_MACOS
+    return QStringLiteral("/usr/bin/ditto");
+#else
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/cartwheel-unzip");
+#endif
+}
+
+namespace {
+
+QString decodeUtf8OrEmpty(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    return decoder.hasError() ? QString() : text;
+}
+
+// Resumes once the process has ended or failed to start, with no time limit: QCoro's
+// start() and waitForStarted() only watch `started` and give up after 30 s on a missing
+// program. Resumes from the event loop, never inside QProcess's own signal.
+class ProcessEnd {
+public:
+    explicit ProcessEnd(QProcess* process) : m_process(process) {}
+
+    bool await_ready() const { return m_process->state() == QProcess::NotRunning; }
+    void await_suspend(std::coroutine_handle<> waiting) {
+        auto done = [this, waiting] {
+            QObject::disconnect(m_finished);
+            QObject::disconnect(m_error);
+            QTimer::singleShot(0, [waiting] { waiting.resume(); });
+        };
+        m_finished = QObject::connect(m_process, &QProcess::finished, done);
+        m_error = QObject::connect(m_process, &QProcess::errorOccurred,
+                                   [done](QProcess::ProcessError error) {
+                                       if (error == QProcess::FailedToStart) done();
+                                   });
+    }
+    void await_resume() const {}
+
+private:
+    QProcess* m_process;
+    QMetaObject::Connection m_finished;
+    QMetaObject::Connection m_error;
+};
+
+} // namespace
+
+QCoro::Task<void> unzip(QString archive, QString destination) {
+    return unzipWith(unzipProgram(), std::move(archive), std::move(destination));
+}
+
+QCoro::Task<void> unzipWith(QString program, QString archive, QString destination) {
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments({QStringLiteral("-x"), QStringLiteral("-k"), archive, destination});
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start(QIODevice::ReadOnly);
+
+    // QProcess drains standard error into memory while the tool runs, so the pipe never fills;
+    // by the end it holds everything the tool wrote.
+    co_await ProcessEnd(&process);
+    if (process.error() == QProcess::FailedToStart)
+        throw PlatformError::fromProcess(process.error(), program, process.errorString());
+
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) co_return;
+
+    const QString text = decodeUtf8OrEmpty(process.readAllStandardError());
+    if (text.toLower().contains(QStringLiteral("no space")))
+        throw AppError(QStringLiteral("Your disk is full. Free some space and try again."), text);
+    throw AppError(QStringLiteral("Could not unpack Ares. The download may be damaged."), text);
+}
+
+} // namespace AresInstaller

@@ -1,0 +1,120 @@
+#include "launch/Launcher.h"
+
+#include "errors/AppError.h"
+#include "platform/PlatformError.h"
+#include "platform/PropertyList.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <memory>
+
+namespace {
+
+constexpr qsizetype kKeptErrorBytes = 8192;
+
+const QString kNotFound = QStringLiteral("Could not find the program inside ares.app.");
+
+// What one run shares between its handlers; freed with its process.
+struct Run {
+    QByteArray errorBytes;
+    QElapsedTimer clock;
+    Launcher::ExitCallback onExit;
+};
+
+void keepErrorBytes(Run& run, const QByteArray& chunk) {
+    const qsizetype room = kKeptErrorBytes - run.errorBytes.size();
+    if (room > 0) run.errorBytes.append(chunk.left(room));
+}
+
+QString decoded(const QByteArray& bytes) {
+    // Stateless, so a character cut off at the end becomes U+FFFD instead of vanishing.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    return decoder(bytes);
+}
+
+bool isExecutableFile(const QString& path) {
+    const QFileInfo info(path);
+    return info.isFile() && info.isExecutable();
+}
+
+} // namespace
+
+Launcher::Launcher(QObject* parent) : QObject(parent) {}
+
+// Processes are deliberately not children of the launcher and are not deleted here: QProcess's
+// destructor kills a running program, and the emulator must outlive us. A running process
+// deletes itself once it has finished and reported.
+Launcher::~Launcher() = default;
+
+std::optional<QString> Launcher::executable(const QString& app) {
+#ifndef Q_OS_MACOS
+    // Distributions install the emulator as a plain program (for example /usr/bin/ares).
+    if (isExecutableFile(app)) return QFileInfo(app).absoluteFilePath();
+#endif
+    const QString contents = app + QStringLiteral("/Contents");
+    QString name = PropertyList::stringValue(contents + QStringLiteral("/Info.plist"),
+                                             QStringLiteral("CFBundleExecutable"))
+                       .value_or(QString());
+    if (name.isEmpty()) name = QStringLiteral("ares");
+    const QString candidate = contents + QStringLiteral("/MacOS/") + name;
+    if (!isExecutableFile(candidate)) return std::nullopt;
+    return QFileInfo(candidate).absoluteFilePath();
+}
+
+QStringList Launcher::arguments(const QString& rom, bool fullscreen) {
+    QStringList args{QStringLiteral("--system"), QStringLiteral("Nintendo 64")};
+    if (fullscreen) args << QStringLiteral("--fullscreen");
+    args << rom;
+    return args;
+}
+
+void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
+                      ExitCallback onExit) {
+    const std::optional<QString> program = executable(app);
+    if (!program) throw AppError(kNotFound, app);
+
+    auto* process = new QProcess; // no parent: see the destructor
+    process->setProgram(*program);
+    process->setArguments(arguments(rom, fullscreen));
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setInputChannelMode(QProcess::ForwardedInputChannel);
+
+    auto run = std::make_shared<Run>();
+    run->onExit = std::move(onExit);
+
+    // Drained on every chunk, also once the kept part is full, so the pipe never blocks ares.
+    connect(process, &QProcess::readyReadStandardError, process,
+            [process, run] { keepErrorBytes(*run, process->readAllStandardError()); });
+    connect(process, &QProcess::finished, process, [process, run](int exitCode) {
+        const std::shared_ptr<Run> keep = run; // outlives the disconnect below
+        // Qt drains the pipe when the process dies; take whatever it buffered without a
+        // readyRead, so output written just before the end is kept too.
+        keepErrorBytes(*run, process->readAllStandardError());
+        // For a crash exit Qt reports the number of the signal here.
+        LaunchResult result{exitCode, double(run->clock.nsecsElapsed()) / 1e9,
+                            decoded(run->errorBytes)};
+        process->disconnect();
+        process->deleteLater();
+        if (keep->onExit) keep->onExit(result);
+    });
+
+    run->clock.start();
+    process->start();
+    // The child reports exec success or failure over a close-on-exec pipe straight away, so
+    // this returns in milliseconds, also for a missing or damaged program.
+    if (!process->waitForStarted(-1)) {
+        const PlatformError error =
+            PlatformError::fromProcess(process->error(), *program, process->errorString());
+        process->disconnect();
+        process->deleteLater();
+        throw error;
+    }
+    m_process = process;
+}
+
+qint64 Launcher::lastProcessId() const {
+    return m_process ? m_process->processId() : 0;
+}
+
+#include "moc_Launcher.cpp"

@@ -1,0 +1,73 @@
+#include "net/PartFile.h"
+
+#include "platform/PlatformError.h"
+
+#include <QFile>
+#include <QUuid>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+std::filesystem::path native(const QString& path) {
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+} // namespace
+
+PartFile::PartFile(QString destination)
+    : m_destination(std::move(destination)),
+      m_path(m_destination + QStringLiteral(".part-") +
+             QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+PartFile::~PartFile() {
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_committed) ::unlink(QFile::encodeName(m_path).constData());
+}
+
+void PartFile::fail(int err) const {
+    throw PlatformError::fromFileSystem(std::error_code(err, std::generic_category()),
+                                        m_destination, PlatformError::FileAction::Write);
+}
+
+void PartFile::open() {
+    // O_EXCL: never write through a file or link that is already there.
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                  0666);
+    if (m_fd < 0) fail(errno);
+}
+
+void PartFile::write(const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t written = ::write(m_fd, data, static_cast<size_t>(size));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            fail(errno);
+        }
+        data += written;
+        size -= written;
+    }
+}
+
+void PartFile::close() {
+    if (m_fd < 0) return;
+    const int result = ::close(m_fd);
+    m_fd = -1;
+    // Some file systems report a full disk only here.
+    if (result != 0 && errno != EINTR) fail(errno);
+}
+
+void PartFile::commit() {
+    close();
+    std::error_code ec;
+    std::filesystem::remove(native(m_destination), ec);
+    if (ec) {
+        throw PlatformError::fromFileSystem(ec, m_destination, PlatformError::FileAction::Write);
+    }
+    std::filesystem::rename(native(m_path), native(m_destination), ec);
+    if (ec) {
+        throw PlatformError::fromFileSystem(ec, m_destination, PlatformError::FileAction::Write);
+    }
+    m_committed = true;
+}

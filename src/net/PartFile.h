@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// A download's body on its way to disk: a new file beside the destination that replaces the
+// destination only on commit() and is removed in every other case. Failures throw
+// PlatformError naming the destination, which is what the player knows about.
+class PartFile {
+public:
+    explicit PartFile(QString destination);
+    ~PartFile();
+    PartFile(const PartFile&) = delete;
+    PartFile& operator=(const PartFile&) = delete;
+
+    void open();
+    void write(const char* data, qint64 size);
+    // Closes the file, removes an existing destination, then moves this file into its place.
+    void commit();
+
+    const QString& path() const { return m_path; }
+
+private:
+    void close();
+    [[noreturn]] void fail(int err) const;
+
+    QString m_destination;
+    QString m_path;
+    int m_fd = -1;
+    bool m_committed = false;
+};

@@ -1,0 +1,34 @@
+#include "net/ReplyStatus.h"
+
+namespace ReplyStatus {
+
+namespace {
+
+// The errors Qt derives from an HTTP status of 400 or more.
+bool comesFromStatus(QNetworkReply::NetworkError error) {
+    using E = QNetworkReply::NetworkError;
+    const int value = static_cast<int>(error);
+    if (value >= E::ContentAccessDenied && value <= E::UnknownContentError) return true;
+    if (value >= E::InternalServerError && value <= E::UnknownServerError) return true;
+    return error == E::ProtocolInvalidOperationError ||
+           error == E::ProxyAuthenticationRequiredError;
+}
+
+} // namespace
+
+std::optional<int> httpStatus(const QNetworkReply* reply) {
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) return std::nullopt;
+    return status.toInt();
+}
+
+std::optional<PlatformError> transportFailure(const QNetworkReply* reply) {
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::NoError) return std::nullopt;
+    const std::optional<int> status = httpStatus(reply);
+    if (status && *status >= 400 && comesFromStatus(error)) return std::nullopt;
+    return PlatformError::fromNetwork(error, reply->errorString(),
+                                      error == QNetworkReply::OperationCanceledError);
+}
+
+} // namespace ReplyStatus

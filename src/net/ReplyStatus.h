@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/PlatformError.h"
+
+#include <QNetworkReply>
+#include <optional>
+
+// Reading a finished reply the way our callers need it: an HTTP answer with any status is an
+// answer; only a failure to get one is an error.
+namespace ReplyStatus {
+
+// The final HTTP status, or none when the answer was not HTTP (a file address, a failure).
+std::optional<int> httpStatus(const QNetworkReply* reply);
+
+// The transport failure of a finished reply, if it had one. Qt also raises errors for 4xx and
+// 5xx statuses; those are answers and yield none. An OperationCanceledError counts as the
+// transfer time-out: callers check their own cancel first.
+std::optional<PlatformError> transportFailure(const QNetworkReply* reply);
+
+} // namespace ReplyStatus

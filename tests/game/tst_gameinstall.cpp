@@ -1,0 +1,130 @@
+#include "game/GameDownloader.h"
+#include "install/Paths.h"
+#include "platform/PlatformError.h"
+#include "support/RomFixture.h"
+#include "support/TestHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestGameInstall : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> m_home;
+    QString stored() const { return Paths::inSupport(Paths::gameFileName); }
+    // A source outside the support folder, like a file the player picked.
+    QString picked(const QString& name) const { return m_home->path() + u'/' + name; }
+
+private slots:
+    void initTestCase() { useTestApplicationNames(); }
+    void init() { m_home = std::make_unique<TestHome>(); }
+    void cleanup() { m_home.reset(); }
+
+    void copyOrMove_data() {
+        QTest::addColumn<bool>("keepOriginal");
+        QTest::newRow("copy") << true;
+        QTest::newRow("move") << false;
+    }
+    void copyOrMove() {
+        QFETCH(bool, keepOriginal);
+        // No support folder yet, and a source whose name is not the game's.
+        QVERIFY(!QDir(Paths::support()).exists());
+        const QString source = picked(QStringLiteral("my download (1).n64"));
+        makeRom(source, 12'345, RomHeader::z64);
+        const QByteArray original = contents(source);
+
+        GameDownloader::install(source, keepOriginal);
+
+        QCOMPARE(contents(stored()), original);
+        QCOMPARE(QFile::exists(source), keepOriginal);
+        if (keepOriginal) QCOMPARE(contents(source), original);
+        QCOMPARE(QDir(Paths::support()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+                 QStringList{Paths::gameFileName});
+    }
+
+    void replacesAnEarlierGame_data() { copyOrMove_data(); }
+    void replacesAnEarlierGame() {
+        QFETCH(bool, keepOriginal);
+        Paths::ensureSupport();
+        writeFile(stored(), "old game");
+        const QString source = picked(QStringLiteral("new.z64"));
+        writeFile(source, "new game");
+        GameDownloader::install(source, keepOriginal);
+        QCOMPARE(contents(stored()), QByteArray("new game"));
+        QCOMPARE(QDir(Paths::support()).entryList(QDir::Files | QDir::NoDotAndDotDot).size(), 1);
+    }
+
+    void replacesAFolderInTheWay() {
+        QVERIFY(QDir().mkpath(stored() + QStringLiteral("/inside")));
+        const QString source = picked(QStringLiteral("new.z64"));
+        writeFile(source, "new game");
+        GameDownloader::install(source, true);
+        QCOMPARE(contents(stored()), QByteArray("new game"));
+    }
+
+    // The stored game picked as the source: it is already in place and must survive.
+    void storedGameItselfIsKept_data() {
+        QTest::addColumn<bool>("keepOriginal");
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("copy, same path") << true << false;
+        QTest::newRow("move, same path") << false << false;
+        QTest::newRow("copy, through a symbolic link") << true << true;
+        QTest::newRow("move, through a symbolic link") << false << true;
+    }
+    void storedGameItselfIsKept() {
+        QFETCH(bool, keepOriginal);
+        QFETCH(bool, throughLink);
+        Paths::ensureSupport();
+        writeFile(stored(), "the only copy");
+        QString source = stored();
+        if (throughLink) {
+            source = picked(QStringLiteral("link.z64"));
+            QVERIFY(QFile::link(stored(), source));
+        }
+        GameDownloader::install(source, keepOriginal);
+        QCOMPARE(contents(stored()), QByteArray("the only copy"));
+        QVERIFY(!QFileInfo(stored()).isSymLink());
+    }
+
+    void missingSourceLeavesTheEarlierGame() {
+        Paths::ensureSupport();
+        writeFile(stored(), "old game");
+        try {
+            GameDownloader::install(picked(QStringLiteral("gone.z64")), true);
+            QFAIL("installing a missing file succeeded");
+        } catch (const PlatformError& e) {
+            QCOMPARE(e.domain(), ErrorDomain::cocoa);
+            QCOMPARE(e.code(), qint64(CocoaError::fileReadNoSuchFile));
+        }
+        QCOMPARE(contents(stored()), QByteArray("old game"));
+    }
+
+    void unwritableSupportFolderFails() {
+        // The support folder's place is taken by a file, so it cannot be made.
+        QVERIFY(QDir().mkpath(QFileInfo(Paths::support()).path()));
+        writeFile(Paths::support(), "not a folder");
+        const QString source = picked(QStringLiteral("new.z64"));
+        writeFile(source, "new game");
+        QVERIFY_THROWS_EXCEPTION(PlatformError, GameDownloader::install(source, false));
+        QCOMPARE(contents(source), QByteArray("new game"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGameInstall)
+#include "tst_gameinstall.moc"

@@ -1,0 +1,335 @@
+// Installing an emulator release from a fake file host, with the support folder checked after
+// every way out.
+#include "errors/AppError.h"
+#include "install/AresInstaller.h"
+#include "install/Paths.h"
+#include "platform/PlatformError.h"
+#include "support/DiskState.h"
+#include "support/FakeServer.h"
+#include "support/ReleaseZip.h"
+#include "support/RunTask.h"
+#include "support/TestHome.h"
+#include "support/TestTls.h"
+#include "support/ZipBuilder.h"
+
+#include <QCryptographicHash>
+#include <QFileSystemWatcher>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString kDamaged = QStringLiteral("Could not unpack Ares. The download may be damaged.");
+const QString kNoApp =
+    QStringLiteral("The Ares download did not contain ares.app. Please try again.");
+
+QString sha256Of(const QString& path) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex());
+}
+
+QString inSupport(const QString& name) {
+    return Paths::inSupport(name);
+}
+
+} // namespace
+
+class TestInstall : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<FakeServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_files;
+    QString m_mounted;
+
+    // Serves `file` at /dl/{name} and describes it as the release list would.
+    AresRelease publishFile(const QString& file, int version) {
+        const QString path = QStringLiteral("/dl/") + QFileInfo(file).fileName();
+        FakeServer::Response response;
+        response.bodyFile = file;
+        m_server->on("GET", path, response);
+        AresRelease release;
+        release.tag = releaseTag(version);
+        release.assetName = QStringLiteral("ares-macos-universal.zip");
+        release.downloadURL = m_server->url(path);
+        release.size = QFileInfo(file).size();
+        release.sha256 = sha256Of(file);
+        return release;
+    }
+    AresRelease publish(int version, const ReleaseZipOptions& options = {}) {
+        const QString file = m_files->filePath(QStringLiteral("ares-v%1.zip").arg(version));
+        makeReleaseZip(file, version, options);
+        return publishFile(file, version);
+    }
+
+    static TaskOutcome<QString> install(const AresRelease& release,
+                                        CancelHandle cancel = makeCancelHandle(),
+                                        ProgressCallback progress = {}) {
+        return runTask(AresInstaller::install(release, std::move(progress), std::move(cancel)),
+                       60000);
+    }
+    static QStringList supportEntries() { return entryNames(Paths::support()); }
+    // The release folders inside one emulator folder, e.g. {"ares-v2"}.
+    static QStringList copyIn(const QString& name) { return entryNames(inSupport(name)); }
+    static QByteArray versionFile() { return readFile(inSupport(Paths::versionFileName)); }
+
+    // Version 1 installed the ordinary way, so failures have something to leave alone.
+    bool installFirst() {
+        const auto outcome = install(publish(1));
+        return outcome.value.has_value() && copyIn("Ares") == QStringList{"ares-v1"};
+    }
+
+private slots:
+    void initTestCase() {
+        useTestApplicationNames();
+        trustTestAuthority();
+    }
+
+    void init() {
+        m_home = std::make_unique<TestHome>();
+        m_files = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<FakeServer>();
+        QVERIFY(m_server->start(FakeServer::Tls::Trusted));
+    }
+
+    void cleanup() {
+        m_server.reset();
+        if (!m_mounted.isEmpty()) QProcess::execute(QStringLiteral("umount"), {m_mounted});
+        m_mounted.clear();
+        m_files.reset();
+        m_home.reset();
+    }
+
+    void firstInstallFollowsARedirectOverHttps() {
+        const AresRelease published = publish(1);
+        AresRelease release = published;
+        release.downloadURL = m_server->url("/releases/latest.zip");
+        m_server->on("GET", "/releases/latest.zip", FakeServer::redirect(published.downloadURL));
+        QList<qint64> written;
+
+        const auto outcome = install(release, makeCancelHandle(),
+                                     [&written](qint64 bytes, qint64) { written << bytes; });
+        QVERIFY(outcome.finished);
+        QVERIFY(!outcome.error);
+        QCOMPARE(*outcome.value, inSupport("Ares/ares-v1/ares.app"));
+        QCOMPARE(supportEntries(), QStringList({"Ares", "ares-version.txt"}));
+        QCOMPARE(versionFile(), QByteArray("v1"));
+        QCOMPARE(AresInstaller::installedVersion(), std::optional<QString>("v1"));
+        QVERIFY(!written.isEmpty());
+        QCOMPARE(written.last(), release.size);
+
+        const QStringList paths = {"/releases/latest.zip", "/dl/ares-v1.zip"};
+        QCOMPARE(m_server->requests().size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const FakeServer::Request request = m_server->requests().at(i);
+            QCOMPARE(request.path, paths.at(i).toUtf8());
+            QCOMPARE(request.method, QByteArray("GET"));
+            QCOMPARE(request.header("User-Agent"), QByteArray("RivvetPlayer"));
+        }
+
+        const QString contents = *outcome.value + "/Contents";
+        QVERIFY(QFileInfo(contents + "/MacOS/ares").isExecutable());
+        QCOMPARE(treeOf(contents + "/Resources"), QStringList({"ares-link -> ../MacOS/ares"}));
+        QCOMPARE(readFile(contents + "/Resources/ares-link"), readFile(contents + "/MacOS/ares"));
+    }
+
+    void updatesKeepOnePreviousCopy() {
+        QVERIFY(installFirst());
+        QCOMPARE(supportEntries(), QStringList({"Ares", "ares-version.txt"}));
+
+        auto outcome = install(publish(2));
+        QCOMPARE(outcome.value, std::optional<QString>(inSupport("Ares/ares-v2/ares.app")));
+        QCOMPARE(supportEntries(), QStringList({"Ares", "Ares-old", "ares-version.txt"}));
+        QCOMPARE(copyIn("Ares"), QStringList({"ares-v2"}));
+        QCOMPARE(copyIn("Ares-old"), QStringList({"ares-v1"}));
+        QCOMPARE(versionFile(), QByteArray("v2"));
+
+        outcome = install(publish(3));
+        QCOMPARE(outcome.value, std::optional<QString>(inSupport("Ares/ares-v3/ares.app")));
+        QCOMPARE(supportEntries(), QStringList({"Ares", "Ares-old", "ares-version.txt"}));
+        QCOMPARE(copyIn("Ares"), QStringList({"ares-v3"}));
+        QCOMPARE(copyIn("Ares-old"), QStringList({"ares-v2"}));
+        QCOMPARE(versionFile(), QByteArray("v3"));
+    }
+
+    void replacesAStaleUnpackFolder() {
+        QVERIFY(writeFile(inSupport("Ares-new/ares-v0/left-over.txt"), "from a failed install"));
+        const auto outcome = install(publish(1));
+        QVERIFY(outcome.value.has_value());
+        QCOMPARE(supportEntries(), QStringList({"Ares", "ares-version.txt"}));
+        QCOMPARE(copyIn("Ares"), QStringList({"ares-v1"}));
+    }
+
+    void acceptsWhatTheReleaseDoesNotPin_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("appInAres");
+        QTest::newRow("no size given") << "size 0"
+                                       << "ares-v2/ares.app";
+        QTest::newRow("negative size") << "size -1"
+                                       << "ares-v2/ares.app";
+        QTest::newRow("no checksum given") << "no sha256"
+                                           << "ares-v2/ares.app";
+        QTest::newRow("upper-case checksum") << "upper sha256"
+                                             << "ares-v2/ares.app";
+        QTest::newRow("ares.app five levels down") << "level 5"
+                                                   << "ares-v2/deeper-3/deeper-4/deeper-5/ares.app";
+    }
+    void acceptsWhatTheReleaseDoesNotPin() {
+        QFETCH(QString, change);
+        QFETCH(QString, appInAres);
+        ReleaseZipOptions options;
+        if (change == "level 5") options.appLevel = 5;
+        AresRelease release = publish(2, options);
+        if (change == "size 0") release.size = 0;
+        if (change == "size -1") release.size = -1;
+        if (change == "no sha256") release.sha256.clear();
+        if (change == "upper sha256") release.sha256 = release.sha256.toUpper();
+
+        const auto outcome = install(release);
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.value, std::optional<QString>(inSupport("Ares/" + appInAres)));
+        QCOMPARE(supportEntries(), QStringList({"Ares", "ares-version.txt"}));
+    }
+
+    // Every failure before the swap leaves the support folder exactly as it was.
+    void failuresChangeNothing_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message"); // "{size}" stands for the archive's size
+        QTest::newRow("one byte short") << "short"
+                                        << "The Ares download is damaged (got {size} "
+                                           "bytes, expected {size+1}). Please try again.";
+        QTest::newRow("checksum differs")
+            << "checksum"
+            << "The Ares download is damaged (its checksum does not match). Please try again.";
+        QTest::newRow("HTTP 404") << "404"
+                                  << "The server answered with error 404.";
+        QTest::newRow("not a zip") << "garbage" << kDamaged;
+        QTest::newRow("hostile entry") << "hostile" << kDamaged;
+        QTest::newRow("no ares.app") << "no app" << kNoApp;
+        QTest::newRow("ares.app six levels down") << "level 6" << kNoApp;
+    }
+    void failuresChangeNothing() {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        QVERIFY(installFirst());
+        const QStringList before = treeOf(Paths::support());
+
+        AresRelease release;
+        if (kind == "garbage" || kind == "hostile") {
+            const QString file = m_files->filePath("bad.zip");
+            if (kind == "garbage") {
+                QVERIFY(writeFile(file, QByteArray(5000, 'G')));
+            } else {
+                ZipBuilder zip(file);
+                zip.dir("ares-v2/ares.app/Contents/").file("../evil", "x");
+                QVERIFY(zip.close());
+            }
+            release = publishFile(file, 2);
+        } else {
+            ReleaseZipOptions options;
+            options.withApp = kind != "no app";
+            if (kind == "level 6") options.appLevel = 6;
+            release = publish(2, options);
+        }
+        const qint64 size = release.size;
+        if (kind == "short") release.size += 1;
+        if (kind == "checksum") release.sha256 = sha256Of(m_files->filePath("ares-v1.zip"));
+        if (kind == "404") release.downloadURL = m_server->url("/dl/missing.zip");
+
+        const auto outcome = install(release);
+        QVERIFY(outcome.finished);
+        const auto error = outcome.errorAs<AppError>();
+        QVERIFY(error.has_value());
+        QCOMPARE(error->message(), QString(message)
+                                       .replace("{size+1}", QString::number(size + 1))
+                                       .replace("{size}", QString::number(size)));
+        if (kind == "hostile")
+            QVERIFY2(error->details().contains("refusing"), qPrintable(error->details()));
+        QCOMPARE(treeOf(Paths::support()), before);
+        QCOMPARE(entryNames(QFileInfo(Paths::support()).path()), QStringList({"Rivvet64 Player"}));
+    }
+
+    void cancelDuringTheDownloadChangesNothing() {
+        QVERIFY(installFirst());
+        const QStringList before = treeOf(Paths::support());
+
+        FakeServer::Response stalled;
+        stalled.body = QByteArray(256 * 1024, 'z');
+        stalled.stallAfter = 64 * 1024;
+        m_server->on("GET", "/dl/slow.zip", stalled);
+        AresRelease release;
+        release.tag = releaseTag(2);
+        release.downloadURL = m_server->url("/dl/slow.zip");
+        release.size = stalled.body.size();
+
+        const CancelHandle cancel = makeCancelHandle();
+        const auto outcome = install(release, cancel, [cancel](qint64, qint64) {
+            QTimer::singleShot(0, cancel.get(), &CancelToken::cancel);
+        });
+        QVERIFY(outcome.finished);
+        const auto error = outcome.errorAs<PlatformError>();
+        QVERIFY(error.has_value());
+        QCOMPARE(error->domain(), ErrorDomain::url);
+        QCOMPARE(error->code(), UrlError::cancelled);
+        QCOMPARE(treeOf(Paths::support()), before);
+    }
+
+    void cancelDuringTheUnpackDoesNotStopIt() {
+        QVERIFY(installFirst());
+        ReleaseZipOptions options;
+        options.paddingBytes = 64 * 1024 * 1024; // an unpack that takes a moment
+        const AresRelease release = publish(2, options);
+
+        // The only wait between making "Ares-new" and the swap is the unpack, so a cancel
+        // that finds "Ares-new" there and "Ares" still old lands in the middle of it.
+        const CancelHandle cancel = makeCancelHandle();
+        QFileSystemWatcher watcher({Paths::support()});
+        bool cancelledMidway = false;
+        connect(&watcher, &QFileSystemWatcher::directoryChanged, this, [&] {
+            if (cancel->isCancelled() || !QFileInfo::exists(inSupport("Ares-new"))) return;
+            cancelledMidway = copyIn("Ares") == QStringList{"ares-v1"};
+            cancel->cancel();
+        });
+
+        const auto outcome = install(release, cancel);
+        QVERIFY(cancel->isCancelled());
+        QVERIFY(cancelledMidway);
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.value, std::optional<QString>(inSupport("Ares/ares-v2/ares.app")));
+        QCOMPARE(supportEntries(), QStringList({"Ares", "Ares-old", "ares-version.txt"}));
+        QCOMPARE(copyIn("Ares-old"), QStringList({"ares-v1"}));
+        QCOMPARE(QFileInfo(inSupport("Ares/ares-v2/padding.bin")).size(), options.paddingBytes);
+        QCOMPARE(versionFile(), QByteArray("v2"));
+    }
+
+    void fullDiskWhileUnpacking() {
+        QVERIFY(QDir().mkpath(Paths::support()));
+        const int status = QProcess::execute(
+            QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "tmpfs", Paths::support()});
+        if (status != 0)
+            QSKIP("A full disk needs a small tmpfs, and mounting one is not allowed here (needs "
+                  "root and mount rights).");
+        m_mounted = Paths::support();
+        QVERIFY(installFirst());
+        const QStringList before = treeOf(Paths::support());
+
+        ReleaseZipOptions options;
+        options.paddingBytes = 4 * 1024 * 1024; // a small archive that unpacks past the limit
+        const AresRelease release = publish(2, options);
+        QVERIFY(release.size < 256 * 1024);
+
+        const auto outcome = install(release);
+        const auto error = outcome.errorAs<AppError>();
+        QVERIFY(error.has_value());
+        QCOMPARE(error->message(),
+                 QStringLiteral("Your disk is full. Free some space and try again."));
+        QVERIFY2(error->details().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+                 qPrintable(error->details()));
+        QCOMPARE(treeOf(Paths::support()), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestInstall)
+#include "tst_install.moc"

@@ -1,0 +1,277 @@
+#include "errors/AppError.h"
+#include "install/AresInstaller.h"
+#include "platform/PlatformError.h"
+#include "platform/ServiceAddresses.h"
+#include "support/FakeServer.h"
+#include "support/RunTask.h"
+#include "support/TestHome.h"
+
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// JSON written with single quotes, which become double quotes: moc 6.4 misreads raw strings.
+QByteArray j(const char* text) {
+    return QByteArray(text).replace('\'', '"');
+}
+
+const QString latestPath = QStringLiteral("/repos/ares-emulator/ares/releases/latest");
+const QString noMacMessage =
+    QStringLiteral("The latest Ares release (v140) has no macOS download.");
+const QString unreadableMessage = QStringLiteral("Could not read the Ares release list.");
+const QByteArray hexDigest = "0123456789ABCDEFabcdef0123456789abcdef0123456789ABCDEF0123456789";
+
+QByteArray asset(const QByteArray& name, const QByteArray& size = "1000",
+                 const QByteArray& extra = {}) {
+    return j("{'name':'") + name + j("','size':") + size +
+           j(",'browser_download_url':'https://files.example/") + name + '"' + extra + '}';
+}
+
+QByteArray release(const QList<QByteArray>& assets) {
+    return j("{'tag_name':'v140','draft':false,'assets':[") + assets.join(',') + "]}";
+}
+
+} // namespace
+
+class TestReleaseLookup : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<FakeServer> m_server;
+
+    void answer(const QByteArray& body, int status = 200) {
+        m_server->on("GET", latestPath, FakeServer::json(body, status));
+    }
+    TaskOutcome<AresRelease> fetch(CancelHandle cancel = makeCancelHandle()) {
+        return runTask(AresInstaller::fetchLatest(cancel), 20000);
+    }
+    // The AppError a finished lookup failed with, if it did.
+    static std::optional<AppError> appError(const TaskOutcome<AresRelease>& outcome) {
+        return outcome.finished ? outcome.errorAs<AppError>() : std::nullopt;
+    }
+
+private slots:
+    void initTestCase() { useTestApplicationNames(); }
+    void init() {
+        m_home = std::make_unique<TestHome>();
+        m_server = std::make_unique<FakeServer>();
+        QVERIFY(m_server->start());
+        ServiceAddresses addresses = ServiceAddresses::defaults();
+        addresses.githubApi = m_server->url(QStringLiteral("/"));
+        ServiceAddresses::setCurrent(addresses);
+    }
+    void cleanup() {
+        m_server.reset();
+        m_home.reset();
+        ServiceAddresses::setCurrent(ServiceAddresses::defaults());
+    }
+
+    void addressFollowsTheSetting() {
+        QCOMPARE(AresInstaller::latestURL(), m_server->url(latestPath));
+        ServiceAddresses::setCurrent(ServiceAddresses::defaults());
+        QCOMPARE(AresInstaller::latestURL(),
+                 QUrl("https://api.github.com/repos/ares-emulator/ares/releases/latest"));
+    }
+
+    void sendsOnlyTheTwoHeaders() {
+        answer(release({asset("ares-macos-universal.zip")}));
+        const auto outcome = fetch();
+        QVERIFY(outcome.value);
+        const auto requests = m_server->requests();
+        QCOMPARE(requests.size(), 1);
+        const FakeServer::Request& r = requests.first();
+        QCOMPARE(r.method, QByteArray("GET"));
+        QCOMPARE(r.target, latestPath.toUtf8());
+        QCOMPARE(r.header("User-Agent"), QByteArray("RivvetPlayer"));
+        QCOMPARE(r.header("Accept"), QByteArray("application/vnd.github+json"));
+        QVERIFY(r.body.isEmpty());
+        // The rest is the HTTP client's own plumbing.
+        const QList<QByteArray> clientHeaders = {
+            "host", "connection", "accept-encoding", "accept-language", "user-agent", "accept"};
+        for (const auto& [name, value] : r.headers)
+            QVERIFY2(clientHeaders.contains(name.toLower()), name.constData());
+    }
+
+    void choosesTheMacArchive_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("assetName");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("dSYMs skipped") << release({asset("ares-macos-universal-dSYMs.zip", "5"),
+                                                   asset("ares-macos-universal.zip", "7")})
+                                       << "ares-macos-universal.zip" << qint64(7);
+        QTest::newRow("first of two")
+            << release({asset("ares-windows.zip"), asset("ares-macos.zip", "1"),
+                        asset("ares-macos-universal.zip", "2")})
+            << "ares-macos.zip" << qint64(1);
+        QTest::newRow("size 0 allowed")
+            << release({asset("ares-macos.zip", "0")}) << "ares-macos.zip" << qint64(0);
+        QTest::newRow("largest 64-bit size")
+            << release({asset("ares-macos.zip", "9223372036854775807")}) << "ares-macos.zip"
+            << std::numeric_limits<qint64>::max();
+        QTest::newRow("whole number in exponent form")
+            << release({asset("ares-macos.zip", "2.5e3")}) << "ares-macos.zip" << qint64(2500);
+        QTest::newRow("other keys ignored")
+            << release({asset("ares-macos.zip", "3", j(",'label':null,'uploader':{'id':1}"))})
+            << "ares-macos.zip" << qint64(3);
+    }
+    void choosesTheMacArchive() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, assetName);
+        QFETCH(qint64, size);
+        answer(reply);
+        const auto outcome = fetch();
+        QVERIFY(outcome.finished);
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->tag, QStringLiteral("v140"));
+        QCOMPARE(outcome.value->assetName, assetName);
+        QCOMPARE(outcome.value->downloadURL, QUrl("https://files.example/" + assetName));
+        QCOMPARE(outcome.value->size, size);
+    }
+
+    void noMacDownload_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("empty assets") << release({}) << QString();
+        QTest::newRow("none matches")
+            << release({asset("ares-windows.zip"), asset("ares-macos-universal.dmg"),
+                        asset("Ares-macos.zip"), asset("ares-macos-universal-dSYMs.zip")})
+            << "ares-windows.zip\nares-macos-universal.dmg\nAres-macos.zip\n"
+               "ares-macos-universal-dSYMs.zip";
+        // An unusable address on the first match ends the search.
+        const QByteArray badFirst =
+            j("{'name':'ares-macos.zip','size':1,'browser_download_url':'not an address'}");
+        QTest::newRow("first match unparsable")
+            << release({badFirst, asset("ares-macos-universal.zip")})
+            << "ares-macos.zip\nares-macos-universal.zip";
+        const QByteArray ftp =
+            j("{'name':'ares-macos.zip','size':1,'browser_download_url':'ftp://files.example/a'}");
+        QTest::newRow("not a web address") << release({ftp}) << "ares-macos.zip";
+    }
+    void noMacDownload() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, details);
+        answer(reply);
+        const auto e = appError(fetch());
+        QVERIFY(e);
+        QCOMPARE(e->message(), noMacMessage);
+        QCOMPARE(e->details(), details);
+    }
+
+    void unreadable_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("detailsMention");
+        const QByteArray good = asset("ares-macos.zip");
+        QTest::newRow("not JSON") << QByteArray("<html>rate limited</html>") << "JSON";
+        QTest::newRow("truncated") << release({good}).chopped(3) << "JSON";
+        QTest::newRow("top-level array") << "[" + release({good}) + "]"
+                                         << "object";
+        QTest::newRow("no tag") << j("{'assets':[]}") << "tag_name";
+        QTest::newRow("null tag") << j("{'tag_name':null,'assets':[]}") << "tag_name";
+        QTest::newRow("number tag") << j("{'tag_name':140,'assets':[]}") << "tag_name";
+        QTest::newRow("no assets") << j("{'tag_name':'v140'}") << "assets";
+        QTest::newRow("assets object") << j("{'tag_name':'v140','assets':{}}") << "assets";
+        QTest::newRow("asset not an object") << release({good, "\"x\""}) << "assets[1]";
+        // A broken asset spoils the reply even when it would not be chosen.
+        QTest::newRow("size missing in another asset")
+            << release(
+                   {good, j("{'name':'ares-windows.zip','browser_download_url':'https://x/y'}")})
+            << "size";
+        QTest::newRow("null name")
+            << release({good, asset("x").replace("\"x\"", "null")}) << "name";
+        QTest::newRow("null url")
+            << release({j("{'name':'ares-macos.zip','size':1,'browser_download_url':null}")})
+            << "browser_download_url";
+        QTest::newRow("fractional size") << release({asset("ares-macos.zip", "1.5")}) << "size";
+        QTest::newRow("size beyond 64 bits")
+            << release({asset("ares-macos.zip", "9223372036854775808")}) << "size";
+        QTest::newRow("size far beyond") << release({asset("ares-macos.zip", "1e300")}) << "size";
+        QTest::newRow("size as text") << release({asset("ares-macos.zip", "\"10\"")}) << "size";
+        QTest::newRow("size null") << release({asset("ares-macos.zip", "null")}) << "size";
+    }
+    void unreadable() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, detailsMention);
+        answer(reply);
+        const auto e = appError(fetch());
+        QVERIFY(e);
+        QCOMPARE(e->message(), unreadableMessage);
+        QVERIFY2(e->details().contains(detailsMention), qPrintable(e->details()));
+    }
+
+    void errorStatus_data() {
+        QTest::addColumn<int>("status");
+        for (int status : {403, 404, 500, 199, 300})
+            QTest::newRow(qPrintable(QString::number(status))) << status;
+    }
+    void errorStatus() {
+        QFETCH(int, status);
+        // A readable body does not rescue a failed status.
+        answer(release({asset("ares-macos.zip")}), status);
+        const auto e = appError(fetch());
+        QVERIFY(e);
+        QCOMPARE(e->message(),
+                 QStringLiteral("GitHub answered with error %1 when asking for the latest Ares.")
+                     .arg(status));
+        QCOMPARE(e->details(), QString());
+    }
+
+    void digest_data() {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<QString>("sha256");
+        QTest::newRow("sha256") << j(",'digest':'sha256:") + hexDigest + '"'
+                                << QString::fromLatin1(hexDigest.toLower());
+        QTest::newRow("absent") << QByteArray() << QString();
+        QTest::newRow("null") << j(",'digest':null") << QString();
+        QTest::newRow("other algorithm")
+            << j(",'digest':'sha512:") + hexDigest + hexDigest + '"' << QString();
+        QTest::newRow("too short") << j(",'digest':'sha256:abcdef'") << QString();
+        QTest::newRow("wrong type") << j(",'digest':42") << QString();
+    }
+    void digest() {
+        QFETCH(QByteArray, extra);
+        QFETCH(QString, sha256);
+        // The digest of a skipped asset must not leak into the chosen one.
+        const QByteArray skipped =
+            asset("ares-macos-dSYMs.zip", "1", j(",'digest':'sha256:") + QByteArray(64, 'f') + '"');
+        answer(release({skipped, asset("ares-macos.zip", "1", extra)}));
+        const auto outcome = fetch();
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->sha256, sha256);
+    }
+
+    void transportFailureIsThePlatformError() {
+        // Nothing listens on a port just given up.
+        const QUrl gone = m_server->url(QStringLiteral("/"));
+        m_server.reset();
+        ServiceAddresses addresses = ServiceAddresses::current();
+        addresses.githubApi = gone;
+        ServiceAddresses::setCurrent(addresses);
+        const auto outcome = fetch();
+        QVERIFY(outcome.finished);
+        const auto e = outcome.errorAs<PlatformError>();
+        QVERIFY(e);
+        QCOMPARE(e->domain(), ErrorDomain::url);
+        QCOMPARE(e->code(), qint64(UrlError::cannotConnectToHost));
+    }
+
+    void cancelReachesTheRequest() {
+        FakeServer::Response stalled = FakeServer::json(release({asset("ares-macos.zip")}));
+        stalled.stallAfter = 5;
+        answer({});
+        m_server->on("GET", latestPath, stalled);
+        const CancelHandle cancel = makeCancelHandle();
+        QTimer::singleShot(300, cancel.get(), [cancel] { cancel->cancel(); });
+        QElapsedTimer clock;
+        clock.start();
+        const auto outcome = fetch(cancel);
+        QVERIFY(outcome.finished);
+        QVERIFY(clock.elapsed() < 10000);
+        const auto e = outcome.errorAs<PlatformError>();
+        QVERIFY(e);
+        QCOMPARE(e->code(), qint64(UrlError::cancelled));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReleaseLookup)
+#include "tst_releaselookup.moc"

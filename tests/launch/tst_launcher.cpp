@@ -1,0 +1,314 @@
+#include "errors/AppError.h"
+#include "launch/Launcher.h"
+#include "platform/PlatformError.h"
+#include "support/FakeAres.h"
+#include "support/TestHome.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cerrno>
+#include <csignal>
+#include <memory>
+#include <optional>
+
+using Plist = FakeAresOptions::Plist;
+using Program = FakeAresOptions::Program;
+
+namespace {
+
+const QString kNotFound = QStringLiteral("Could not find the program inside ares.app.");
+
+// Every result one launch reported, so a second report shows up as a second entry.
+struct Reports {
+    QList<LaunchResult> results;
+    Launcher::ExitCallback callback() {
+        return [this](const LaunchResult& result) { results.append(result); };
+    }
+};
+
+// Waits for the first report, then a little longer so a duplicate would be seen.
+bool waitForOneReport(Reports& reports, int timeoutMs = 20000) {
+    if (!QTest::qWaitFor([&] { return !reports.results.isEmpty(); }, timeoutMs)) return false;
+    QTest::qWait(200);
+    return reports.results.size() == 1;
+}
+
+bool isAlive(qint64 pid) {
+    return pid > 0 && ::kill(pid_t(pid), 0) == 0;
+}
+
+QByteArray patternBytes(int size) {
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < size; ++i)
+        bytes += QByteArray::number(i) + ',';
+    return bytes.left(size);
+}
+
+} // namespace
+
+class TestLauncher : public QObject {
+    Q_OBJECT
+
+    std::optional<TestHome> m_home;
+    std::optional<QTemporaryDir> m_dir;
+    QString rom() const { return m_dir->filePath(QStringLiteral("game.z64")); }
+
+private slots:
+    void initTestCase() { useTestApplicationNames(); }
+    void init() {
+        m_home.emplace();
+        m_dir.emplace();
+        QVERIFY(m_dir->isValid());
+    }
+    void cleanup() {
+        m_dir.reset();
+        m_home.reset();
+    }
+
+    void passesTheCommandLine_data() {
+        QTest::addColumn<QString>("romName");
+        QTest::addColumn<bool>("fullscreen");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("windowed") << "game.z64" << false
+                                  << QStringList{"--system", "Nintendo 64", "@ROM"};
+        QTest::newRow("fullscreen")
+            << "game.z64" << true << QStringList{"--system", "Nintendo 64", "--fullscreen", "@ROM"};
+        QTest::newRow("path with spaces") << "My Games/Rivvet 64 (v1.0).z64" << false
+                                          << QStringList{"--system", "Nintendo 64", "@ROM"};
+    }
+    void passesTheCommandLine() {
+        QFETCH(QString, romName);
+        QFETCH(bool, fullscreen);
+        QFETCH(QStringList, expected);
+        const QString romPath = m_dir->filePath(romName);
+        expected.replace(expected.size() - 1, romPath);
+        const FakeAres fake = makeFakeAres(m_dir->path());
+
+        Launcher launcher;
+        Reports reports;
+        launcher.launch(fake.bundle, romPath, fullscreen, reports.callback());
+        QVERIFY(waitForOneReport(reports));
+        QCOMPARE(reports.results.front().status, 0);
+        QCOMPARE(fake.recordedArguments(), expected);
+    }
+
+    void findsTheProgramThroughInfoPlist_data() {
+        QTest::addColumn<Plist>("plist");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("xml names ares") << Plist::Xml << "ares" << true;
+        QTest::newRow("xml names another file") << Plist::Xml << "ares-n64" << true;
+        QTest::newRow("binary names another file") << Plist::Binary << "ares-n64" << true;
+        QTest::newRow("no Info.plist") << Plist::None << "ares" << true;
+        QTest::newRow("empty name") << Plist::Empty << "ares" << true;
+        QTest::newRow("name not text") << Plist::NotText << "ares" << true;
+        QTest::newRow("no Info.plist, no ares") << Plist::None << "ares-n64" << false;
+        // "ares" exists, but the named program does not: no fallback.
+        QTest::newRow("names a missing file") << Plist::NamesMissing << "ares" << false;
+    }
+    void findsTheProgramThroughInfoPlist() {
+        QFETCH(Plist, plist);
+        QFETCH(QString, fileName);
+        QFETCH(bool, runs);
+        const FakeAres fake =
+            makeFakeAres(m_dir->path(), {.plist = plist, .executableName = fileName});
+
+        Launcher launcher;
+        Reports reports;
+        if (runs) {
+            launcher.launch(fake.bundle, rom(), false, reports.callback());
+            QVERIFY(waitForOneReport(reports));
+            QVERIFY(fake.ran());
+            return;
+        }
+        try {
+            launcher.launch(fake.bundle, rom(), false, reports.callback());
+            QFAIL("launch did not throw");
+        } catch (const AppError& error) {
+            QCOMPARE(error.message(), kNotFound);
+            QCOMPARE(error.details(), fake.bundle);
+        }
+        QTest::qWait(200);
+        QVERIFY(!fake.ran());
+        QVERIFY(reports.results.isEmpty());
+    }
+
+    void refusesMissingOrNonExecutablePrograms_data() {
+        QTest::addColumn<bool>("bundleExists");
+        QTest::newRow("no bundle") << false;
+        QTest::newRow("program not executable") << true;
+    }
+    void refusesMissingOrNonExecutablePrograms() {
+        QFETCH(bool, bundleExists);
+        QString bundle = m_dir->filePath(QStringLiteral("nowhere/ares.app"));
+        if (bundleExists)
+            bundle = makeFakeAres(m_dir->path(), {.program = Program::NotExecutable}).bundle;
+
+        Launcher launcher;
+        Reports reports;
+        try {
+            launcher.launch(bundle, rom(), false, reports.callback());
+            QFAIL("launch did not throw");
+        } catch (const AppError& error) {
+            QCOMPARE(error.message(), kNotFound);
+            QCOMPARE(error.details(), bundle);
+        }
+        QVERIFY(reports.results.isEmpty());
+    }
+
+    void keepsTheStartOfStandardError_data() {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<double>("sleepSeconds");
+        QTest::addColumn<QString>("expected");
+        const QByteArray pattern = patternBytes(10000);
+        QTest::newRow("10000 bytes") << pattern << 1.0 << QString::fromLatin1(pattern.left(8192));
+        // Byte 8192 is the first of the two bytes of "é".
+        const QByteArray cut = QByteArray(8191, 'a') + QByteArray("\xc3\xa9").repeated(1000);
+        QTest::newRow("character cut at 8192")
+            << cut << 1.0 << QString(8191, u'a') + QChar(QChar::ReplacementCharacter);
+        // Far more than a pipe holds: only finishes if the pipe keeps being drained.
+        const QByteArray big = patternBytes(2 * 1024 * 1024);
+        QTest::newRow("2 MB") << big << 0.0 << QString::fromLatin1(big.left(8192));
+        QTest::newRow("invalid bytes") << QByteArray("a\xff"
+                                                     "b\xc3(")
+                                       << 0.0 << QStringLiteral("a\uFFFDb\uFFFD(");
+        QTest::newRow("utf-8 text") << QByteArray("Fehler: Datei \xc3\xbc"
+                                                  "berpr\xc3\xbc"
+                                                  "ft\n")
+                                    << 0.0 << QStringLiteral("Fehler: Datei \u00FCberpr\u00FCft\n");
+        QTest::newRow("nothing") << QByteArray() << 0.0 << QString();
+    }
+    void keepsTheStartOfStandardError() {
+        QFETCH(QByteArray, written);
+        QFETCH(double, sleepSeconds);
+        QFETCH(QString, expected);
+        const FakeAres fake = makeFakeAres(
+            m_dir->path(), {.stderrBytes = written, .sleepSeconds = sleepSeconds, .exitStatus = 1});
+
+        Launcher launcher;
+        Reports reports;
+        launcher.launch(fake.bundle, rom(), false, reports.callback());
+        QVERIFY(waitForOneReport(reports, 60000));
+        const LaunchResult& result = reports.results.front();
+        QCOMPARE(result.status, 1);
+        QCOMPARE(result.errorText.size(), expected.size());
+        QCOMPARE(result.errorText, expected);
+        QVERIFY(result.seconds >= sleepSeconds * 0.9);
+    }
+
+    void reportsTheSignalThatEndedIt_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGKILL") << int(SIGKILL);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+    }
+    void reportsTheSignalThatEndedIt() {
+        QFETCH(int, signal);
+        const FakeAres fake =
+            makeFakeAres(m_dir->path(),
+                         {.stderrBytes = "dying\n", .killSelfWithSignal = true, .signal = signal});
+
+        Launcher launcher;
+        Reports reports;
+        launcher.launch(fake.bundle, rom(), false, reports.callback());
+        QVERIFY(waitForOneReport(reports));
+        QCOMPARE(reports.results.front().status, signal);
+        QCOMPARE(reports.results.front().errorText, QStringLiteral("dying\n"));
+    }
+
+    void measuresTheRunTime() {
+        const FakeAres quick = makeFakeAres(m_dir->filePath("quick"), {.exitStatus = 3});
+        const FakeAres slow = makeFakeAres(m_dir->filePath("slow"), {.sleepSeconds = 1.5});
+        Launcher launcher;
+        Reports quickReports, slowReports;
+        launcher.launch(quick.bundle, rom(), false, quickReports.callback());
+        QVERIFY(waitForOneReport(quickReports));
+        QCOMPARE(quickReports.results.front().status, 3);
+        QVERIFY(quickReports.results.front().seconds >= 0);
+        QVERIFY2(quickReports.results.front().seconds < 1.5,
+                 qPrintable(QString::number(quickReports.results.front().seconds)));
+
+        launcher.launch(slow.bundle, rom(), false, slowReports.callback());
+        QVERIFY(waitForOneReport(slowReports));
+        QVERIFY(slowReports.results.front().seconds >= 1.4);
+        QVERIFY(slowReports.results.front().seconds < 10);
+    }
+
+    void failsAtOnceWhenTheProgramCannotStart_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("errnoCode");
+        QTest::newRow("not a program") << QByteArray("\x7f"
+                                                     "BAD\n")
+                                       << ENOEXEC;
+        QTest::newRow("missing interpreter") << QByteArray("#!/nonexistent/sh\nexit 0\n") << ENOENT;
+    }
+    void failsAtOnceWhenTheProgramCannotStart() {
+        QFETCH(QByteArray, content);
+        QFETCH(int, errnoCode);
+        const FakeAres fake = makeFakeAres(m_dir->path());
+        QFile program(fake.program);
+        QVERIFY(program.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        program.write(content);
+        program.close();
+
+        Launcher launcher;
+        Reports reports;
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            launcher.launch(fake.bundle, rom(), false, reports.callback());
+            QFAIL("launch did not throw");
+        } catch (const PlatformError& error) {
+            QCOMPARE(error.domain(), ErrorDomain::posix);
+            QCOMPARE(error.code(), errnoCode);
+        }
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QTest::qWait(500);
+        QVERIFY(reports.results.isEmpty());
+        QCOMPARE(launcher.lastProcessId(), 0);
+    }
+
+    void secondLaunchLeavesTheFirstRunning() {
+        const FakeAres first =
+            makeFakeAres(m_dir->filePath("first"), {.sleepSeconds = 2, .exitStatus = 4});
+        const FakeAres second = makeFakeAres(m_dir->filePath("second"), {.exitStatus = 5});
+        Launcher launcher;
+        Reports firstReports, secondReports;
+        launcher.launch(first.bundle, rom(), false, firstReports.callback());
+        QTRY_VERIFY(first.pid());
+        launcher.launch(second.bundle, rom(), false, secondReports.callback());
+
+        QVERIFY(waitForOneReport(secondReports));
+        QCOMPARE(secondReports.results.front().status, 5);
+        QVERIFY(isAlive(*first.pid()));
+        QVERIFY(!first.finished());
+        QVERIFY(firstReports.results.isEmpty());
+
+        QVERIFY(waitForOneReport(firstReports));
+        QCOMPARE(firstReports.results.front().status, 4);
+        QCOMPARE(secondReports.results.size(), 1);
+    }
+
+    void destroyingTheLauncherLeavesTheEmulatorRunning() {
+        const FakeAres fake = makeFakeAres(m_dir->path(), {.sleepSeconds = 1.5, .exitStatus = 6});
+        Reports reports;
+        auto launcher = std::make_unique<Launcher>();
+        launcher->launch(fake.bundle, rom(), false, reports.callback());
+        QTRY_VERIFY(fake.pid());
+        const qint64 pid = *fake.pid();
+        QCOMPARE(launcher->lastProcessId(), pid);
+        launcher.reset();
+
+        QTest::qWait(300);
+        QVERIFY(isAlive(pid));
+        QVERIFY(!fake.finished());
+        // It runs to its end, is reaped, and its end is still reported once.
+        QVERIFY(waitForOneReport(reports));
+        QCOMPARE(reports.results.front().status, 6);
+        QVERIFY(fake.finished());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLauncher)
+#include "tst_launcher.moc"

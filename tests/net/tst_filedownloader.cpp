@@ -1,0 +1,398 @@
+#include "support/FakeServer.h"
+#include "support/RunTask.h"
+#include "support/TestHome.h"
+#include "support/TestTls.h"
+
+#include "errors/AppError.h"
+#include "net/FileDownloader.h"
+#include "platform/PlatformError.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray someBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(42);
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Run {
+    TaskOutcome<QString> outcome;
+    QList<QPair<qint64, qint64>> progress;
+    QString sha256;
+    QStringList folderAtEnd; // seen while the downloader still exists
+};
+
+} // namespace
+
+class TestFileDownloader : public QObject {
+    Q_OBJECT
+    TestHome m_home;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeServer> m_server;
+    const QByteArray m_body = someBytes(300 * 1024 + 17);
+    const QByteArray m_oldContent = "the previous file";
+
+    QString destination() const { return m_dir->filePath(QStringLiteral("game.z64")); }
+    QStringList folder() const {
+        return QDir(m_dir->path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+    void putOldDestination() {
+        QFile file(destination());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(m_oldContent);
+    }
+
+    FakeServer::Response bodyResponse() const {
+        FakeServer::Response response;
+        response.body = m_body;
+        response.chunkSize = 16 * 1024;
+        return response;
+    }
+
+    Run download(const QUrl& url, int transferTimeoutMs = 0,
+                 CancelHandle cancel = makeCancelHandle(),
+                 std::function<void(qint64)> onChunk = {}) {
+        Run run;
+        QNetworkRequest request(url);
+        request.setRawHeader("User-Agent", "CartwheelTests");
+        if (transferTimeoutMs > 0) request.setTransferTimeout(transferTimeoutMs);
+        FileDownloader downloader(destination(), [&run, onChunk](qint64 written, qint64 expected) {
+            run.progress.append({written, expected});
+            if (onChunk) onChunk(written);
+        });
+        run.outcome = runTask(downloader.download(request, cancel));
+        run.sha256 = downloader.sha256();
+        run.folderAtEnd = folder();
+        return run;
+    }
+
+    // A failed download leaves the folder as it was: the old destination, untouched, and
+    // no partial file beside it.
+    void verifyFailedCleanly(const Run& run) {
+        QVERIFY(run.outcome.finished);
+        QVERIFY(run.outcome.error);
+        QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
+        QCOMPARE(folder(), QStringList{QStringLiteral("game.z64")});
+        QCOMPARE(readAll(destination()), m_oldContent);
+    }
+    void verifyPlatformError(const Run& run, const QString& domain, int code) {
+        verifyFailedCleanly(run);
+        const auto error = run.outcome.errorAs<PlatformError>();
+        QVERIFY2(error, "expected a PlatformError");
+        QCOMPARE(error->domain(), domain);
+        QCOMPARE(error->code(), code);
+    }
+
+private slots:
+    void initTestCase() {
+        useTestApplicationNames();
+        trustTestAuthority();
+    }
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_server = std::make_unique<FakeServer>();
+        QVERIFY(m_server->start());
+    }
+    void cleanup() {
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void downloadsWithAndWithoutLength_data() {
+        QTest::addColumn<bool>("announceLength");
+        QTest::addRow("Content-Length") << true;
+        QTest::addRow("until close") << false;
+    }
+    void downloadsWithAndWithoutLength() {
+        QFETCH(bool, announceLength);
+        FakeServer::Response response = bodyResponse();
+        response.sendContentLength = announceLength;
+        response.chunkDelayMs = 5; // so that the body arrives in several pieces
+        m_server->on("GET", "/file/7", response);
+        putOldDestination();
+
+        const Run run = download(m_server->url("/file/7?source=game_download"));
+        QVERIFY(!run.outcome.error);
+        QCOMPARE(*run.outcome.value, destination());
+        QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
+        QCOMPARE(readAll(destination()), m_body);
+        QCOMPARE(run.sha256,
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(m_body, QCryptographicHash::Sha256).toHex()));
+
+        QVERIFY(run.progress.size() > 1);
+        const qint64 expected = announceLength ? m_body.size() : -1;
+        qint64 previous = 0;
+        for (const auto& [written, total] : run.progress) {
+            QVERIFY(written > previous);
+            QCOMPARE(total, expected);
+            previous = written;
+        }
+        QCOMPARE(previous, qint64(m_body.size()));
+        QCOMPARE(m_server->requests().value(0).header("user-agent"), QByteArray("CartwheelTests"));
+    }
+
+    void statuses_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("accepted");
+        QTest::addRow("199") << 199 << false;
+        QTest::addRow("200") << 200 << true;
+        QTest::addRow("299") << 299 << true;
+        QTest::addRow("300") << 300 << false;
+        QTest::addRow("404") << 404 << false;
+        QTest::addRow("500") << 500 << false;
+    }
+    void statuses() {
+        QFETCH(int, status);
+        QFETCH(bool, accepted);
+        FakeServer::Response response = bodyResponse();
+        response.status = status;
+        m_server->on("GET", "/file", response);
+        putOldDestination();
+        const QUrl url = m_server->url("/file?a=1&b=%20x");
+
+        const Run run = download(url, 5000);
+        if (accepted) {
+            QVERIFY(!run.outcome.error);
+            QCOMPARE(readAll(destination()), m_body);
+            QCOMPARE(run.folderAtEnd.size(), 1);
+            return;
+        }
+        verifyFailedCleanly(run);
+        const auto error = run.outcome.errorAs<AppError>();
+        QVERIFY2(error, "expected an AppError");
+        QCOMPARE(error->message(),
+                 QStringLiteral("The server answered with error %1.").arg(status));
+        QCOMPARE(error->details(), url.toString(QUrl::FullyEncoded));
+    }
+
+    void redirectAcrossServers_data() {
+        QTest::addColumn<int>("finalStatus");
+        QTest::addRow("found") << 200;
+        QTest::addRow("missing") << 404;
+    }
+    void redirectAcrossServers() {
+        QFETCH(int, finalStatus);
+        FakeServer files;
+        QVERIFY(files.start());
+        FakeServer::Response final = bodyResponse();
+        final.status = finalStatus;
+        files.on("GET", "/hop", FakeServer::redirect(files.url("/store/game.z64"), 301));
+        files.on("GET", "/store/game.z64", final);
+        m_server->on("GET", "/start", FakeServer::redirect(files.url("/hop?token=1")));
+        putOldDestination();
+
+        const QUrl start = m_server->url("/start");
+        const Run run = download(start);
+        QCOMPARE(files.requests().size(), 2);
+        QCOMPARE(files.requests().value(0).target, QByteArray("/hop?token=1"));
+        if (finalStatus == 200) {
+            QVERIFY(!run.outcome.error);
+            QCOMPARE(readAll(destination()), m_body);
+            return;
+        }
+        verifyFailedCleanly(run);
+        const auto error = run.outcome.errorAs<AppError>();
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("The server answered with error 404."));
+        QCOMPARE(error->details(), start.toString()); // the address asked for, not the last hop
+    }
+
+    void localFileHasNoStatus() {
+        const QString source = m_dir->filePath(QStringLiteral("source.bin"));
+        QFile file(source);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(m_body);
+        file.close();
+        const Run run = download(QUrl::fromLocalFile(source));
+        QVERIFY(!run.outcome.error);
+        QCOMPARE(readAll(destination()), m_body);
+    }
+
+    void droppedConnectionFails() {
+        FakeServer::Response response = bodyResponse();
+        response.dropAfter = 100 * 1024;
+        m_server->on("GET", "/file", response);
+        putOldDestination();
+        verifyPlatformError(download(m_server->url("/file")), ErrorDomain::url,
+                            UrlError::networkConnectionLost);
+    }
+
+    void droppedConnectionWithoutLengthIsComplete() {
+        // Without a length, the close is the end of the body: there is nothing to check against.
+        FakeServer::Response response = bodyResponse();
+        response.sendContentLength = false;
+        response.body = m_body.left(100 * 1024);
+        m_server->on("GET", "/file", response);
+        const Run run = download(m_server->url("/file"));
+        QVERIFY(!run.outcome.error);
+        QCOMPARE(readAll(destination()), response.body);
+    }
+
+    void stalledServerTimesOut() {
+        FakeServer::Response response = bodyResponse();
+        response.stallAfter = 64 * 1024;
+        m_server->on("GET", "/file", response);
+        putOldDestination();
+        QElapsedTimer clock;
+        clock.start();
+        const Run run = download(m_server->url("/file"), 1500);
+        const qint64 elapsed = clock.elapsed();
+        verifyPlatformError(run, ErrorDomain::url, UrlError::timedOut);
+        QVERIFY2(elapsed >= 1400 && elapsed < 15000, qPrintable(QString::number(elapsed)));
+        QVERIFY(!run.progress.isEmpty()); // it did receive the first part
+    }
+
+    void cancelBeforeStart() {
+        m_server->on("GET", "/file", bodyResponse());
+        putOldDestination();
+        auto cancel = makeCancelHandle();
+        cancel->cancel();
+        const Run run = download(m_server->url("/file"), 0, cancel);
+        verifyPlatformError(run, ErrorDomain::url, UrlError::cancelled);
+        QTest::qWait(100);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void cancelMidBody() {
+        FakeServer::Response response = bodyResponse();
+        response.chunkDelayMs = 20;
+        m_server->on("GET", "/file", response);
+        putOldDestination();
+        auto cancel = makeCancelHandle();
+        const Run run = download(m_server->url("/file"), 0, cancel, [cancel](qint64 written) {
+            if (written >= 32 * 1024) cancel->cancel();
+        });
+        verifyPlatformError(run, ErrorDomain::url, UrlError::cancelled);
+        QVERIFY(run.progress.last().first < m_body.size());
+    }
+
+    void writeFailureAbortsTheDownload() {
+        // A file-size limit makes write() fail like a full disk would, at a chosen offset.
+        m_server->on("GET", "/file", bodyResponse());
+        putOldDestination();
+        rlimit saved{};
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 64 * 1024;
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+        const Run run = download(m_server->url("/file"));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        verifyPlatformError(run, ErrorDomain::cocoa, CocoaError::fileWriteUnknown);
+        const auto error = run.outcome.errorAs<PlatformError>();
+        QVERIFY2(error->description().contains(QStringLiteral("\u201Cgame.z64\u201D")),
+                 qPrintable(error->description()));
+        for (const auto& [written, total] : run.progress)
+            QVERIFY(written <= 64 * 1024);
+    }
+
+    void missingFolderFailsBeforeAsking() {
+        m_server->on("GET", "/file", bodyResponse());
+        FileDownloader downloader(m_dir->filePath(QStringLiteral("absent/game.z64")), {});
+        const auto outcome = runTask(
+            downloader.download(QNetworkRequest(m_server->url("/file")), makeCancelHandle()));
+        const auto error = outcome.errorAs<PlatformError>();
+        QVERIFY2(error, "expected a PlatformError");
+        QCOMPARE(error->domain(), ErrorDomain::cocoa);
+        QCOMPARE(error->code(), CocoaError::fileNoSuchFile);
+        QVERIFY(m_server->requests().isEmpty());
+        QVERIFY(folder().isEmpty());
+    }
+
+    void destinationThatCannotBeReplaced() {
+        m_server->on("GET", "/file", bodyResponse());
+        QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("game.z64/inside")));
+        const Run run = download(m_server->url("/file"));
+        const auto error = run.outcome.errorAs<PlatformError>();
+        QVERIFY2(error, "expected a PlatformError");
+        QCOMPARE(error->domain(), ErrorDomain::cocoa);
+        QCOMPARE(error->code(), CocoaError::fileWriteFileExists);
+        QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
+        QVERIFY(QFileInfo(destination() + QStringLiteral("/inside")).isDir());
+    }
+
+    // Callers keep the downloader in their coroutine and drop it as soon as download() ends,
+    // still inside the resumption; that must not pull the reply out from under Qt.
+    void droppedAsSoonAsItEnds_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("cancelMidway");
+        QTest::addRow("success") << 200 << false;
+        QTest::addRow("error status") << 404 << false;
+        QTest::addRow("cancelled") << 200 << true;
+    }
+    void droppedAsSoonAsItEnds() {
+        QFETCH(int, status);
+        QFETCH(bool, cancelMidway);
+        FakeServer::Response response = bodyResponse();
+        response.status = status;
+        response.chunkDelayMs = cancelMidway ? 20 : 0;
+        m_server->on("GET", "/file", response);
+        auto scoped = [](QString destination, QUrl url, bool cancelMidway) -> QCoro::Task<QString> {
+            auto cancel = makeCancelHandle();
+            FileDownloader downloader(destination, [cancel, cancelMidway](qint64 written, qint64) {
+                if (cancelMidway && written >= 32 * 1024) cancel->cancel();
+            });
+            co_return co_await downloader.download(QNetworkRequest(url), cancel);
+        };
+        const auto outcome = runTask(scoped(destination(), m_server->url("/file"), cancelMidway));
+        QVERIFY(outcome.finished);
+        QCOMPARE(!outcome.error, status == 200 && !cancelMidway);
+        QTest::qWait(50); // let pending deleteLater calls run while the test still watches
+        QCOMPARE(folder().size(), outcome.error ? 0 : 1);
+    }
+
+    void https_data() {
+        QTest::addColumn<bool>("trusted");
+        QTest::addRow("test authority") << true;
+        QTest::addRow("self-signed") << false;
+    }
+    void https() {
+        QFETCH(bool, trusted);
+        FakeServer secure;
+        QVERIFY(secure.start(trusted ? FakeServer::Tls::Trusted : FakeServer::Tls::Untrusted));
+        secure.on("GET", "/file", bodyResponse());
+        putOldDestination();
+        const Run run = download(secure.url("/file"));
+        if (trusted) {
+            QVERIFY(!run.outcome.error);
+            QCOMPARE(readAll(destination()), m_body);
+            return;
+        }
+        verifyPlatformError(run, ErrorDomain::url, UrlError::secureConnectionFailed);
+        QVERIFY(secure.requests().isEmpty());
+    }
+
+    void refusesRedirectFromHttpsToHttp() {
+        FakeServer secure;
+        QVERIFY(secure.start(FakeServer::Tls::Trusted));
+        secure.on("GET", "/file", FakeServer::redirect(m_server->url("/plain")));
+        m_server->on("GET", "/plain", bodyResponse());
+        putOldDestination();
+        verifyPlatformError(download(secure.url("/file")), ErrorDomain::url,
+                            UrlError::insecureConnectionRefused);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileDownloader)
+#include "tst_filedownloader.moc"

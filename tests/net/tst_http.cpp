@@ -1,0 +1,167 @@
+#include "support/FakeServer.h"
+#include "support/RunTask.h"
+#include "support/TestHome.h"
+#include "support/TestTls.h"
+
+#include "net/Http.h"
+#include "platform/PlatformError.h"
+
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TestHttp : public QObject {
+    Q_OBJECT
+    TestHome m_home;
+    FakeServer* m_server = nullptr;
+
+    TaskOutcome<Http::Reply> get(const QUrl& url, CancelHandle cancel = makeCancelHandle(),
+                                 int transferTimeoutMs = 0) {
+        QNetworkRequest request(url);
+        if (transferTimeoutMs > 0) request.setTransferTimeout(transferTimeoutMs);
+        return runTask(Http::send(Http::sharedManager(), request, "GET", {}, cancel));
+    }
+
+    static void verifyUrlError(const TaskOutcome<Http::Reply>& outcome, int code) {
+        QVERIFY(outcome.finished);
+        const auto error = outcome.errorAs<PlatformError>();
+        QVERIFY2(error, "expected a PlatformError");
+        QCOMPARE(error->domain(), ErrorDomain::url);
+        QCOMPARE(error->code(), code);
+    }
+
+private slots:
+    void initTestCase() {
+        useTestApplicationNames();
+        trustTestAuthority();
+    }
+    void init() {
+        m_server = new FakeServer(this);
+        QVERIFY(m_server->start());
+    }
+    void cleanup() { delete m_server; }
+
+    void statusIsAnAnswer_data() {
+        QTest::addColumn<int>("status");
+        for (int status : {200, 204, 299, 300, 400, 401, 403, 404, 407, 410, 418, 500, 503, 599})
+            QTest::addRow("%d", status) << status;
+    }
+    void statusIsAnAnswer() {
+        QFETCH(int, status);
+        FakeServer::Response response;
+        response.status = status;
+        response.body = status == 204 ? QByteArray() : "answer " + QByteArray::number(status);
+        m_server->on("GET", "/thing", response);
+        const auto outcome = get(m_server->url("/thing?x=1"));
+        QVERIFY(outcome.finished);
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.value->status, status);
+        QCOMPARE(outcome.value->body, response.body);
+    }
+
+    void postSendsBodyAndHeaders() {
+        m_server->on("POST", "/form", FakeServer::json(R"({"ok":true})"));
+        QNetworkRequest request(m_server->url("/form?source=x"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        request.setRawHeader("X-Requested-With", "XMLHttpRequest");
+        const auto outcome = runTask(
+            Http::send(Http::sharedManager(), request, "POST", "a=1&b=2", makeCancelHandle()));
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.value->status, 200);
+        QCOMPARE(outcome.value->body, QByteArray(R"({"ok":true})"));
+        const auto received = m_server->requests();
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(received[0].method, QByteArray("POST"));
+        QCOMPARE(received[0].target, QByteArray("/form?source=x"));
+        QCOMPARE(received[0].path, QByteArray("/form"));
+        QCOMPARE(received[0].body, QByteArray("a=1&b=2"));
+        QCOMPARE(received[0].header("x-requested-with"), QByteArray("XMLHttpRequest"));
+    }
+
+    void followsRedirects() {
+        FakeServer other;
+        QVERIFY(other.start());
+        other.on("GET", "/final", FakeServer::json("{}"));
+        m_server->on("GET", "/start", FakeServer::redirect(other.url("/final")));
+        const auto outcome = get(m_server->url("/start"));
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.value->status, 200);
+        QCOMPARE(other.requests().size(), 1);
+    }
+
+    void fileAddressHasNoStatus() {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("local.txt"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("local bytes");
+        file.close();
+        const auto outcome = get(QUrl::fromLocalFile(file.fileName()));
+        QVERIFY(!outcome.error);
+        QVERIFY(!outcome.value->status);
+        QCOMPARE(outcome.value->body, QByteArray("local bytes"));
+    }
+
+    void cancelledBeforeSendingSendsNothing() {
+        m_server->on("GET", "/x", FakeServer::json("{}"));
+        auto cancel = makeCancelHandle();
+        cancel->cancel();
+        verifyUrlError(get(m_server->url("/x"), cancel), UrlError::cancelled);
+        QTest::qWait(100);
+        QVERIFY(m_server->requests().isEmpty());
+    }
+
+    void cancelWhileWaiting() {
+        FakeServer::Response response;
+        response.body = QByteArray(1000, 'x');
+        response.stallAfter = 10;
+        m_server->on("GET", "/slow", response);
+        auto cancel = makeCancelHandle();
+        QTimer::singleShot(300, cancel.get(), [cancel] { cancel->cancel(); });
+        verifyUrlError(get(m_server->url("/slow"), cancel), UrlError::cancelled);
+    }
+
+    void stalledServerTimesOut() {
+        FakeServer::Response response;
+        response.body = QByteArray(1000, 'x');
+        response.stallAfter = 10;
+        m_server->on("GET", "/slow", response);
+        QElapsedTimer clock;
+        clock.start();
+        verifyUrlError(get(m_server->url("/slow"), makeCancelHandle(), 1000), UrlError::timedOut);
+        QVERIFY2(clock.elapsed() < 10000, "the time-out did not end the request");
+    }
+
+    void droppedConnectionIsLost() {
+        FakeServer::Response response;
+        response.body = QByteArray(100000, 'x');
+        response.dropAfter = 1000;
+        m_server->on("GET", "/drop", response);
+        verifyUrlError(get(m_server->url("/drop")), UrlError::networkConnectionLost);
+    }
+
+    void refusedConnection() {
+        const QUrl url = m_server->url("/gone");
+        delete m_server;
+        m_server = nullptr;
+        verifyUrlError(get(url), UrlError::cannotConnectToHost);
+    }
+
+    void httpsTrustedAndUntrusted() {
+        FakeServer trusted;
+        QVERIFY(trusted.start(FakeServer::Tls::Trusted));
+        trusted.on("GET", "/x", FakeServer::json("{}"));
+        const auto good = get(trusted.url("/x"));
+        QVERIFY(!good.error);
+        QCOMPARE(good.value->status, 200);
+
+        FakeServer untrusted;
+        QVERIFY(untrusted.start(FakeServer::Tls::Untrusted));
+        untrusted.on("GET", "/x", FakeServer::json("{}"));
+        verifyUrlError(get(untrusted.url("/x")), UrlError::secureConnectionFailed);
+        QVERIFY(untrusted.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHttp)
+#include "tst_http.moc"

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Builds a fake emulator bundle for tests:
+//
+//   <parentFolder>/ares.app/Contents/Info.plist
+//   <parentFolder>/ares.app/Contents/MacOS/<executableName>   (a /bin/sh script)
+//
+// When run, the script writes its pid to `pidFile`, records its arguments one per line in
+// `argsFile`, copies `stderrBytes` to standard error, sleeps `sleepSeconds`, writes
+// `finishedFile`, then exits with `exitStatus` (or kills itself with `signal` when
+// `killSelfWithSignal` is set). Its side files live in <parentFolder>/fake-ares/, so one
+// parent folder holds one fake.
+//
+//   #include "support/FakeAres.h"
+//   FakeAres fake = makeFakeAres(dir.path(), {.stderrBytes = "boom\n", .exitStatus = 1});
+//   launcher.launch(fake.bundle, rom, false, onExit);
+//   ... fake.recordedArguments() == QStringList{"--system", "Nintendo 64", rom}
+struct FakeAresOptions {
+    QByteArray stderrBytes;
+    double sleepSeconds = 0;
+    int exitStatus = 0;
+
+    // What Contents/Info.plist holds:
+    //   Xml, Binary   CFBundleExecutable = executableName, in that plist format
+    //   None          no Info.plist at all
+    //   Empty         CFBundleExecutable = ""
+    //   NotText       CFBundleExecutable = 7 (an integer)
+    //   NamesMissing  CFBundleExecutable = "missing-program" (no such file is written)
+    enum class Plist { Xml, Binary, None, Empty, NotText, NamesMissing };
+    Plist plist = Plist::Xml;
+    // The file written in Contents/MacOS.
+    QString executableName = QStringLiteral("ares");
+
+    bool killSelfWithSignal = false;
+    int signal = 9;
+
+    // How the program file is written: a runnable script, the script without its execute
+    // permission, or an executable file that is neither a script nor a binary (exec fails).
+    enum class Program { Script, NotExecutable, BadFormat };
+    Program program = Program::Script;
+};
+
+struct FakeAres {
+    QString bundle;       // .../ares.app
+    QString program;      // .../ares.app/Contents/MacOS/<executableName>
+    QString argsFile;     // arguments of the last run, one per line
+    QString pidFile;      // the pid of the last run
+    QString finishedFile; // exists once the last run got past its sleep
+
+    QStringList recordedArguments() const;
+    bool ran() const;
+    bool finished() const;
+    std::optional<qint64> pid() const;
+};
+
+// Creates the bundle (and parentFolder if needed); an existing fake there is replaced. Aborts
+// the test program (qFatal) when the files cannot be written.
+FakeAres makeFakeAres(const QString& parentFolder, const FakeAresOptions& options = {});
