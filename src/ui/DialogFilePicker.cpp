@@ -21,8 +21,7 @@ std::optional<QString> DialogFilePicker::chooseFile(const Options& options) {
     dialog.setWindowModality(Qt::ApplicationModal);
     // The Qt-drawn dialog shows the message as its file-type label; native ones show the
     // filter's text in their type menu.
-    if (!options.message.isEmpty())
-        dialog.setLabelText(QFileDialog::FileType, options.message);
+    if (!options.message.isEmpty()) dialog.setLabelText(QFileDialog::FileType, options.message);
     if (const QString filter = nameFilter(options); !filter.isEmpty()) dialog.setNameFilter(filter);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();

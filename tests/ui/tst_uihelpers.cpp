@@ -17,13 +17,24 @@ private slots:
         QTest::newRow("game page") << "https://larkfield.gamestall.io/rivvet64"
                                    << "larkfield.gamestall.io/rivvet64"
                                    << "larkfield.gamestall.io";
-        QTest::newRow("site") << "https://ares-emu.net" << "ares-emu.net" << "ares-emu.net";
+        QTest::newRow("site") << "https://ares-emu.net"
+                              << "ares-emu.net"
+                              << "ares-emu.net";
         QTest::newRow("port and query dropped") << "http://127.0.0.1:8080/game?x=1"
-                                                << "127.0.0.1/game" << "127.0.0.1";
-        QTest::newRow("no host") << "https:///rivvet64" << "" << "";
-        QTest::newRow("not a web address") << "file:///etc/passwd" << "" << "";
-        QTest::newRow("not a URL") << "::not a url::" << "" << "";
-        QTest::newRow("empty") << "" << "" << "";
+                                                << "127.0.0.1/game"
+                                                << "127.0.0.1";
+        QTest::newRow("no host") << "https:///rivvet64"
+                                 << ""
+                                 << "";
+        QTest::newRow("not a web address") << "file:///etc/passwd"
+                                           << ""
+                                           << "";
+        QTest::newRow("not a URL") << "::not a url::"
+                                   << ""
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void linkLabels() {
         QFETCH(QString, address);
@@ -59,7 +70,8 @@ private slots:
     }
 
     void openPanelFilter() {
-        QCOMPARE(DialogFilePicker::nameFilter({QStringLiteral("t"), QStringLiteral("m"),
+        QCOMPARE(DialogFilePicker::nameFilter({QStringLiteral("t"),
+                                               QStringLiteral("m"),
                                                {QStringLiteral("z64"), QStringLiteral("v64")}}),
                  QStringLiteral("*.z64 *.Z64 *.v64 *.V64"));
         QCOMPARE(DialogFilePicker::nameFilter({QStringLiteral("t"), QString(), {}}), QString());
