@@ -9,12 +9,13 @@ Shape {
 
     property real radius: 0
     property color color: "transparent"
-    property alias fillGradient: path.fillGradient
+    property ShapeGradient fillGradient: null
 
     implicitWidth: 0
     implicitHeight: 0
-    // Shapes are not antialiased on the GPU renderers without multisampling.
-    layer.enabled: true
+    // The GPU renderers antialias shapes only through a multisampled layer; the software
+    // renderer antialiases them itself and mis-scales layers on high-density screens.
+    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
     layer.samples: 4
     layer.smooth: true
 
@@ -22,7 +23,9 @@ Shape {
         id: path
         strokeWidth: -1
         strokeColor: "transparent"
-        fillColor: shape.color
+        // The GPU renderer skips a fill whose colour is transparent, gradient or not.
+        fillColor: shape.fillGradient ? "black" : shape.color
+        fillGradient: shape.fillGradient
         fillRule: ShapePath.WindingFill
         PathSvg { path: shape.svgPath(shape.width, shape.height, shape.radius) }
     }

@@ -27,7 +27,7 @@ AbstractButton {
             height: 9
             anchors.verticalCenter: parent.verticalCenter
             rotation: control.checked ? 90 : 0
-            layer.enabled: true
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.samples: 4
             Behavior on rotation { NumberAnimation { duration: 120 } }
             ShapePath {

@@ -61,7 +61,7 @@ Item {
         width: 11; height: 15; dy: 25
         Shape {
             anchors.fill: parent
-            layer.enabled: true
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
             layer.samples: 4
             ShapePath {
                 strokeWidth: -1

@@ -68,6 +68,41 @@ Item {
             compare(child("title").font.pixelSize, 30)
         }
 
+        function test_tabOrderReachesEveryControlAndScrollsToIt() {
+            // Tall enough that the footer starts out of sight.
+            model.errorMessage = "Ares could not be downloaded."
+            waitForRendering(view)
+            verify(child("about").mapToItem(view, 0, 0).y > view.height)
+            child("mainButton").forceActiveFocus(Qt.TabFocusReason)
+            const expected = ["openRom", "fullscreenToggle", "showInFinder", "checkForUpdate",
+                              "reset", "about"]
+            const flick = view.scrollView.contentItem
+            for (const name of expected) {
+                keyClick(Qt.Key_Tab)
+                const item = child(name)
+                verify(item.activeFocus, name + " should have the focus")
+                compare(item.Accessible.name, item.text)
+                // The focused control is scrolled into sight.
+                const top = item.mapToItem(flick, 0, 0).y
+                verify(top >= 0 && top + item.height <= flick.height, name + " at " + top)
+            }
+            keyClick(Qt.Key_Space)
+            verify(view.showAbout)
+        }
+
+        function test_everyControlHasAnAccessibleName() {
+            model.stage = 1
+            model.errorMessage = "Ares could not be downloaded."
+            model.errorDetails = "Getting Ares\nHTTP 503"
+            model.gameDownloadFailed = true
+            waitForRendering(view)
+            const names = ["robotIcon", "mainButton", "progressBar", "cancelButton", "showDetails",
+                           "detailsText", "openDownloadPage", "haveFile", "openRom",
+                           "fullscreenToggle", "showInFinder", "checkForUpdate", "reset", "about"]
+            for (const name of names)
+                verify(child(name).Accessible.name !== "", name)
+        }
+
         function test_about() {
             mouseClick(child("about"))
             const sheet = view.aboutSheet
