@@ -11,11 +11,11 @@ DesktopActions::DesktopActions(QObject* parent)
       m_aresSite(ServiceAddresses::current().aresSite) {}
 
 void DesktopActions::openGamePage() const {
-    if (isLinkable(m_gamePage)) QDesktopServices::openUrl(m_gamePage);
+    if (isLinkable(m_gamePage)) openUrl(m_gamePage);
 }
 
 void DesktopActions::openAresSite() const {
-    if (isLinkable(m_aresSite)) QDesktopServices::openUrl(m_aresSite);
+    if (isLinkable(m_aresSite)) openUrl(m_aresSite);
 }
 
 void DesktopActions::showSupportFolder() const {
@@ -24,7 +24,15 @@ void DesktopActions::showSupportFolder() const {
         Paths::ensureSupport();
     } catch (...) {
     }
-    FileViewer::showSelected(Paths::support());
+    showInFileViewer(Paths::support());
+}
+
+void DesktopActions::openUrl(const QUrl& url) const {
+    QDesktopServices::openUrl(url);
+}
+
+void DesktopActions::showInFileViewer(const QString& path) const {
+    FileViewer::showSelected(path);
 }
 
 bool DesktopActions::isLinkable(const QUrl& url) {

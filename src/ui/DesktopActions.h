@@ -18,6 +18,7 @@ class DesktopActions : public QObject {
 
 public:
     explicit DesktopActions(QObject* parent = nullptr);
+    ~DesktopActions() override = default;
 
     QUrl gamePage() const { return m_gamePage; }
     QUrl aresSite() const { return m_aresSite; }
@@ -33,6 +34,11 @@ public:
     // "host/path" of a linkable address, "host" for a site; empty when not linkable.
     static QString pageLabel(const QUrl& url);
     static QString siteLabel(const QUrl& url);
+
+protected:
+    // The desktop calls themselves; tests replace them.
+    virtual void openUrl(const QUrl& url) const;
+    virtual void showInFileViewer(const QString& path) const;
 
 private:
     QUrl m_gamePage;

@@ -1,15 +1,73 @@
 // The window's C++ helpers: link labels, the question texts, the licence, the open panel's filter.
 #include "DesktopActions.h"
 #include "DialogFilePicker.h"
+#include "TestHome.h"
 #include "UiTexts.h"
+#include "install/Paths.h"
+#include "platform/ServiceAddresses.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
+
+namespace {
+// Records what would have been opened instead of opening it.
+class RecordingDesktop : public DesktopActions {
+public:
+    mutable QList<QUrl> opened;
+    mutable QStringList shown;
+
+protected:
+    void openUrl(const QUrl& url) const override { opened << url; }
+    void showInFileViewer(const QString& path) const override {
+        shown << path + (QFileInfo(path).isDir() ? QStringLiteral(" (exists)") : QString());
+    }
+};
+} // namespace
 
 class TestUiHelpers : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { useTestApplicationNames(); }
+
+    void showSupportFolderCreatesItFirst() {
+        TestHome home;
+        QVERIFY(!QFileInfo::exists(Paths::support()));
+        RecordingDesktop desktop;
+        desktop.showSupportFolder();
+        QCOMPARE(desktop.shown, QStringList{Paths::support() + QStringLiteral(" (exists)")});
+    }
+
+    void showSupportFolderEvenWhenItCannotBeMade() {
+        TestHome home;
+        // A file in the way: the support folder cannot be created.
+        QVERIFY(QDir().mkpath(QFileInfo(Paths::support()).absolutePath()));
+        QFile blocker(Paths::support());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        RecordingDesktop desktop;
+        desktop.showSupportFolder();
+        QCOMPARE(desktop.shown, QStringList{Paths::support()});
+    }
+
+    void linksOpenTheCurrentAddresses() {
+        const ServiceAddresses saved = ServiceAddresses::current();
+        ServiceAddresses addresses = saved;
+        addresses.gamePage = QUrl(QStringLiteral("http://127.0.0.1:8123/rivvet64"));
+        addresses.aresSite = QUrl(QStringLiteral("not a web address"));
+        ServiceAddresses::setCurrent(addresses);
+        RecordingDesktop desktop;
+        ServiceAddresses::setCurrent(saved);
+
+        desktop.openGamePage();
+        desktop.openAresSite();
+        QCOMPARE(desktop.opened, QList<QUrl>{addresses.gamePage});
+        QCOMPARE(desktop.gamePageLabel(), QStringLiteral("127.0.0.1/rivvet64"));
+        QCOMPARE(desktop.aresSiteLabel(), QString());
+    }
+
     void linkLabels_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("page");
