@@ -68,6 +68,8 @@ QByteArray plistBytes(const FakeAresOptions& options) {
 
 QByteArray script(const FakeAres& fake, const QString& stderrFile, const FakeAresOptions& options) {
     QByteArray s = "#!/bin/sh\n";
+    // Tests may hide the system's programs from PATH; the script needs its tools anyway.
+    s += "PATH=/usr/bin:/bin; export PATH\n";
     s += "echo $$ > " + shellQuoted(fake.pidFile) + "\n";
     s += ": > " + shellQuoted(fake.argsFile) + "\n";
     s += "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + shellQuoted(fake.argsFile) + "; done\n";

@@ -1,0 +1,296 @@
+#include "FakeAres.h"
+#include "FakeServices.h"
+#include "RomFixture.h"
+#include "TestHome.h"
+#include "app/AppModel.h"
+#include "install/Paths.h"
+#include "platform/FilePicker.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Stage = AppModel::Stage;
+
+namespace {
+
+// Answers the open panel from a script and remembers what it was asked.
+class ScriptedPicker : public FilePicker {
+public:
+    std::optional<QString> answer;
+    QList<Options> asked;
+    std::optional<QString> chooseFile(const Options& options) override {
+        asked << options;
+        return answer;
+    }
+};
+
+struct NoSystemEmulator {
+    NoSystemEmulator() : saved(qgetenv("PATH")) { qputenv("PATH", "/nonexistent"); }
+    ~NoSystemEmulator() { qputenv("PATH", saved); }
+    QByteArray saved;
+};
+
+void writeVersion(const QString& tag) {
+    QDir().mkpath(Paths::support());
+    QFile file(Paths::inSupport(Paths::versionFileName));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(tag.toUtf8());
+}
+
+bool waitForStage(AppModel& model, Stage stage, int ms = 20000) {
+    return QTest::qWaitFor([&] { return model.stage() == stage; }, ms);
+}
+
+} // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { useTestApplicationNames(); }
+
+    void openRomPanelAndLenientCheck() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        const FakeAres fake =
+            makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
+        ScriptedPicker picker;
+        AppModel model(&picker);
+        const QString rom = home.path() + QStringLiteral("/roms/demo.n64");
+        QDir().mkpath(QFileInfo(rom).path());
+        makeRom(rom, 4'000'000, RomHeader::n64); // lenient only
+
+        // Cancelled panel: nothing changes.
+        model.reset(); // leaves a notice behind
+        model.openROM();
+        QCOMPARE(picker.asked.size(), 1);
+        QCOMPARE(picker.asked[0].title, QStringLiteral("Choose a Nintendo 64 game"));
+        QCOMPARE(picker.asked[0].message, QStringLiteral("Pick a .z64 or .v64 ROM file."));
+        QCOMPARE(
+            picker.asked[0].extensions,
+            (QStringList{QStringLiteral("z64"), QStringLiteral("v64"), QStringLiteral("n64")}));
+        QVERIFY(model.notice());
+
+        makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
+        picker.answer = rom;
+        model.openROM();
+        QCOMPARE(model.stage(), Stage::Playing);
+        QVERIFY(!model.notice());
+        QTRY_COMPARE(fake.recordedArguments().value(2), rom);
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+
+        // A file that is not a ROM at all: the messages were cleared first, nothing starts.
+        const QString text = home.path() + QStringLiteral("/notes.z64");
+        makeRom(text, 5'000'000, "hello");
+        model.reset();
+        picker.answer = text;
+        model.openROM();
+        QCOMPARE(model.stage(), Stage::Idle);
+        QVERIFY(!model.notice());
+        QCOMPARE(
+            model.errorMessage().value_or(QString()),
+            QStringLiteral("That file does not look like a Nintendo 64 ROM (.z64 / .v64 / .n64)."));
+
+        // A vanished file is the file system's error, worded with the step.
+        picker.answer = home.path() + QStringLiteral("/gone.z64");
+        model.openROM();
+        QVERIFY(model.errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("Checking the ROM failed: ")));
+        QVERIFY(model.errorDetails().startsWith(
+            QStringLiteral("Checking the ROM\nNSCocoaErrorDomain ")));
+    }
+
+    void addingAGameFile() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        makeFakeAres(Paths::inSupport(Paths::aresName));
+        ScriptedPicker picker;
+        AppModel model(&picker);
+        const QString bad = home.path() + QStringLiteral("/Downloads/Rivvet64.v64");
+        QDir().mkpath(QFileInfo(bad).path());
+        makeRom(bad, kGoodRomSize, RomHeader::v64);
+        picker.answer = bad;
+        model.chooseExistingGameFile();
+        QCOMPARE(picker.asked.last().title, QStringLiteral("Choose Rivvet64.z64"));
+        QVERIFY(picker.asked.last().extensions.isEmpty());
+        QCOMPARE(
+            model.errorMessage().value_or(QString()),
+            QStringLiteral("The file does not look like a .z64 Nintendo 64 game (wrong header)."));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+
+        const QString good = home.path() + QStringLiteral("/Downloads/rivvet64 (1).z64");
+        makeRom(good, kGoodRomSize);
+        picker.answer = good;
+        model.chooseExistingGameFile();
+        QVERIFY(!model.errorMessage());
+        QVERIFY(!model.gameDownloadFailed());
+        QCOMPARE(model.notice().value_or(QString()),
+                 QStringLiteral("Game file added. Press the button to play."));
+        QVERIFY(QFileInfo::exists(good));
+        QCOMPARE(QFileInfo(Paths::inSupport(Paths::gameFileName)).size(), kGoodRomSize);
+        QVERIFY(model.setupDone());
+        QCOMPARE(model.stage(), Stage::Idle);
+    }
+
+    void updateCheck_data() {
+        QTest::addColumn<QString>("installed"); // empty: no version stored
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("same tag") << "v146" << false;
+        QTest::newRow("older") << "v145" << true;
+        QTest::newRow("newer") << "v147" << true;
+        QTest::newRow("case only") << "V146" << true;
+        QTest::newRow("nothing stored") << "" << true;
+    }
+    void updateCheck() {
+        QFETCH(QString, installed);
+        QFETCH(bool, offered);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        if (!installed.isEmpty()) writeVersion(installed);
+        AppModel model;
+        QSignalSpy done(&model, &AppModel::updateCheckFinished);
+        model.checkForUpdate();
+        QCOMPARE(model.stage(), Stage::Idle);
+        QVERIFY(done.wait(10000));
+        QCOMPARE(model.updateOffer().has_value(), offered);
+        if (offered)
+            QCOMPARE(model.updateOffer()->tag, QStringLiteral("v146"));
+        else
+            QCOMPARE(model.notice().value_or(QString()),
+                     QStringLiteral("Ares v146 is the newest version."));
+    }
+
+    void updateCheckWithOwnCopyAndFailure() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        const QString own = home.path() + QStringLiteral("/Applications/ares.app");
+        QDir().mkpath(own);
+        Settings::setExternalAresPath(own);
+        ScriptedPicker picker;
+        picker.answer = home.path() + QStringLiteral("/missing.z64");
+        AppModel model(&picker);
+        model.openROM(); // leaves an error on screen
+        QVERIFY(model.errorMessage());
+        model.checkForUpdate();
+        QCOMPARE(model.notice().value_or(QString()),
+                 QStringLiteral("You are using your own copy of Ares, so update it yourself."));
+        QVERIFY(model.errorMessage()); // not cleared
+        QTest::qWait(100);
+        QCOMPARE(world.githubRequests(), 0);
+
+        // A lookup that fails is worded with its step.
+        Settings::removeExternalAresPath();
+        model.refreshState();
+        world.github.on("GET", QStringLiteral("/repos/ares-emulator/ares/releases/latest"),
+                        FakeServer::json("{}", 500));
+        QSignalSpy done(&model, &AppModel::updateCheckFinished);
+        model.checkForUpdate();
+        QVERIFY(done.wait(10000));
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("GitHub answered with error 500 when asking for the latest Ares."));
+        QVERIFY(!model.updateOffer());
+    }
+
+    void installingAnUpdate() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        makeFakeAres(Paths::inSupport(Paths::aresName));
+        writeVersion(QStringLiteral("v145"));
+        AppModel model;
+        QSignalSpy done(&model, &AppModel::updateCheckFinished);
+        model.checkForUpdate();
+        QVERIFY(done.wait(10000));
+        QVERIFY(model.updateOffer());
+        model.installOfferedUpdate();
+        QCOMPARE(model.stage(), Stage::GettingAres);
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(
+            model.notice().value_or(QString()),
+            QStringLiteral("Ares v146 is installed. The old copy is kept until the new one has "
+                           "started once."));
+        QCOMPARE(model.aresVersion().value_or(QString()), QStringLiteral("v146"));
+        QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+        QVERIFY(!model.fraction());
+
+        // Cancelled half way: the current copy stays.
+        world.archiveDelayMs = 50;
+        model.installUpdate(*model.updateOffer());
+        QVERIFY(waitForStage(model, Stage::GettingAres));
+        QTRY_VERIFY(!model.detailLine().isEmpty());
+        const CancelHandle task = model.task();
+        model.cancelTask();
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(model.notice().value_or(QString()),
+                 QStringLiteral("Cancelled. Your current Ares was not changed."));
+        QCOMPARE(model.task(), task);
+        QCOMPARE(model.aresVersion().value_or(QString()), QStringLiteral("v146"));
+
+        // Failed: worded with its step.
+        world.files.on("GET", QStringLiteral("/releases/ares.zip"), FakeServer::json("gone", 404));
+        model.installUpdate(*model.updateOffer());
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(model.errorMessage().value_or(QString()).startsWith(
+            QStringLiteral("The server answered with error 404.")));
+    }
+
+    void ownCopyAfterAnOfferFromOpenRom() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        const FakeAres own =
+            makeFakeAres(home.path() + QStringLiteral("/Applications"), {.sleepSeconds = 3.2});
+        ScriptedPicker picker;
+        const QString rom = home.path() + QStringLiteral("/other.z64");
+        makeRom(rom, 8'000'000);
+        picker.answer = rom;
+        AppModel model(&picker);
+        model.openROM();
+        QCOMPARE(model.offerExternal().value_or(QString()), own.bundle);
+        QCOMPARE(model.pendingROM().value_or(QString()), rom);
+
+        // The window clears the offer as the dialog closes, then answers.
+        const QString location = *model.offerExternal();
+        model.setOfferExternal(std::nullopt);
+        model.useExistingAres(location);
+        QVERIFY(!model.pendingROM());
+        QCOMPARE(Settings::externalAresPath().value_or(QString()), own.bundle);
+        QVERIFY(model.usingExternalAres());
+        QCOMPARE(model.stage(), Stage::Playing);
+        QTRY_COMPARE(own.recordedArguments().value(2), rom);
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+    }
+
+    void otherAnswersToTheOffer() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.archiveDelayMs = 20;
+        world.apply();
+        QDir().mkpath(home.path() + QStringLiteral("/Applications/ares.app"));
+        AppModel model;
+        model.start();
+        QVERIFY(model.offerExternal());
+        model.setOfferExternal(std::nullopt);
+        model.dismissExternalOffer();
+        QVERIFY(!model.pendingROM());
+        QCOMPARE(model.stage(), Stage::Idle);
+
+        model.start();
+        model.setOfferExternal(std::nullopt);
+        model.downloadInsteadOfExternal();
+        QCOMPARE(model.stage(), Stage::GettingAres);
+        QVERIFY(!model.offerExternal());
+        model.cancelTask();
+        QVERIFY(waitForStage(model, Stage::Idle));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommands)
+#include "tst_commands.moc"

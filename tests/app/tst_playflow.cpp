@@ -1,0 +1,278 @@
+#include "FakeAres.h"
+#include "FakeServices.h"
+#include "RomFixture.h"
+#include "TestHome.h"
+#include "app/AppModel.h"
+#include "install/Paths.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+using Stage = AppModel::Stage;
+
+namespace {
+
+const QString kDamaged = QStringLiteral(
+    "The saved game file was damaged, so it was deleted. Press the button to download it again.");
+const QString kCancelled = QStringLiteral("Cancelled. Nothing was changed.");
+const QString kStartHint = QStringLiteral(
+    "If macOS blocked Ares, open System Settings, then Privacy and Security, scroll down and click "
+    "Open Anyway next to ares.");
+
+// Records every stage the model passes through.
+struct StageLog {
+    explicit StageLog(AppModel& model) {
+        QObject::connect(&model, &AppModel::stageChanged, &model,
+                         [this, &model] { stages << model.stage(); });
+    }
+    QList<Stage> stages;
+};
+
+// No emulator may be found on PATH while these tests run: the machine may have one installed.
+struct NoSystemEmulator {
+    NoSystemEmulator() : saved(qgetenv("PATH")) { qputenv("PATH", "/nonexistent"); }
+    ~NoSystemEmulator() { qputenv("PATH", saved); }
+    QByteArray saved;
+};
+
+QStringList workFolders() {
+    return QDir(Paths::support()).entryList({QStringLiteral("download-*")}, QDir::Dirs);
+}
+
+bool waitForStage(AppModel& model, Stage stage, int ms = 20000) {
+    return QTest::qWaitFor([&] { return model.stage() == stage; }, ms);
+}
+
+} // namespace
+
+class TestPlayFlow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { useTestApplicationNames(); }
+
+    void freshMachineEndToEnd() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        AppModel model;
+        StageLog log(model);
+
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QCOMPARE(log.stages, (QList<Stage>{Stage::GettingAres, Stage::GettingGame, Stage::Starting,
+                                           Stage::Playing}));
+        const QString rom = Paths::inSupport(Paths::gameFileName);
+        QTRY_COMPARE(world.recordedArguments(),
+                     (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
+        QVERIFY(model.setupDone());
+        QCOMPARE(model.aresVersion().value_or(QString()), world.tag());
+        QVERIFY(workFolders().isEmpty());
+        QVERIFY(!model.errorMessage());
+
+        // A normal run ends quietly; the next press plays at once, in full screen now.
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+        model.setFullscreen(true);
+        log.stages.clear();
+        const int githubBefore = world.githubRequests();
+        const int storeBefore = world.storeRequests();
+        model.start();
+        QCOMPARE(log.stages, (QList<Stage>{Stage::Starting, Stage::Playing}));
+        QTRY_COMPARE(world.recordedArguments(),
+                     (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"),
+                                  QStringLiteral("--fullscreen"), rom}));
+        QCOMPARE(world.githubRequests(), githubBefore);
+        QCOMPARE(world.storeRequests(), storeBefore);
+        QVERIFY(waitForStage(model, Stage::Idle));
+    }
+
+    void existingEmulatorIsOffered() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        const QString own = home.path() + QStringLiteral("/Applications/ares.app");
+        QDir().mkpath(own);
+        AppModel model;
+        model.start();
+        QCOMPARE(model.offerExternal().value_or(QString()), own);
+        QVERIFY(!model.pendingROM());
+        QCOMPARE(model.stage(), Stage::Idle);
+        QTest::qWait(100);
+        QCOMPARE(world.githubRequests(), 0);
+
+        // Without the offer the emulator is downloaded.
+        model.setOfferExternal(std::nullopt);
+        model.start(std::nullopt, false);
+        QCOMPARE(model.stage(), Stage::GettingAres);
+        QVERIFY(!model.offerExternal());
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+    }
+
+    void damagedStoredGameIsDeleted() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        makeFakeAres(Paths::inSupport(Paths::aresName));
+        const QString stored = Paths::inSupport(Paths::gameFileName);
+        makeRom(stored, 2'000'000); // too small for the game
+        AppModel model;
+        QVERIFY(model.setupDone());
+        model.start();
+        QCOMPARE(model.stage(), Stage::Idle);
+        QVERIFY(!QFileInfo::exists(stored));
+        QVERIFY(model.gameDownloadFailed());
+        QCOMPARE(model.errorMessage().value_or(QString()), kDamaged);
+        QCOMPARE(
+            model.errorDetails(),
+            QStringLiteral("That file is not the right size for a Nintendo 64 game (2000 KB)."));
+        QVERIFY(!model.setupDone());
+        QCOMPARE(world.storeRequests(), 0);
+    }
+
+    void cancelDuringEachDownload_data() {
+        QTest::addColumn<int>("stage");
+        QTest::newRow("getting Ares") << int(Stage::GettingAres);
+        QTest::newRow("getting the game") << int(Stage::GettingGame);
+    }
+    void cancelDuringEachDownload() {
+        QFETCH(int, stage);
+        TestHome home;
+        NoSystemEmulator noPath;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.archiveDelayMs = stage == int(Stage::GettingAres) ? 50 : 0;
+        world.romDelayMs = stage == int(Stage::GettingGame) ? 50 : 0;
+        world.apply();
+        AppModel model;
+        model.start();
+        QVERIFY(waitForStage(model, Stage(stage)));
+        QTRY_VERIFY(!model.detailLine().isEmpty()); // bytes are arriving
+        QVERIFY(model.canCancel());
+        model.cancelTask();
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(model.notice().value_or(QString()), kCancelled);
+        QVERIFY(!model.errorMessage());
+        QVERIFY(!model.gameDownloadFailed());
+        QVERIFY(!model.fraction());
+        QCOMPARE(model.detailLine(), QString());
+        QVERIFY(workFolders().isEmpty());
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        // An emulator installed earlier in the same flow stays.
+        QCOMPARE(QFileInfo::exists(Paths::inSupport(Paths::aresName)),
+                 stage == int(Stage::GettingGame));
+    }
+
+    void failedGameDownloadOffersTheWaysOut() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.storePageStatus = 503;
+        world.apply();
+        makeFakeAres(Paths::inSupport(Paths::aresName));
+        AppModel model;
+        model.start();
+        QVERIFY(waitForStage(model, Stage::GettingGame));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(model.gameDownloadFailed());
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("The Gamestall page answered with error 503."));
+        QVERIFY(workFolders().isEmpty());
+    }
+
+    void launchFailures_data() {
+        QTest::addColumn<int>("program");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("no program: our own error")
+            << int(FakeAresOptions::Program::NotExecutable) << false;
+        QTest::newRow("refused by the system") << int(FakeAresOptions::Program::BadFormat) << true;
+    }
+    void launchFailures() {
+        QFETCH(int, program);
+        QFETCH(bool, hint);
+        TestHome home;
+        NoSystemEmulator noPath;
+        FakeAresOptions options;
+        options.program = FakeAresOptions::Program(program);
+        makeFakeAres(Paths::inSupport(Paths::aresName), options);
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        AppModel model;
+        model.start();
+        QCOMPARE(model.stage(), Stage::Idle);
+        const QString message = model.errorMessage().value_or(QString());
+        QCOMPARE(message.endsWith(QStringLiteral("\n\n") + kStartHint), hint);
+        if (hint)
+            QVERIFY2(message.startsWith(QStringLiteral("Starting Ares failed: ")),
+                     qPrintable(message));
+        else
+            QCOMPARE(message, QStringLiteral("Could not find the program inside ares.app."));
+    }
+
+    void customRomSkipsTheGame() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        const FakeAres fake =
+            makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
+        const QString rom = home.path() + QStringLiteral("/my roms/other game.v64");
+        QDir().mkpath(QFileInfo(rom).path());
+        makeRom(rom, 8'000'000, RomHeader::v64);
+        AppModel model;
+        StageLog log(model);
+        model.start(rom, true);
+        QCOMPARE(log.stages, (QList<Stage>{Stage::Starting, Stage::Playing}));
+        QTRY_COMPARE(fake.recordedArguments(),
+                     (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+
+        // While it plays nothing else starts and messages stay.
+        model.openROM();
+        model.reset();
+        model.start();
+        QCOMPARE(model.stage(), Stage::Playing);
+        QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::aresName)));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+    }
+
+    void secondPressWhileBusyIsRefused() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.archiveDelayMs = 20;
+        world.apply();
+        AppModel model;
+        model.start();
+        QCOMPARE(model.stage(), Stage::GettingAres);
+        const CancelHandle first = model.task();
+        model.start();
+        QCOMPARE(model.task(), first);
+        QTest::qWait(200);
+        QCOMPARE(world.githubRequests(), 1);
+        model.cancelTask();
+        QVERIFY(waitForStage(model, Stage::Idle));
+    }
+
+    void freshUpdateIsJudgedOnItsFirstRun() {
+        TestHome home;
+        NoSystemEmulator noPath;
+        // A new copy that fails at once, with the previous one set aside.
+        makeFakeAres(Paths::inSupport(Paths::aresName),
+                     {.stderrBytes = "Library not loaded\n", .exitStatus = 134});
+        QDir().mkpath(Paths::inSupport(QStringLiteral("Ares-old/previous")));
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        AppModel model;
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(model.errorMessage().value_or(QString()).endsWith(
+            QStringLiteral("The new Ares did not work, so the previous version was put back.")));
+        QVERIFY(QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares/previous"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPlayFlow)
+#include "tst_playflow.moc"

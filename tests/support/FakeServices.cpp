@@ -1,0 +1,135 @@
+#include "FakeServices.h"
+
+#include "ReleaseZip.h"
+#include "RomFixture.h"
+#include "platform/ServiceAddresses.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QByteArray storePage(const QString& token) {
+    return QStringLiteral("<html><body>\n<form method=\"post\">\n"
+                          "  <input type=\"hidden\" name=\"csrf_token\" value=\"%1\">\n</form>\n"
+                          "<div class=\"upload\"><strong>Rivvet64.z64</strong> 16 MB\n"
+                          "  <a class=\"download_btn\" data-upload_id=\"%2\">Download</a></div>\n"
+                          "</body></html>\n")
+        .arg(token, QString::fromLatin1(FakeServices::uploadId))
+        .toUtf8();
+}
+
+} // namespace
+
+FakeServices::FakeServices(const QString& folder)
+    : m_folder(folder), m_archive(folder + QStringLiteral("/ares-macos-universal.zip")),
+      m_rom(folder + QStringLiteral("/game.z64")),
+      m_argsFile(folder + QStringLiteral("/ares-args")) {
+    QDir().mkpath(folder);
+    github.start();
+    files.start();
+    store.start();
+    makeRom(m_rom, kGoodRomSize);
+    buildRelease();
+
+    github.on(
+        "GET", QStringLiteral("/repos/ares-emulator/ares/releases/latest"),
+        [this](const FakeServer::Request&) {
+            QJsonObject asset{{"name", "ares-macos-universal.zip"},
+                              {"size", QFileInfo(m_archive).size()},
+                              {"browser_download_url",
+                               files.url(QStringLiteral("/releases/ares.zip")).toString()}};
+            QJsonObject symbols{{"name", "ares-macos-universal-dSYMs.zip"},
+                                {"size", 10},
+                                {"browser_download_url",
+                                 files.url(QStringLiteral("/releases/dsyms.zip")).toString()}};
+            const QJsonObject release{{"tag_name", tag()}, {"assets", QJsonArray{symbols, asset}}};
+            return FakeServer::json(QJsonDocument(release).toJson());
+        });
+    files.on("GET", QStringLiteral("/releases/ares.zip"),
+             [this](const FakeServer::Request&) { return archiveResponse(); });
+    files.on("GET", QStringLiteral("/rom/Rivvet64.z64"),
+             [this](const FakeServer::Request&) { return romResponse(); });
+
+    store.on("GET", QStringLiteral("/rivvet64"), [this](const FakeServer::Request&) {
+        FakeServer::Response page;
+        page.status = storePageStatus;
+        page.headers = {{"Content-Type", "text/html; charset=utf-8"},
+                        {"Set-Cookie", "store_session=s3cr3t; Path=/; HttpOnly"}};
+        page.body = storePage(QString::fromLatin1(token));
+        return page;
+    });
+    store.on("POST", QStringLiteral("/rivvet64/file/%1").arg(QLatin1String(uploadId)),
+             [this](const FakeServer::Request& request) {
+                 const bool good =
+                     request.header("Cookie").contains("store_session=s3cr3t") &&
+                     request.header("Referer") ==
+                         store.url(QStringLiteral("/rivvet64")).toEncoded() &&
+                     request.header("Content-Type") == "application/x-www-form-urlencoded" &&
+                     request.body == "csrf_token=tok%2Ben%2F%3D" &&
+                     request.target.endsWith("?source=game_download");
+                 if (!good) return FakeServer::json(R"({"errors":["invalid request"]})", 403);
+                 const QJsonObject link{
+                     {"url", files.url(QStringLiteral("/rom/Rivvet64.z64")).toString()}};
+                 return FakeServer::json(QJsonDocument(link).toJson());
+             });
+}
+
+void FakeServices::apply() const {
+    ServiceAddresses addresses = ServiceAddresses::defaults();
+    addresses.githubApi = github.url(QString()).adjusted(QUrl::RemovePath);
+    addresses.gamePage = store.url(QStringLiteral("/rivvet64"));
+    ServiceAddresses::setCurrent(addresses);
+}
+
+void FakeServices::buildRelease(int version, double runSeconds, int exitStatus) {
+    buildRelease(version, QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\n"
+                                         "printf '%s\\n' \"$@\" > '%1'\nsleep %2\nexit %3\n")
+                              .arg(m_argsFile)
+                              .arg(runSeconds)
+                              .arg(exitStatus)
+                              .toUtf8());
+}
+
+void FakeServices::buildRelease(int version, const QByteArray& script) {
+    m_version = version;
+    ReleaseZipOptions options;
+    options.script = script;
+    makeReleaseZip(m_archive, version, options);
+}
+
+QString FakeServices::tag() const {
+    return releaseTag(m_version);
+}
+
+QStringList FakeServices::recordedArguments() const {
+    QFile file(m_argsFile);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+FakeServer::Response FakeServices::archiveResponse() const {
+    FakeServer::Response response;
+    response.bodyFile = m_archive;
+    if (archiveDelayMs > 0) {
+        response.chunkDelayMs = int(archiveDelayMs);
+        response.chunkSize = 1024;
+    }
+    return response;
+}
+
+FakeServer::Response FakeServices::romResponse() const {
+    FakeServer::Response response;
+    response.bodyFile = m_rom;
+    if (romDelayMs > 0) {
+        response.chunkDelayMs = int(romDelayMs);
+        response.chunkSize = 64 * 1024;
+    }
+    return response;
+}
