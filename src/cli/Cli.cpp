@@ -46,11 +46,8 @@ int run(int argc, char** argv, const CliOptions& options) {
     CliSession session(&model, options);
     SignalWatcher signals_;
     QObject::connect(&signals_, &SignalWatcher::interrupted, &session, &CliSession::interrupt);
-    QObject::connect(&session, &CliSession::exitNow, &app, &QCoreApplication::exit);
-    // Started from the event loop, so that exit() always finds a loop to end.
-    QTimer::singleShot(0, &session, [&session] {
-        session.run().then([](int code) { QCoreApplication::exit(code); });
-    });
+    // Run from inside the event loop, so that the exit below always finds a loop to end.
+    QTimer::singleShot(0, &session, [&session] { QCoreApplication::exit(session.run()); });
     return app.exec();
 }
 

@@ -8,7 +8,7 @@
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
 
-#include <QCoro/QCoroSignal>
+#include <QEventLoop>
 #include <QFileInfo>
 
 namespace {
@@ -36,27 +36,35 @@ CliSession::CliSession(AppModel* model, CliOptions options, QObject* parent)
     connect(model, &AppModel::updateCheckFinished, this, [this] { m_checkDone = true; });
 }
 
-QCoro::Task<int> CliSession::run() {
+int CliSession::run() {
     using Command = CliOptions::Command;
+    int code = Usage;
     switch (m_options.command) {
     case Command::Play:
-        co_return co_await play();
+        code = play();
+        break;
     case Command::CheckUpdate:
-        co_return co_await checkUpdate(false);
+        code = checkUpdate(false);
+        break;
     case Command::Update:
-        co_return co_await checkUpdate(true);
+        code = checkUpdate(true);
+        break;
     case Command::AddGame:
-        co_return addGame();
+        code = addGame();
+        break;
     case Command::UseAres:
-        co_return useAres();
+        code = useAres();
+        break;
     case Command::Reset:
-        co_return reset();
+        code = reset();
+        break;
     case Command::Status:
-        co_return status();
+        code = status();
+        break;
     case Command::Window:
         break;
     }
-    co_return Usage;
+    return m_leaving ? Interrupted : code;
 }
 
 void CliSession::interrupt() {
@@ -66,11 +74,12 @@ void CliSession::interrupt() {
     } else if (m_model->stage() != AppModel::Stage::Starting) {
         // Playing, or waiting on something that cannot be cancelled: leave now.
         if (m_progress) m_progress->clear();
-        emit exitNow(Interrupted);
+        m_leaving = true;
+        emit leave();
     }
 }
 
-QCoro::Task<int> CliSession::play() {
+int CliSession::play() {
     if (m_options.argument.isEmpty()) {
         m_model->start();
     } else {
@@ -79,9 +88,9 @@ QCoro::Task<int> CliSession::play() {
         m_model->openROM();
         m_model->setFilePicker(nullptr);
     }
-    if (m_model->offerExternal() && !answerOffer()) co_return Failure;
-    co_await untilIdle();
-    co_return outcome();
+    if (m_model->offerExternal() && !answerOffer()) return Failure;
+    untilIdle();
+    return outcome();
 }
 
 bool CliSession::answerOffer() {
@@ -116,21 +125,21 @@ bool CliSession::answerOffer() {
     return true;
 }
 
-QCoro::Task<int> CliSession::checkUpdate(bool install) {
+int CliSession::checkUpdate(bool install) {
     m_checkDone = false;
     m_model->checkForUpdate();
-    while (!m_checkDone)
-        co_await qCoro(m_model, &AppModel::updateCheckFinished);
+    waitFor([this] { return m_checkDone; });
+    if (m_leaving) return Interrupted;
     if (const auto offer = m_model->updateOffer()) {
         m_model->setUpdateOffer(std::nullopt);
         if (!install) {
             out(Texts::updateOfferMessage(offer->tag));
-            co_return Success;
+            return Success;
         }
         m_model->installUpdate(*offer);
-        co_await untilIdle();
+        untilIdle();
     }
-    co_return outcome();
+    return outcome();
 }
 
 int CliSession::addGame() {
@@ -178,13 +187,25 @@ int CliSession::status() {
     return Success;
 }
 
-QCoro::Task<void> CliSession::untilIdle() {
-    while (m_model->stage() != AppModel::Stage::Idle)
-        co_await qCoro(m_model, &AppModel::stageChanged);
+void CliSession::waitFor(const std::function<bool()>& done) {
+    if (done()) return;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done()) loop.quit();
+    };
+    connect(m_model, &AppModel::stageChanged, &loop, check);
+    connect(m_model, &AppModel::updateCheckFinished, &loop, check);
+    connect(this, &CliSession::leave, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void CliSession::untilIdle() {
+    waitFor([this] { return m_model->stage() == AppModel::Stage::Idle; });
 }
 
 int CliSession::outcome() {
     if (m_progress) m_progress->clear();
+    if (m_leaving) return Interrupted;
     if (const auto message = m_model->errorMessage()) {
         err(*message);
         if (m_options.details && !m_model->errorDetails().isEmpty()) err(m_model->errorDetails());

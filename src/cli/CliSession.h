@@ -2,8 +2,8 @@
 
 #include "cli/CliOptions.h"
 
-#include <QCoro/QCoroTask>
 #include <QObject>
+#include <functional>
 
 class AppModel;
 class TerminalProgress;
@@ -17,23 +17,26 @@ public:
 
     CliSession(AppModel* model, CliOptions options, QObject* parent = nullptr);
 
-    QCoro::Task<int> run();
+    // Runs the command to its end, with the event loop turning while it waits.
+    int run();
     // SIGINT or SIGTERM: cancel what can be cancelled; leave a running emulator running.
     void interrupt();
 
 signals:
-    // Asks the caller to end the process now with this code.
-    void exitNow(int code);
+    // Ends every wait at once: the process is leaving.
+    void leave();
 
 private:
-    QCoro::Task<int> play();
-    QCoro::Task<int> checkUpdate(bool install);
+    int play();
+    int checkUpdate(bool install);
     int addGame();
     int useAres();
     int reset();
     int status();
 
-    QCoro::Task<void> untilIdle();
+    // Turns the event loop until `done` holds or the process is asked to stop.
+    void waitFor(const std::function<bool()>& done);
+    void untilIdle();
     bool answerOffer(); // false when the offer could not be answered here
     int outcome();      // prints the notice or the error, returns the exit code
 
@@ -44,5 +47,6 @@ private:
     CliOptions m_options;
     TerminalProgress* m_progress = nullptr;
     bool m_interrupted = false;
+    bool m_leaving = false; // interrupted while nothing could be cancelled
     bool m_checkDone = false;
 };

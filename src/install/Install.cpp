@@ -3,6 +3,7 @@
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "install/VersionRecord.h"
 #include "net/FileDownloader.h"
 #include "platform/PlatformError.h"
 
@@ -79,13 +80,6 @@ void checkDownload(const QString& archive, const AresRelease& release, const QSt
             "The Ares download is damaged (its checksum does not match). Please try again."));
 }
 
-void writeVersionFile(const QString& tag) {
-    QSaveFile file(Paths::inSupport(Paths::versionFileName));
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(tag.toUtf8());
-    file.commit();
-}
-
 } // namespace
 
 QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, CancelHandle cancel) {
@@ -121,7 +115,10 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
     // Only one previous copy is kept.
     removeQuietly(previous);
     const bool hadCurrent = exists(current);
-    if (hadCurrent) move(current, previous);
+    if (hadCurrent) {
+        move(current, previous);
+        VersionRecord::keepWith(previous);
+    }
     try {
         move(fresh, current);
     } catch (...) {
@@ -130,7 +127,7 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
         if (hadCurrent) fs::rename(fsPath(previous), fsPath(current), ec);
         throw;
     }
-    writeVersionFile(release.tag);
+    VersionRecord::write(release.tag);
 
     const auto app = findApp(current);
     if (!app) throw AppError(QStringLiteral("Ares was unpacked but ares.app could not be found."));

@@ -1,6 +1,7 @@
 // After the first run of a freshly installed copy: put the previous copy back, or let it go.
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "install/VersionRecord.h"
 
 #include <filesystem>
 
@@ -27,6 +28,7 @@ bool rollback() {
     if (ec) return false;
     fs::rename(previous, current, ec);
     if (ec) return false;
+    VersionRecord::restoreFrom(Paths::inSupport(Paths::aresName));
     fs::remove_all(parking, ec);
     return true;
 }

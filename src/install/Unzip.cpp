@@ -40,7 +40,8 @@ public:
         auto done = [this, waiting] {
             QObject::disconnect(m_finished);
             QObject::disconnect(m_error);
-            QTimer::singleShot(0, [waiting] { waiting.resume(); });
+            // Tied to the process, which lives in the waiting frame: no resume after it is gone.
+            QTimer::singleShot(0, m_process, [waiting] { waiting.resume(); });
         };
         m_finished = QObject::connect(m_process, &QProcess::finished, done);
         m_error = QObject::connect(m_process, &QProcess::errorOccurred,

@@ -2,6 +2,7 @@
 
 #include "DialogFilePicker.h"
 #include "app/AppModel.h"
+#include "cli/Cli.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QApplication>
@@ -16,10 +17,8 @@ Q_IMPORT_QML_PLUGIN(Cartwheel_UiPlugin)
 int runWindow(int argc, char** argv) {
     // QApplication rather than QGuiApplication: the open panel is a QFileDialog.
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("Cartwheel"));
-    QApplication::setApplicationName(QStringLiteral("Cartwheel"));
+    Cli::setApplicationNames();
     QApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
-    QApplication::setApplicationVersion(QStringLiteral(CARTWHEEL_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("cartwheel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cartwheel/cartwheel.svg")));
     ServiceAddresses::setCurrent(

@@ -51,7 +51,7 @@ public:
             process.waitForFinished();
             return run;
         }
-        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
         run.out =
             QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         run.err = QString::fromUtf8(process.readAllStandardError());
@@ -159,11 +159,10 @@ private slots:
     void interruptCancelsTheDownload() {
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
-        world.archiveDelayMs = 50;
+        world.archiveDelayMs = 300;
         Cartwheel cartwheel(home, &world);
         cartwheel.start({QStringLiteral("play")});
         QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, 10000));
-        QTest::qWait(300);
         ::kill(pid_t(cartwheel.process.processId()), SIGINT);
         const Run run = cartwheel.finish();
         QCOMPARE(run.code, 130);
@@ -171,6 +170,22 @@ private slots:
                                        QStringLiteral("Cancelled. Nothing was changed.")}));
         QVERIFY(
             QDir(Paths::support()).entryList({QStringLiteral("download-*")}, QDir::Dirs).isEmpty());
+    }
+
+    void interruptWhilePlayingLeavesTheEmulatorRunning() {
+        TestHome home;
+        const FakeAres fake = makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 6});
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        Cartwheel cartwheel(home, nullptr);
+        cartwheel.start({QStringLiteral("play")});
+        QVERIFY(QTest::qWaitFor([&] { return fake.pid().has_value(); }, 10000));
+        ::kill(pid_t(cartwheel.process.processId()), SIGTERM);
+        const Run run = cartwheel.finish(3000);
+        QCOMPARE(run.code, 130);
+        QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
+        QVERIFY(!fake.finished());
+        QCOMPARE(::kill(pid_t(*fake.pid()), 0), 0); // still running
+        ::kill(pid_t(*fake.pid()), SIGKILL);
     }
 
     void gameFileUpdatesAresAndReset() {

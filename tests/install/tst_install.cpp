@@ -6,13 +6,13 @@
 #include "platform/PlatformError.h"
 #include "support/DiskState.h"
 #include "support/FakeServer.h"
+#include "support/PublishedRelease.h"
 #include "support/ReleaseZip.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
 #include "support/ZipBuilder.h"
 
-#include <QCryptographicHash>
 #include <QFileSystemWatcher>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,11 +24,6 @@ namespace {
 const QString kDamaged = QStringLiteral("Could not unpack Ares. The download may be damaged.");
 const QString kNoApp =
     QStringLiteral("The Ares download did not contain ares.app. Please try again.");
-
-QString sha256Of(const QString& path) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex());
-}
 
 QString inSupport(const QString& name) {
     return Paths::inSupport(name);
@@ -42,21 +37,10 @@ class TestInstall : public QObject {
     std::unique_ptr<TestHome> m_home;
     std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<QTemporaryDir> m_files;
-    QString m_mounted;
+    QStringList m_mounted;
 
-    // Serves `file` at /dl/{name} and describes it as the release list would.
     AresRelease publishFile(const QString& file, int version) {
-        const QString path = QStringLiteral("/dl/") + QFileInfo(file).fileName();
-        FakeServer::Response response;
-        response.bodyFile = file;
-        m_server->on("GET", path, response);
-        AresRelease release;
-        release.tag = releaseTag(version);
-        release.assetName = QStringLiteral("ares-macos-universal.zip");
-        release.downloadURL = m_server->url(path);
-        release.size = QFileInfo(file).size();
-        release.sha256 = sha256Of(file);
-        return release;
+        return publishRelease(*m_server, file, version);
     }
     AresRelease publish(int version, const ReleaseZipOptions& options = {}) {
         const QString file = m_files->filePath(QStringLiteral("ares-v%1.zip").arg(version));
@@ -72,8 +56,23 @@ class TestInstall : public QObject {
     }
     static QStringList supportEntries() { return entryNames(Paths::support()); }
     // The release folders inside one emulator folder, e.g. {"ares-v2"}.
-    static QStringList copyIn(const QString& name) { return entryNames(inSupport(name)); }
+    // What a copy holds, without the hidden record of its version.
+    static QStringList copyIn(const QString& name) {
+        QStringList names = entryNames(inSupport(name));
+        names.removeIf([](const QString& n) { return n.startsWith(u'.'); });
+        return names;
+    }
     static QByteArray versionFile() { return readFile(inSupport(Paths::versionFileName)); }
+
+    // A small tmpfs at `folder`: a folder that cannot be renamed or removed, or a disk that
+    // fills up. False where mounting is not allowed.
+    bool mountSmallDisk(const QString& folder, const QString& size) {
+        if (!QDir().mkpath(folder)) return false;
+        const QStringList arguments = {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder};
+        if (QProcess::execute(QStringLiteral("mount"), arguments) != 0) return false;
+        m_mounted.prepend(folder);
+        return true;
+    }
 
     // Version 1 installed the ordinary way, so failures have something to leave alone.
     bool installFirst() {
@@ -96,7 +95,8 @@ private slots:
 
     void cleanup() {
         m_server.reset();
-        if (!m_mounted.isEmpty()) QProcess::execute(QStringLiteral("umount"), {m_mounted});
+        for (const QString& point : m_mounted)
+            QProcess::execute(QStringLiteral("umount"), {point});
         m_mounted.clear();
         m_files.reset();
         m_home.reset();
@@ -152,6 +152,25 @@ private slots:
         QCOMPARE(copyIn("Ares"), QStringList({"ares-v3"}));
         QCOMPARE(copyIn("Ares-old"), QStringList({"ares-v2"}));
         QCOMPARE(versionFile(), QByteArray("v3"));
+    }
+
+    void rollbackPutsThePreviousTagBack() {
+        QVERIFY(installFirst());
+        QVERIFY(install(publish(2)).value);
+        QVERIFY(AresInstaller::rollback());
+        QCOMPARE(copyIn("Ares"), QStringList({"ares-v1"}));
+        QCOMPARE(versionFile(), QByteArray("v1"));
+        QCOMPARE(AresInstaller::installedVersion(), std::optional<QString>("v1"));
+        QCOMPARE(supportEntries(), QStringList({"Ares", "ares-version.txt"}));
+    }
+
+    void rollbackToACopyOfUnknownVersionForgetsTheTag() {
+        QVERIFY(installFirst());
+        QFile::remove(inSupport("ares-version.txt"));
+        QVERIFY(install(publish(2)).value);
+        QCOMPARE(versionFile(), QByteArray("v2"));
+        QVERIFY(AresInstaller::rollback());
+        QCOMPARE(AresInstaller::installedVersion(), std::nullopt);
     }
 
     void replacesAStaleUnpackFolder() {
@@ -235,7 +254,7 @@ private slots:
         }
         const qint64 size = release.size;
         if (kind == "short") release.size += 1;
-        if (kind == "checksum") release.sha256 = sha256Of(m_files->filePath("ares-v1.zip"));
+        if (kind == "checksum") release.sha256 = QString(64, u'0');
         if (kind == "404") release.downloadURL = m_server->url("/dl/missing.zip");
 
         const auto outcome = install(release);
@@ -304,14 +323,46 @@ private slots:
         QCOMPARE(versionFile(), QByteArray("v2"));
     }
 
+    // A mount point cannot be renamed or replaced (EBUSY), so it stands in for a swap step
+    // the file system refuses.
+    void swapFailures_data() {
+        QTest::addColumn<QString>("mountAt");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("inAresNew");
+        QTest::newRow("current copy cannot be set aside")
+            << "Ares-old" << QStringList({"Ares", "Ares-new", "Ares-old", "ares-version.txt"})
+            << QStringList({"ares-v2"});
+        QTest::newRow("new copy cannot take its place")
+            << "Ares-new" << QStringList({"Ares", "Ares-new", "ares-version.txt"})
+            << QStringList({"ares-v2"});
+    }
+    void swapFailures() {
+        QFETCH(QString, mountAt);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, inAresNew);
+        QVERIFY(installFirst());
+        if (!mountSmallDisk(inSupport(mountAt), "8m"))
+            QSKIP("Needs a tmpfs mount point inside the support folder; mounting is not allowed "
+                  "here.");
+
+        const auto outcome = install(publish(2));
+        const auto error = outcome.errorAs<PlatformError>();
+        QVERIFY(error.has_value());
+        QCOMPARE(error->domain(), ErrorDomain::cocoa);
+        QVERIFY2(error->description().contains(QString::fromLocal8Bit(std::strerror(EBUSY))),
+                 qPrintable(error->description()));
+        // The current copy is where it was (moved back when it had been moved), the new copy
+        // waits in "Ares-new", and the version file still names the current copy.
+        QCOMPARE(supportEntries(), after);
+        QCOMPARE(copyIn("Ares"), QStringList({"ares-v1"}));
+        QCOMPARE(copyIn("Ares-new"), inAresNew);
+        QCOMPARE(versionFile(), QByteArray("v1"));
+    }
+
     void fullDiskWhileUnpacking() {
-        QVERIFY(QDir().mkpath(Paths::support()));
-        const int status = QProcess::execute(
-            QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=1m", "tmpfs", Paths::support()});
-        if (status != 0)
+        if (!mountSmallDisk(Paths::support(), "1m"))
             QSKIP("A full disk needs a small tmpfs, and mounting one is not allowed here (needs "
                   "root and mount rights).");
-        m_mounted = Paths::support();
         QVERIFY(installFirst());
         const QStringList before = treeOf(Paths::support());
 

@@ -5,6 +5,8 @@
 #include "support/DiskState.h"
 #include "support/TestHome.h"
 
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -49,7 +51,7 @@ private slots:
         QTest::addColumn<QString>("aresHolds");
         QTest::newRow("after an update")
             << QStringList({"Ares", "Ares-old", "ares-version.txt"}) << true
-            << QStringList({"Ares", "ares-version.txt"}) << kPrevious;
+            << QStringList({"Ares"}) << kPrevious;
         QTest::newRow("no previous copy") << QStringList({"Ares", "ares-version.txt"}) << false
                                           << QStringList({"Ares", "ares-version.txt"}) << kNew;
         QTest::newRow("previous copy but no current one")
@@ -69,9 +71,12 @@ private slots:
         QCOMPARE(entryNames(support()), after);
         QCOMPARE(this->aresHolds(), aresHolds);
         if (answer) QCOMPARE(treeOf(support("Ares")), oldTree);
-        // The version file belongs to the installer; a rollback leaves it alone.
-        if (before.contains(Paths::versionFileName))
-            QCOMPARE(readFile(support(Paths::versionFileName)), QByteArray("v2"));
+        // A rollback puts back the tag kept with the previous copy; these copies came with none,
+        // so the failed copy's tag goes rather than being claimed for the previous one.
+        if (before.contains(Paths::versionFileName)) {
+            QCOMPARE(QFileInfo::exists(support(Paths::versionFileName)), !answer);
+            if (!answer) QCOMPARE(readFile(support(Paths::versionFileName)), QByteArray("v2"));
+        }
     }
 
     void secondRollbackFindsNothing() {
@@ -80,6 +85,28 @@ private slots:
         QVERIFY(!AresInstaller::rollback());
         QCOMPARE(entryNames(support()), QStringList({"Ares"}));
         QCOMPARE(aresHolds(), kPrevious);
+    }
+
+    // A mount point cannot be renamed (EBUSY): the previous copy cannot take the name "Ares".
+    void previousCopyThatCannotMoveIsKept() {
+        QVERIFY(lay({"Ares"}));
+        QVERIFY(QDir().mkpath(support("Ares-old")));
+        const QStringList mount = {"-t", "tmpfs", "-o", "size=1m", "tmpfs", support("Ares-old")};
+        if (QProcess::execute(QStringLiteral("mount"), mount) != 0)
+            QSKIP("Needs a tmpfs mount point inside the support folder; mounting is not allowed "
+                  "here.");
+        const auto unmount = qScopeGuard(
+            [this] { QProcess::execute(QStringLiteral("umount"), {support("Ares-old")}); });
+        QVERIFY(writeFile(support("Ares-old/copy.txt"), kPrevious.toUtf8()));
+
+        QVERIFY(!AresInstaller::rollback());
+        // Both copies are still on disk: the failed one parked, the previous one in place.
+        const QStringList entries = entryNames(support());
+        QCOMPARE(entries.size(), 2);
+        QVERIFY(entries.at(0).startsWith(Paths::aresFailedPrefix));
+        QCOMPARE(entries.at(1), QStringLiteral("Ares-old"));
+        QCOMPARE(readFile(support(entries.at(0)) + "/copy.txt"), kNew.toUtf8());
+        QCOMPARE(readFile(support("Ares-old/copy.txt")), kPrevious.toUtf8());
     }
 
     void discardOldCopy_data() {

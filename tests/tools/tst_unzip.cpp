@@ -116,7 +116,10 @@ private slots:
             .dir("app/lib/")
             .symlink("app/lib/run-link", "../bin/run")
             .symlink("app/current", "bin")
-            .symlink("app/dot", "./bin/run");
+            .symlink("app/dot", "./bin/run")
+            .dir("app/locked/", 0555)
+            .file("app/locked/inside", "i", 0444)
+            .file("app/R\xc3\xa9sum\xc3\xa9.txt", "utf-8 name");
         QVERIFY2(zip.close(), qPrintable(zip.error()));
 
         QString destination = sandbox("out");
@@ -131,13 +134,16 @@ private slots:
 
         const QString out = sandbox("out");
         QCOMPARE(treeOf(out),
-                 QStringList({"app/", "app/bin/", "app/bin/run", "app/current -> bin",
-                              "app/dot -> ./bin/run", "app/lib/", "app/lib/run-link -> ../bin/run",
+                 QStringList({"app/", "app/R\u00e9sum\u00e9.txt", "app/bin/", "app/bin/run",
+                              "app/current -> bin", "app/dot -> ./bin/run", "app/lib/",
+                              "app/lib/run-link -> ../bin/run", "app/locked/", "app/locked/inside",
                               "app/secret", "app/setgid", "app/setuid"}));
         QCOMPARE(modeOf(out + "/app/bin/run"), 0755u);
         QCOMPARE(modeOf(out + "/app/secret"), 0600u);
         QCOMPARE(modeOf(out + "/app/setuid"), 0755u);
         QCOMPARE(modeOf(out + "/app/setgid"), 0775u);
+        QCOMPARE(modeOf(out + "/app/locked"), 0755u);
+        QCOMPARE(modeOf(out + "/app/locked/inside"), 0444u);
         QCOMPARE(readFile(out + "/app/lib/run-link"), QByteArray("#!/bin/sh\n"));
         QCOMPARE(entryNames(m_sandbox.path()), throughLink ? QStringList({"good.zip", "out", "via"})
                                                            : QStringList({"good.zip", "out"}));

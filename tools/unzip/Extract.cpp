@@ -93,8 +93,11 @@ private:
         } else if (type != AE_IFREG && type != AE_IFDIR) {
             check(name, "device files, pipes and sockets are not allowed");
         }
-        // No setuid, setgid or sticky bits from a downloaded archive.
-        archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
+        // No setuid, setgid or sticky bits from a downloaded archive. Folders stay open to
+        // their owner, or the app could never delete an old copy again.
+        mode_t perm = archive_entry_perm(entry) & 0777;
+        if (type == AE_IFDIR) perm |= 0700;
+        archive_entry_set_perm(entry, perm);
 
         if (archive_write_header(m_writer, entry) < ARCHIVE_OK)
             fail("cannot create " + printable(name) + ": " + reason(m_writer, true));
