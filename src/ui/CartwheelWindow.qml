@@ -40,14 +40,16 @@ ApplicationWindow {
         placeholderText: Theme.whiteAt(0.35)
         toolTipBase: "#3a3b40"
         toolTipText: Theme.white
+    }
 
-        disabled {
-            windowText: Theme.disabledLabel
-            text: Theme.disabledLabel
-            buttonText: Theme.whiteAt(0.35)
-            button: "#36373c"
-            highlightedText: Theme.whiteAt(0.5)
-        }
+    // The colours above go to every group, whatever order they are declared in, so the
+    // disabled look is set once they are in place.
+    Component.onCompleted: {
+        palette.disabled.windowText = Theme.disabledLabel
+        palette.disabled.text = Theme.disabledLabel
+        palette.disabled.buttonText = Theme.whiteAt(0.35)
+        palette.disabled.button = "#36373c"
+        palette.disabled.highlightedText = Theme.whiteAt(0.5)
     }
 
     ContentView {

@@ -26,6 +26,16 @@ Item {
             verify(window.maximumWidth > 10000 && window.maximumHeight > 10000)
         }
 
+        function test_disabledControlsLookDisabled() {
+            const window = createTemporaryObject(windowComponent, null, { model: model, desktop: desktop })
+            const rom = findChild(window.contentView, "openRom")
+            const enabledAlpha = rom.palette.buttonText.a
+            compare(enabledAlpha, 1)
+            model.stage = 1
+            verify(!rom.enabled)
+            verify(rom.palette.buttonText.a < 0.5, "disabled text " + rom.palette.buttonText)
+        }
+
         function test_stackOrderAndSpacing() {
             const stack = view.stack
             compare(stack.x, 24)
