@@ -103,7 +103,7 @@ Item {
                 objectName: "footer"
                 Layout.fillWidth: true
                 // A nested layout is no wider than its children allow unless told otherwise.
-                Layout.maximumWidth: Number.POSITIVE_INFINITY
+                Layout.maximumWidth: Infinity
                 model: root.model
                 desktop: root.desktop
                 onAboutRequested: root.showAbout = true
@@ -161,7 +161,7 @@ Item {
             sourceComponent: AboutView {
                 focus: true
                 desktop: root.desktop
-                onDismiss: aboutSheet.close()
+                onDismiss: root.aboutSheet.close()
             }
         }
     }

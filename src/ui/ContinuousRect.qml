@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Shapes
-import Cartwheel.Ui
 
 // A filled rounded rectangle whose corners blend smoothly into the sides (no visible seam
 // where a circular arc would meet the straight edge).

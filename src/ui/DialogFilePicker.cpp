@@ -1,6 +1,8 @@
 #include "DialogFilePicker.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QWindow>
 
 QString DialogFilePicker::nameFilter(const Options& options) {
     if (options.extensions.isEmpty()) return {};
@@ -19,6 +21,11 @@ std::optional<QString> DialogFilePicker::chooseFile(const Options& options) {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setWindowModality(Qt::ApplicationModal);
+    // Over the window that asked, so it opens centred on it and stays in front.
+    if (QWindow* asking = QGuiApplication::focusWindow(); asking && !m_parent) {
+        dialog.winId();
+        dialog.windowHandle()->setTransientParent(asking);
+    }
     // The Qt-drawn dialog shows the message as its file-type label; native ones show the
     // filter's text in their type menu.
     if (!options.message.isEmpty()) dialog.setLabelText(QFileDialog::FileType, options.message);

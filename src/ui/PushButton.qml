@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Cartwheel.Ui
 
 // The default push button; Return and Enter press it when it has the focus, as Space does.
 Button {

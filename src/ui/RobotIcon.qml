@@ -17,8 +17,8 @@ Item {
     component Layer: Item {
         property real dx: 0
         property real dy: 0
-        x: (icon.width - width) / 2 + dx
-        y: (icon.height - height) / 2 + dy
+        x: (parent.width - width) / 2 + dx
+        y: (parent.height - height) / 2 + dy
     }
 
     // Antenna stalk.

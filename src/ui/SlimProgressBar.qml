@@ -31,15 +31,14 @@ ProgressBar {
         }
 
         Rectangle {
-            id: sweep
             visible: control.indeterminate
-            width: parent.width * 0.3
+            width: control.availableWidth * 0.3
             height: parent.height
             radius: 3
             color: Theme.accent
             NumberAnimation on x {
                 running: control.indeterminate && control.visible
-                from: -sweep.width
+                from: -control.availableWidth * 0.3
                 to: control.width
                 duration: 1200
                 loops: Animation.Infinite

@@ -22,7 +22,8 @@ CartwheelWindow {
         "02-downloading": { stage: 1, fraction: 0.42, detailLine: "33.6 MB of 80 MB, 4.2 MB/s" },
         "03-downloading-unknown-size": { stage: 2, detailLine: "3.1 MB, 1.2 MB/s" },
         "04-starting": { stage: 3, setupDone: true, aresVersion: "v146" },
-        "05-playing": { stage: 4, setupDone: true, aresVersion: "v146", fullscreen: true },
+        "05-playing": { stage: 4, setupDone: true, aresVersion: "v146", fullscreen: true,
+                        scrollToEnd: true },
         "06-error-details-open": {
             errorMessage: "The game could not be downloaded because the connection timed out. Check your internet connection and try again.",
             errorDetails: longDetails, showDetails: true },
