@@ -20,7 +20,7 @@ QuestionDialog {
         const offer = model.offerExternal
         const set = offer !== undefined && offer !== null
         if (set && !visible) {
-            presentedPath = offer
+            presentedPath = UiTexts.plainPath(offer)
             answered = false
             open()
         } else if (!set && visible) {

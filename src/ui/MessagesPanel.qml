@@ -22,7 +22,6 @@ ColumnLayout {
         target: root.model
         function onErrorMessageChanged() { disclosure.checked = false }
     }
-    onHasErrorChanged: disclosure.checked = false
 
     Item {
         objectName: "errorBox"

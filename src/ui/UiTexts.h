@@ -30,5 +30,5 @@ public:
     Q_INVOKABLE QString externalOfferMessage(const QVariant& location) const;
     Q_INVOKABLE QString updateOfferMessage(const QString& tag) const;
 
-    static QString plainPath(const QVariant& location);
+    Q_INVOKABLE static QString plainPath(const QVariant& location);
 };

@@ -41,6 +41,9 @@ Item {
             openWith(dialog, "offerExternal", data.value)
             compare(dialog.title, "Ares is already on this Mac")
             compare(messageOf(dialog), "Found " + data.path + ". Use it instead of downloading about 80 MB?")
+            // The answer hands on the same plain path.
+            mouseClick(button(dialog, "useThatOne"))
+            compare(model.calls[0].args, [data.path])
         }
 
         function test_externalOfferAnswers_data() {
