@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringDecoder>
 
 namespace AresInstaller {
@@ -23,8 +24,14 @@ std::optional<QString> installedVersion() {
 }
 
 QStringList externalCandidates() {
-    return {QStringLiteral("/Applications/ares.app"),
-            QDir::homePath() + QStringLiteral("/Applications/ares.app")};
+    QStringList candidates{QStringLiteral("/Applications/ares.app"),
+                           QDir::homePath() + QStringLiteral("/Applications/ares.app")};
+#ifndef Q_OS_MACOS
+    // No Linux build is published; distributions install the emulator as a program on PATH.
+    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("ares"));
+    if (!onPath.isEmpty()) candidates << onPath;
+#endif
+    return candidates;
 }
 
 std::optional<QString> externalApp() {

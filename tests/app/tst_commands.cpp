@@ -1,5 +1,7 @@
 #include "FakeAres.h"
 #include "FakeServices.h"
+#include "ModelWait.h"
+#include "PathWithoutAres.h"
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
@@ -27,21 +29,11 @@ public:
     }
 };
 
-struct NoSystemEmulator {
-    NoSystemEmulator() : saved(qgetenv("PATH")) { qputenv("PATH", "/nonexistent"); }
-    ~NoSystemEmulator() { qputenv("PATH", saved); }
-    QByteArray saved;
-};
-
 void writeVersion(const QString& tag) {
     QDir().mkpath(Paths::support());
     QFile file(Paths::inSupport(Paths::versionFileName));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(tag.toUtf8());
-}
-
-bool waitForStage(AppModel& model, Stage stage, int ms = 20000) {
-    return QTest::qWaitFor([&] { return model.stage() == stage; }, ms);
 }
 
 } // namespace
@@ -53,7 +45,7 @@ private slots:
 
     void openRomPanelAndLenientCheck() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         const FakeAres fake =
             makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
         ScriptedPicker picker;
@@ -105,7 +97,7 @@ private slots:
 
     void addingAGameFile() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         makeFakeAres(Paths::inSupport(Paths::aresName));
         ScriptedPicker picker;
         AppModel model(&picker);
@@ -198,7 +190,7 @@ private slots:
 
     void installingAnUpdate() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.apply();
         makeFakeAres(Paths::inSupport(Paths::aresName));
@@ -242,7 +234,7 @@ private slots:
 
     void ownCopyAfterAnOfferFromOpenRom() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         const FakeAres own =
             makeFakeAres(home.path() + QStringLiteral("/Applications"), {.sleepSeconds = 3.2});
         ScriptedPicker picker;
@@ -269,7 +261,7 @@ private slots:
 
     void otherAnswersToTheOffer() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.archiveDelayMs = 20;
         world.apply();

@@ -1,5 +1,7 @@
 #include "FakeAres.h"
 #include "FakeServices.h"
+#include "ModelWait.h"
+#include "PathWithoutAres.h"
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
@@ -30,19 +32,8 @@ struct StageLog {
     QList<Stage> stages;
 };
 
-// No emulator may be found on PATH while these tests run: the machine may have one installed.
-struct NoSystemEmulator {
-    NoSystemEmulator() : saved(qgetenv("PATH")) { qputenv("PATH", "/nonexistent"); }
-    ~NoSystemEmulator() { qputenv("PATH", saved); }
-    QByteArray saved;
-};
-
 QStringList workFolders() {
     return QDir(Paths::support()).entryList({QStringLiteral("download-*")}, QDir::Dirs);
-}
-
-bool waitForStage(AppModel& model, Stage stage, int ms = 20000) {
-    return QTest::qWaitFor([&] { return model.stage() == stage; }, ms);
 }
 
 } // namespace
@@ -54,7 +45,7 @@ private slots:
 
     void freshMachineEndToEnd() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.apply();
         AppModel model;
@@ -91,7 +82,7 @@ private slots:
 
     void existingEmulatorIsOffered() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.apply();
         const QString own = home.path() + QStringLiteral("/Applications/ares.app");
@@ -115,7 +106,7 @@ private slots:
 
     void damagedStoredGameIsDeleted() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.apply();
         makeFakeAres(Paths::inSupport(Paths::aresName));
@@ -143,7 +134,7 @@ private slots:
     void cancelDuringEachDownload() {
         QFETCH(int, stage);
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.archiveDelayMs = stage == int(Stage::GettingAres) ? 50 : 0;
         world.romDelayMs = stage == int(Stage::GettingGame) ? 50 : 0;
@@ -169,7 +160,7 @@ private slots:
 
     void failedGameDownloadOffersTheWaysOut() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.storePageStatus = 503;
         world.apply();
@@ -195,7 +186,7 @@ private slots:
         QFETCH(int, program);
         QFETCH(bool, hint);
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         FakeAresOptions options;
         options.program = FakeAresOptions::Program(program);
         makeFakeAres(Paths::inSupport(Paths::aresName), options);
@@ -214,7 +205,7 @@ private slots:
 
     void customRomSkipsTheGame() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         const FakeAres fake =
             makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
         const QString rom = home.path() + QStringLiteral("/my roms/other game.v64");
@@ -240,7 +231,7 @@ private slots:
 
     void secondPressWhileBusyIsRefused() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.archiveDelayMs = 20;
         world.apply();
@@ -258,7 +249,7 @@ private slots:
 
     void freshUpdateIsJudgedOnItsFirstRun() {
         TestHome home;
-        NoSystemEmulator noPath;
+        PathWithoutAres noAres;
         // A new copy that fails at once, with the previous one set aside.
         makeFakeAres(Paths::inSupport(Paths::aresName),
                      {.stderrBytes = "Library not loaded\n", .exitStatus = 134});

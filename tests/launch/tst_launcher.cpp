@@ -157,6 +157,32 @@ private slots:
         QVERIFY(reports.results.isEmpty());
     }
 
+#ifndef Q_OS_MACOS
+    // Distributions install the emulator as a plain program; it gets the same command line.
+    void runsAProgramGivenDirectly() {
+        const FakeAres fake = makeFakeAres(m_dir->path(), {.stderrBytes = "hi", .exitStatus = 2});
+        Launcher launcher;
+        Reports reports;
+        launcher.launch(fake.program, rom(), true, reports.callback());
+        QVERIFY(waitForOneReport(reports));
+        QCOMPARE(reports.results.front().status, 2);
+        QCOMPARE(reports.results.front().errorText, QStringLiteral("hi"));
+        QCOMPARE(fake.recordedArguments(),
+                 (QStringList{"--system", "Nintendo 64", "--fullscreen", rom()}));
+    }
+
+    void refusesAPlainFileGivenDirectly() {
+        const FakeAres fake = makeFakeAres(m_dir->path(), {.program = Program::NotExecutable});
+        Launcher launcher;
+        Reports reports;
+        QVERIFY_THROWS_EXCEPTION(AppError,
+                                 launcher.launch(fake.program, rom(), false, reports.callback()));
+        QTest::qWait(200);
+        QVERIFY(!fake.ran());
+        QVERIFY(reports.results.isEmpty());
+    }
+#endif
+
     void keepsTheStartOfStandardError_data() {
         QTest::addColumn<QByteArray>("written");
         QTest::addColumn<double>("sleepSeconds");
