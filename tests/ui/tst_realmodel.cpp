@@ -1,5 +1,9 @@
 // The window over the real controller: its optional fields reach QML as undefined, the offered
-// release as an object with a tag, and closing each question clears the controller's field.
+// release as an object with a tag, closing each question clears the controller's field, and a
+// whole first run against local stand-ins shows itself in the window.
+#include "FakeServices.h"
+#include "ModelWait.h"
+#include "PathWithoutAres.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 
@@ -117,6 +121,34 @@ private slots:
         click(question->findChild<QObject*>(QStringLiteral("cancel")));
         QTRY_VERIFY(!question->property("visible").toBool());
         QVERIFY(!model->confirmReset());
+    }
+
+    void firstRunShowsInTheWindow() {
+        PathWithoutAres noAres;
+        FakeServices world(home->path() + QStringLiteral("/world"));
+        world.archiveDelayMs = 2; // slow enough to see the bar move
+        world.apply();
+
+        QObject* button = item("mainButton");
+        click(button);
+        QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Getting Ares"));
+        QVERIFY(!button->property("enabled").toBool());
+        QVERIFY(item("statusArea")->property("visible").toBool());
+        QVERIFY(item("cancelButton")->property("visible").toBool());
+        QTRY_VERIFY(!item("detailText")->property("text").toString().isEmpty());
+        QTRY_VERIFY(!item("progressBar")->property("indeterminate").toBool());
+
+        QVERIFY(waitForStage(*model, AppModel::Stage::Playing));
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Playing..."));
+        QVERIFY(!item("statusArea")->property("visible").toBool());
+        QVERIFY(!item("checkForUpdate")->property("enabled").toBool());
+
+        QVERIFY(waitForStage(*model, AppModel::Stage::Idle));
+        QCOMPARE(button->property("text").toString(), QStringLiteral("Play"));
+        QVERIFY(!item("hint")->property("visible").toBool());
+        QVERIFY(!item("messagesPanel")->property("visible").toBool());
+        QCOMPARE(item("versionLine")->property("text").toString(),
+                 QStringLiteral("Ares ") + world.tag());
     }
 
     void fullscreenToggleWritesTheModel() {
