@@ -12,7 +12,6 @@ ColumnLayout {
     required property var desktop
     readonly property bool hasError: model.errorMessage !== undefined && model.errorMessage !== null
     readonly property bool hasNotice: model.notice !== undefined && model.notice !== null
-    property alias detailsExpanded: disclosure.checked
 
     visible: hasError || hasNotice
     spacing: 0
