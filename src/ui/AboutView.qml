@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Cartwheel.Ui
+
+// Whose the game is, where it and the emulator come from, and the emulator's licence.
+// Return presses Close, the sheet's default button, wherever the focus is.
+FocusScope {
+    id: root
+
+    required property var desktop
+    property string isc: UiTexts.aresLicense
+    signal dismiss()
+
+    width: 460
+    implicitWidth: 460
+    implicitHeight: stack.implicitHeight + 40
+
+    Keys.onReturnPressed: (event) => { event.accepted = true; root.dismiss() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; root.dismiss() }
+
+    ColumnLayout {
+        id: stack
+        x: 20
+        y: 20
+        width: root.width - 40
+        spacing: 10
+
+        Text {
+            Layout.fillWidth: true
+            text: "About Cartwheel"
+            font.pixelSize: Theme.title2Size
+            font.bold: true
+            color: Theme.label
+        }
+
+        Text {
+            Layout.fillWidth: true
+            text: "Rivvet!64 belongs to its authors (Larkfield, made for the Quillon Game Jam). This app does not contain the game. It only downloads it from their official page, and you can get it there yourself:"
+            font.pixelSize: Theme.bodySize
+            color: Theme.label
+            wrapMode: Text.Wrap
+        }
+
+        LinkButton {
+            objectName: "gamePageLink"
+            visible: root.desktop.gamePageLabel !== ""
+            text: root.desktop.gamePageLabel
+            pressesOnReturn: false
+            onClicked: root.desktop.openGamePage()
+        }
+
+        Text {
+            Layout.fillWidth: true
+            text: "Ares is an open source emulator (ISC license) from " + root.desktop.aresSiteLabel
+                  + ". It is downloaded from its official GitHub releases page."
+            font.pixelSize: Theme.bodySize
+            color: Theme.label
+            wrapMode: Text.Wrap
+        }
+
+        LinkButton {
+            objectName: "aresSiteLink"
+            visible: root.desktop.aresSiteLabel !== ""
+            text: root.desktop.aresSiteLabel
+            pressesOnReturn: false
+            onClicked: root.desktop.openAresSite()
+        }
+
+        Text {
+            Layout.fillWidth: true
+            text: "Ares license"
+            font.pixelSize: Theme.headlineSize
+            font.weight: Font.DemiBold
+            color: Theme.label
+        }
+
+        ScrollView {
+            id: licenseScroll
+            objectName: "licenseScroll"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 170
+            contentWidth: availableWidth
+            clip: true
+            ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+
+            TextEdit {
+                objectName: "licenseText"
+                width: licenseScroll.availableWidth - 10
+                text: root.isc
+                readOnly: true
+                selectByMouse: true
+                selectByKeyboard: true
+                persistentSelection: true
+                wrapMode: TextEdit.Wrap
+                font.family: Theme.monoFamily
+                font.pixelSize: 11
+                color: Theme.label
+                selectionColor: Theme.accent
+                selectedTextColor: Theme.white
+                activeFocusOnTab: true
+                Accessible.name: "Ares license"
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            Item { Layout.fillWidth: true }
+            PushButton {
+                id: closeButton
+                objectName: "closeButton"
+                text: "Close"
+                highlighted: true
+                focus: true
+                onClicked: root.dismiss()
+            }
+        }
+    }
+}

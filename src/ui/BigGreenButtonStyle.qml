@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import Cartwheel.Ui
+
+// The main button's look: a bold white title on a green rounded panel that darkens while
+// pressed. It stretches to the width it is given.
+Button {
+    id: control
+
+    focusPolicy: Qt.StrongFocus
+    leftPadding: 0
+    rightPadding: 0
+    topPadding: 16
+    bottomPadding: 16
+    leftInset: 0
+    rightInset: 0
+    topInset: 0
+    bottomInset: 0
+    font.pixelSize: 22
+    font.bold: true
+    Accessible.name: text
+    Keys.onReturnPressed: (event) => { event.accepted = true; control.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; control.clicked() }
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: Theme.white
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
+
+    background: Item {
+        implicitWidth: 0
+        implicitHeight: 0
+
+        ContinuousRect {
+            objectName: "panel"
+            anchors.fill: parent
+            radius: 14
+            color: Theme.withOpacity(Theme.green, control.down ? 0.6 : 0.85)
+        }
+        // Keyboard focus only; a click leaves no ring.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: 17
+            color: "transparent"
+            border.color: Theme.accent
+            border.width: 2
+            visible: control.visualFocus
+        }
+    }
+}

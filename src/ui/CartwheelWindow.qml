@@ -1,0 +1,61 @@
+import QtQuick
+import QtQuick.Controls
+import Cartwheel.Ui
+
+// The application's window: dark whatever the system's own scheme, never smaller than its
+// content's minimum, opening at its ideal size.
+ApplicationWindow {
+    id: window
+
+    required property var model
+    property var desktop: DesktopActions
+    readonly property alias contentView: content
+
+    title: "Cartwheel"
+    width: 480
+    height: 640
+    minimumWidth: 480
+    minimumHeight: 600
+    visible: true
+    color: Theme.backdrop
+
+    palette {
+        window: "#2c2d32"
+        windowText: Theme.label
+        base: "#3a3b40"
+        alternateBase: "#26272c"
+        text: Theme.label
+        button: "#45464c"
+        buttonText: Theme.white
+        brightText: Theme.white
+        highlight: Theme.accent
+        highlightedText: Theme.white
+        link: Theme.link
+        linkVisited: Theme.link
+        light: "#5a5b61"
+        midlight: "#4c4d53"
+        mid: "#3a3b40"
+        dark: "#202125"
+        shadow: "#000000"
+        placeholderText: Theme.whiteAt(0.35)
+        toolTipBase: "#3a3b40"
+        toolTipText: Theme.white
+    }
+
+    // The colours above go to every group, whatever order they are declared in, so the
+    // disabled look is set once they are in place.
+    Component.onCompleted: {
+        palette.disabled.windowText = Theme.disabledLabel
+        palette.disabled.text = Theme.disabledLabel
+        palette.disabled.buttonText = Theme.whiteAt(0.35)
+        palette.disabled.button = "#36373c"
+        palette.disabled.highlightedText = Theme.whiteAt(0.5)
+    }
+
+    ContentView {
+        id: content
+        anchors.fill: parent
+        model: window.model
+        desktop: window.desktop
+    }
+}

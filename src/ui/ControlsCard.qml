@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Layouts
+import Cartwheel.Ui
+
+// The game's buttons, and how to give the emulator keyboard keys.
+Item {
+    id: card
+    implicitHeight: stack.implicitHeight + 24
+    implicitWidth: stack.implicitWidth + 24
+
+    ContinuousRect {
+        anchors.fill: parent
+        radius: 10
+        color: Theme.whiteAt(0.06)
+    }
+
+    ColumnLayout {
+        id: stack
+        x: 12
+        y: 12
+        width: card.width - 24
+        spacing: 6
+
+        Text {
+            text: "Controls"
+            font.pixelSize: Theme.headlineSize
+            font.weight: Font.DemiBold
+            color: Theme.label
+        }
+
+        Repeater {
+            model: [
+                "A: jump. Press A against a wall to wall jump.",
+                "C-Up / C-Down: change camera distance.",
+                "Torso: hold A for double and triple jumps.",
+                "Arms: B spin attack; spin in the air to hover.",
+                "Fullbody: Z crouch; Z + C-Left kick."
+            ]
+            delegate: Text {
+                required property string modelData
+                Layout.fillWidth: true
+                text: modelData
+                font.pixelSize: Theme.captionSize
+                color: Theme.label
+                wrapMode: Text.Wrap
+            }
+        }
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.topMargin: 2
+            Layout.bottomMargin: 2
+            implicitHeight: 1
+            color: Theme.whiteAt(0.15)
+        }
+
+        Text {
+            Layout.fillWidth: true
+            text: "Ares does not come with preset keyboard keys. In Ares, open Settings, then Input, to assign keys to the N64 buttons once. A USB or Bluetooth game controller works too: map it in the same place."
+            font.pixelSize: Theme.captionSize
+            color: Theme.whiteAt(0.7)
+            wrapMode: Text.Wrap
+        }
+    }
+}

@@ -1,0 +1,53 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Shapes
+import Cartwheel.Ui
+
+// The title row of a disclosure group: a triangle that turns down while open, and a label.
+AbstractButton {
+    id: control
+
+    checkable: true
+    focusPolicy: Qt.StrongFocus
+    padding: 2
+    spacing: 6
+    font.pixelSize: Theme.bodySize
+    Accessible.role: Accessible.Button
+    Accessible.name: text
+    Accessible.checkable: true
+    Accessible.checked: checked
+    Keys.onReturnPressed: (event) => { event.accepted = true; control.toggle(); control.toggled() }
+    Keys.onEnterPressed: (event) => { event.accepted = true; control.toggle(); control.toggled() }
+
+    contentItem: Row {
+        spacing: control.spacing
+
+        Shape {
+            width: 9
+            height: 9
+            anchors.verticalCenter: parent.verticalCenter
+            rotation: control.checked ? 90 : 0
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.samples: 4
+            Behavior on rotation { NumberAnimation { duration: 120 } }
+            ShapePath {
+                strokeWidth: -1
+                strokeColor: "transparent"
+                fillColor: Theme.whiteAt(0.55)
+                PathSvg { path: "M 2 0 L 8 4.5 L 2 9 Z" }
+            }
+        }
+        Text {
+            text: control.text
+            font: control.font
+            color: Theme.label
+        }
+    }
+
+    background: Rectangle {
+        color: "transparent"
+        border.color: Theme.accent
+        border.width: control.visualFocus ? 1 : 0
+        radius: 3
+    }
+}

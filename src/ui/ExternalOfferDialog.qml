@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import Cartwheel.Ui
+
+// Asks whether to use the emulator already in an Applications folder instead of downloading.
+// Open exactly while `model.offerExternal` holds a location; closing it clears that field.
+QuestionDialog {
+    id: dialog
+
+    required property var model
+    // The location as it was when the question opened; the answers use this one.
+    property string presentedPath
+    property bool answered: false
+
+    title: UiTexts.externalOfferTitle
+    message: UiTexts.externalOfferMessage(presentedPath)
+    initialButton: useButton
+
+    function sync() {
+        const offer = model.offerExternal
+        const set = offer !== undefined && offer !== null
+        if (set && !visible) {
+            presentedPath = UiTexts.plainPath(offer)
+            answered = false
+            open()
+        } else if (!set && visible) {
+            close()
+        }
+    }
+    function answer(action) {
+        answered = true
+        action()
+        close()
+    }
+
+    Connections {
+        target: dialog.model
+        function onOfferExternalChanged() { dialog.sync() }
+    }
+    Component.onCompleted: sync()
+
+    onClosed: {
+        // Escape is the cancel answer.
+        if (!answered)
+            model.dismissExternalOffer()
+        model.offerExternal = undefined
+    }
+
+    footer: DialogButtonBox {
+        PushButton {
+            id: useButton
+            objectName: "useThatOne"
+            text: "Use that one"
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            onClicked: dialog.answer(() => dialog.model.useExistingAres(dialog.presentedPath))
+        }
+        PushButton {
+            objectName: "downloadAres"
+            text: "Download Ares"
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            onClicked: dialog.answer(() => dialog.model.downloadInsteadOfExternal())
+        }
+        PushButton {
+            objectName: "cancel"
+            text: "Cancel"
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            // Closing unanswered is the cancel answer, the same as Escape.
+            onClicked: dialog.close()
+        }
+    }
+}

@@ -1,0 +1,72 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Cartwheel.Ui
+
+// The secondary controls: the full-screen setting, the small link buttons and which emulator
+// copy is in use.
+ColumnLayout {
+    id: root
+
+    required property var model
+    required property var desktop
+    readonly property bool idle: model.stage === Stage.Idle
+    readonly property string versionLine: model.aresVersion !== undefined && model.aresVersion !== null
+                                          ? "Ares " + model.aresVersion
+                                          : model.usingExternalAres ? "Using the Ares already on this Mac"
+                                                                    : ""
+    signal aboutRequested()
+
+    spacing: 8
+
+    CheckBox {
+        objectName: "fullscreenToggle"
+        Layout.alignment: Qt.AlignHCenter
+        text: "Fullscreen"
+        font.pixelSize: Theme.bodySize
+        checked: root.model.fullscreen
+        onToggled: root.model.fullscreen = checked
+        Accessible.name: text
+    }
+
+    RowLayout {
+        Layout.alignment: Qt.AlignHCenter
+        spacing: 14
+
+        LinkButton {
+            objectName: "showInFinder"
+            text: "Show in Finder"
+            pixelSize: Theme.captionSize
+            onClicked: root.desktop.showSupportFolder()
+        }
+        LinkButton {
+            objectName: "checkForUpdate"
+            text: "Check for a newer Ares"
+            pixelSize: Theme.captionSize
+            enabled: root.idle
+            onClicked: root.model.checkForUpdate()
+        }
+        LinkButton {
+            objectName: "reset"
+            text: "Reset"
+            pixelSize: Theme.captionSize
+            enabled: root.idle
+            onClicked: root.model.confirmReset = true
+        }
+        LinkButton {
+            objectName: "about"
+            text: "About"
+            pixelSize: Theme.captionSize
+            onClicked: root.aboutRequested()
+        }
+    }
+
+    Text {
+        objectName: "versionLine"
+        Layout.alignment: Qt.AlignHCenter
+        visible: root.versionLine !== ""
+        text: root.versionLine
+        font.pixelSize: Theme.caption2Size
+        color: Theme.whiteAt(0.4)
+    }
+}

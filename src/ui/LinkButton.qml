@@ -1,0 +1,43 @@
+import QtQuick
+import QtQuick.Controls
+import Cartwheel.Ui
+
+// A text-only button in the link colour, without a bezel.
+AbstractButton {
+    id: control
+
+    property int pixelSize: Theme.bodySize
+    // Off where Return belongs to a default button instead (Space still presses the link).
+    property bool pressesOnReturn: true
+
+    focusPolicy: Qt.StrongFocus
+    padding: 0
+    font.pixelSize: pixelSize
+    Accessible.role: Accessible.Link
+    Accessible.name: text
+    Keys.onReturnPressed: (event) => { event.accepted = pressesOnReturn; if (pressesOnReturn) control.clicked() }
+    Keys.onEnterPressed: (event) => { event.accepted = pressesOnReturn; if (pressesOnReturn) control.clicked() }
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        color: control.enabled ? Theme.link : Theme.disabledLabel
+        opacity: control.down ? 0.7 : 1
+        elide: Text.ElideRight
+    }
+
+    background: Rectangle {
+        // Only the keyboard focus is drawn: a thin ring around the text.
+        color: "transparent"
+        border.color: Theme.accent
+        border.width: control.visualFocus ? 1 : 0
+        radius: 3
+        x: -3; y: -1
+        width: control.width + 6
+        height: control.height + 2
+    }
+
+    HoverHandler {
+        cursorShape: control.enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+    }
+}

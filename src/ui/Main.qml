@@ -1,0 +1,7 @@
+import Cartwheel.App
+import Cartwheel.Ui
+
+// The one window, showing the one controller.
+CartwheelWindow {
+    model: AppModel
+}

@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Layouts
+import Cartwheel.Ui
+
+// The big button and, before the first set-up, the hint of what it downloads.
+ColumnLayout {
+    id: root
+
+    required property var model
+    readonly property bool idle: model.stage === Stage.Idle
+    readonly property string title: idle ? (model.setupDone ? "Play" : "Set up and Play")
+                                         : model.stageLabel
+    property alias button: button
+
+    spacing: 6
+
+    BigGreenButtonStyle {
+        id: button
+        objectName: "mainButton"
+        Layout.fillWidth: true
+        text: root.title
+        enabled: root.idle
+        onClicked: root.model.play()
+    }
+
+    Text {
+        objectName: "hint"
+        Layout.fillWidth: true
+        visible: !root.model.setupDone && root.idle
+        text: "Downloads the Ares emulator (about 80 MB) and the game (about 16 MB). Once only."
+        font.pixelSize: Theme.captionSize
+        color: Theme.whiteAt(0.6)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,120 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Cartwheel.Ui
+
+// The current error in an orange box (details behind a disclosure, and the ways out of a failed
+// game download), or else the calm notice line.
+ColumnLayout {
+    id: root
+
+    required property var model
+    required property var desktop
+    readonly property bool hasError: model.errorMessage !== undefined && model.errorMessage !== null
+    readonly property bool hasNotice: model.notice !== undefined && model.notice !== null
+
+    visible: hasError || hasNotice
+    spacing: 0
+
+    // Each error shown anew starts with its details folded away.
+    Connections {
+        target: root.model
+        function onErrorMessageChanged() { disclosure.checked = false }
+    }
+
+    Item {
+        objectName: "errorBox"
+        Layout.fillWidth: true
+        visible: root.hasError
+        implicitHeight: errorStack.implicitHeight + 20
+
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 10
+            color: Theme.withOpacity(Theme.orange, 0.12)
+        }
+
+        ColumnLayout {
+            id: errorStack
+            x: 10
+            y: 10
+            width: parent.width - 20
+            spacing: 8
+
+            Text {
+                objectName: "errorText"
+                Layout.fillWidth: true
+                text: root.hasError ? root.model.errorMessage : ""
+                font.pixelSize: Theme.bodySize
+                color: Theme.orange
+                wrapMode: Text.Wrap
+            }
+
+            DisclosureButton {
+                id: disclosure
+                objectName: "showDetails"
+                visible: root.model.errorDetails !== ""
+                text: "Show Details"
+            }
+
+            ScrollView {
+                id: detailsScroll
+                objectName: "detailsScroll"
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(100, detailsText.implicitHeight)
+                visible: disclosure.visible && disclosure.checked
+                contentWidth: availableWidth
+                clip: true
+                ScrollBar.vertical.policy: detailsText.implicitHeight > 100 ? ScrollBar.AlwaysOn
+                                                                             : ScrollBar.AsNeeded
+
+                TextEdit {
+                    id: detailsText
+                    objectName: "detailsText"
+                    width: detailsScroll.availableWidth
+                    text: root.model.errorDetails
+                    readOnly: true
+                    selectByMouse: true
+                    selectByKeyboard: true
+                    persistentSelection: true
+                    wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
+                    font.family: Theme.monoFamily
+                    font.pixelSize: 11
+                    color: Theme.label
+                    selectionColor: Theme.accent
+                    selectedTextColor: Theme.white
+                    activeFocusOnTab: true
+                    Accessible.name: "Error details"
+                }
+            }
+
+            RowLayout {
+                objectName: "gameDownloadButtons"
+                visible: root.model.gameDownloadFailed
+                spacing: 8
+
+                PushButton {
+                    objectName: "openDownloadPage"
+                    text: "Open the download page"
+                    onClicked: root.desktop.openGamePage()
+                }
+                PushButton {
+                    objectName: "haveFile"
+                    text: "I already have the file"
+                    onClicked: root.model.chooseExistingGameFile()
+                }
+            }
+        }
+    }
+
+    Text {
+        objectName: "noticeText"
+        Layout.fillWidth: true
+        visible: !root.hasError && root.hasNotice
+        text: root.hasNotice ? root.model.notice : ""
+        font.pixelSize: Theme.calloutSize
+        color: Theme.whiteAt(0.75)
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+    }
+}

@@ -1,0 +1,57 @@
+import QtQuick
+import QtQuick.Controls
+import Cartwheel.Ui
+
+// An alert: a title, a message and the answers in the footer's button box. Escape answers with
+// the cancel role. Each answer closes the dialog itself after acting, so an answer always runs
+// while the question's model field still holds what was asked.
+Dialog {
+    id: dialog
+
+    property string message
+    // The button that has the keyboard focus when the question opens.
+    property Item initialButton
+
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(400, (parent ? parent.width : 400) - 48)
+    padding: 16
+    topPadding: 4
+
+    header: Label {
+        text: dialog.title
+        font.pixelSize: Theme.headlineSize
+        font.bold: true
+        color: Theme.label
+        wrapMode: Text.Wrap
+        leftPadding: 16
+        rightPadding: 16
+        topPadding: 16
+        bottomPadding: 4
+        background: null
+    }
+
+    contentItem: Label {
+        objectName: "message"
+        text: dialog.message
+        font.pixelSize: Theme.bodySize
+        color: Theme.label
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: dialog.title
+        Accessible.description: dialog.message
+    }
+
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+
+    background: Rectangle {
+        color: dialog.palette.window
+        border.color: Theme.whiteAt(0.15)
+        radius: 10
+    }
+
+    onOpened: if (initialButton) initialButton.forceActiveFocus(Qt.TabFocusReason)
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import Cartwheel.Ui
+
+// Asks before deleting everything. Open exactly while `model.confirmReset` is true; closing it
+// sets the field back to false.
+QuestionDialog {
+    id: dialog
+
+    required property var model
+
+    title: UiTexts.resetTitle
+    message: UiTexts.resetMessage
+    // Return on its own must not delete anything.
+    initialButton: cancelButton
+
+    function sync() {
+        if (model.confirmReset && !visible)
+            open()
+        else if (!model.confirmReset && visible)
+            close()
+    }
+
+    Connections {
+        target: dialog.model
+        function onConfirmResetChanged() { dialog.sync() }
+    }
+    Component.onCompleted: sync()
+
+    onClosed: model.confirmReset = false
+
+    footer: DialogButtonBox {
+        PushButton {
+            objectName: "delete"
+            text: "Delete"
+            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+            onClicked: { dialog.model.reset(); dialog.close() }
+        }
+        PushButton {
+            id: cancelButton
+            objectName: "cancel"
+            text: "Cancel"
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            onClicked: dialog.close()
+        }
+    }
+}

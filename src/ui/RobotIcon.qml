@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Shapes
+import Cartwheel.Ui
+
+// The robot emblem, drawn from shapes so it stays sharp at any scale. Each layer is centred in
+// the 110 × 130 frame and then moved by its offset.
+Item {
+    id: icon
+    implicitWidth: 110
+    implicitHeight: 130
+    width: 110
+    height: 130
+
+    Accessible.role: Accessible.Graphic
+    Accessible.name: "Robot emblem"
+
+    component Layer: Item {
+        property real dx: 0
+        property real dy: 0
+        x: (parent.width - width) / 2 + dx
+        y: (parent.height - height) / 2 + dy
+    }
+
+    // Antenna stalk.
+    Layer {
+        width: 4; height: 14; dy: -52
+        Rectangle { anchors.fill: parent; color: Theme.gray; antialiasing: true }
+    }
+    // Antenna ball.
+    Layer {
+        width: 10; height: 10; dy: -60
+        Rectangle { anchors.fill: parent; radius: width / 2; color: Theme.yellow; antialiasing: true }
+    }
+    // Head.
+    Layer {
+        width: 90; height: 80
+        ContinuousRect {
+            anchors.fill: parent
+            radius: 22
+            fillGradient: LinearGradient {
+                x1: 0; y1: 0
+                x2: 0; y2: 80
+                GradientStop { position: 0; color: Qt.rgba(0.75, 0.75, 0.75, 1) }
+                GradientStop { position: 1; color: Qt.rgba(0.5, 0.5, 0.5, 1) }
+            }
+        }
+    }
+    // Face plate.
+    Layer {
+        width: 70; height: 36; dy: -6
+        ContinuousRect { anchors.fill: parent; radius: 14; color: Qt.rgba(0.12, 0.12, 0.12, 1) }
+    }
+    // Eyes: two circles 18 apart, the row centred.
+    Layer {
+        width: 14 + 18 + 14; height: 14; dy: -6
+        Rectangle { x: 0; width: 14; height: 14; radius: 7; color: Theme.green; antialiasing: true }
+        Rectangle { x: 32; width: 14; height: 14; radius: 7; color: Theme.green; antialiasing: true }
+    }
+    // Chest bolt: a filled lightning bolt the size of a 14-point symbol.
+    Layer {
+        width: 11; height: 15; dy: 25
+        Shape {
+            anchors.fill: parent
+            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
+            layer.samples: 4
+            ShapePath {
+                strokeWidth: -1
+                strokeColor: "transparent"
+                fillColor: Theme.yellow
+                PathSvg { path: "M 7.2 0 L 0.4 8.6 L 4.9 8.6 L 3.6 15 L 10.6 6.1 L 6.1 6.1 L 7.2 0 Z" }
+            }
+        }
+    }
+}

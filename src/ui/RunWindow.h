@@ -1,0 +1,4 @@
+#pragma once
+
+// Starts the application with its window and runs it until the last window closes.
+int runWindow(int argc, char** argv);

@@ -1,0 +1,52 @@
+import QtQuick
+import QtQuick.Layouts
+import Cartwheel.Ui
+
+// Progress of the running fetch or start: bar, stage, sizes and speed, and Cancel while the
+// work can be cancelled.
+ColumnLayout {
+    id: root
+
+    required property var model
+    readonly property bool fractionKnown: model.fraction !== undefined && model.fraction !== null
+
+    visible: model.stage === Stage.GettingAres || model.stage === Stage.GettingGame
+             || model.stage === Stage.Starting
+    spacing: 6
+
+    SlimProgressBar {
+        objectName: "progressBar"
+        Layout.fillWidth: true
+        indeterminate: !root.fractionKnown
+        value: root.fractionKnown ? root.model.fraction : 0
+        Accessible.name: root.model.stageLabel
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+
+        Text {
+            objectName: "stageText"
+            text: root.model.stageLabel
+            font.pixelSize: Theme.captionSize
+            font.bold: true
+            color: Theme.label
+        }
+        Item { Layout.fillWidth: true }
+        Text {
+            objectName: "detailText"
+            text: root.model.detailLine
+            font.pixelSize: Theme.captionSize
+            color: Theme.whiteAt(0.6)
+        }
+    }
+
+    PushButton {
+        objectName: "cancelButton"
+        Layout.alignment: Qt.AlignHCenter
+        visible: root.model.canCancel
+        text: "Cancel"
+        onClicked: root.model.cancelTask()
+    }
+}

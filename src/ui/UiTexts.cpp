@@ -1,0 +1,45 @@
+#include "UiTexts.h"
+
+#include "app/Texts.h"
+
+#include <QFile>
+#include <QUrl>
+
+QString UiTexts::externalOfferTitle() const {
+    return Texts::externalOfferTitle;
+}
+QString UiTexts::updateOfferTitle() const {
+    return Texts::updateOfferTitle;
+}
+QString UiTexts::resetTitle() const {
+    return Texts::resetTitle;
+}
+QString UiTexts::resetMessage() const {
+    return Texts::resetMessage;
+}
+
+QString UiTexts::aresLicense() const {
+    QFile file(QStringLiteral(":/cartwheel/ares-license.txt"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+QString UiTexts::externalOfferMessage(const QVariant& location) const {
+    return Texts::externalOfferMessage(plainPath(location));
+}
+
+QString UiTexts::updateOfferMessage(const QString& tag) const {
+    return Texts::updateOfferMessage(tag);
+}
+
+QString UiTexts::plainPath(const QVariant& location) {
+    if (location.metaType() == QMetaType::fromType<QUrl>()) {
+        const QUrl url = location.toUrl();
+        return url.isLocalFile() ? url.toLocalFile() : url.toString();
+    }
+    const QString text = location.toString();
+    if (text.startsWith(QStringLiteral("file:"))) return QUrl(text).toLocalFile();
+    return text;
+}
+
+#include "moc_UiTexts.cpp"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+// The controller's question texts and the emulator's licence, for the window. The sentences
+// live once in app/Texts.h; QML reads them from here instead of repeating them.
+class UiTexts : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(QString externalOfferTitle READ externalOfferTitle CONSTANT)
+    Q_PROPERTY(QString updateOfferTitle READ updateOfferTitle CONSTANT)
+    Q_PROPERTY(QString resetTitle READ resetTitle CONSTANT)
+    Q_PROPERTY(QString resetMessage READ resetMessage CONSTANT)
+    Q_PROPERTY(QString aresLicense READ aresLicense CONSTANT)
+
+public:
+    explicit UiTexts(QObject* parent = nullptr) : QObject(parent) {}
+
+    QString externalOfferTitle() const;
+    QString updateOfferTitle() const;
+    QString resetTitle() const;
+    QString resetMessage() const;
+    QString aresLicense() const;
+
+    // `location` is a path or a file URL; the message always shows the plain path.
+    Q_INVOKABLE QString externalOfferMessage(const QVariant& location) const;
+    Q_INVOKABLE QString updateOfferMessage(const QString& tag) const;
+
+    Q_INVOKABLE static QString plainPath(const QVariant& location);
+};

@@ -1,0 +1,45 @@
+import QtQml
+
+// Stands in for the controller: the same fields and commands, with every command call recorded
+// (together with the fields an answer depends on, as they were at the call).
+QtObject {
+    id: fake
+
+    property int stage: 0
+    readonly property bool canCancel: stage === 1 || stage === 2
+    readonly property string stageLabel:
+        ["", "Getting Ares", "Getting the game", "Starting", "Playing..."][stage]
+    property var fraction: undefined
+    property string detailLine: ""
+    property var errorMessage: undefined
+    property string errorDetails: ""
+    property bool gameDownloadFailed: false
+    property var notice: undefined
+    property var offerExternal: undefined
+    property var updateOffer: undefined
+    property bool confirmReset: false
+    property bool setupDone: false
+    property var aresVersion: undefined
+    property bool usingExternalAres: false
+    property bool fullscreen: false
+
+    property var calls: []
+
+    function record(name, args) {
+        calls = calls.concat([{ name: name, args: args || [],
+                                offerExternal: offerExternal, updateOffer: updateOffer,
+                                confirmReset: confirmReset }])
+    }
+    function callNames() { return calls.map(call => call.name) }
+
+    function play() { record("play") }
+    function cancelTask() { record("cancelTask") }
+    function openROM() { record("openROM") }
+    function chooseExistingGameFile() { record("chooseExistingGameFile") }
+    function checkForUpdate() { record("checkForUpdate") }
+    function installOfferedUpdate() { record("installOfferedUpdate") }
+    function useExistingAres(location) { record("useExistingAres", [location]) }
+    function downloadInsteadOfExternal() { record("downloadInsteadOfExternal") }
+    function dismissExternalOffer() { record("dismissExternalOffer") }
+    function reset() { record("reset") }
+}

@@ -1,0 +1,33 @@
+import QtQuick
+import QtTest
+import Cartwheel.Ui
+
+// A test case with a fresh window view over a fresh stand-in controller for every test.
+TestCase {
+    id: testCase
+    when: windowShown
+
+    // The item the view fills; the test file's root.
+    required property Item host
+    property var model
+    property var desktop
+    property var view
+
+    Component { id: modelComponent; FakeModel {} }
+    Component { id: desktopComponent; FakeDesktop {} }
+    Component { id: viewComponent; ContentView { anchors.fill: parent } }
+
+    function init() {
+        // Parentless, so they outlive the view that uses them.
+        model = modelComponent.createObject(null)
+        desktop = desktopComponent.createObject(null)
+        view = createTemporaryObject(viewComponent, host, { model: model, desktop: desktop })
+        waitForRendering(view)
+    }
+
+    function child(name, parent) {
+        const item = findChild(parent || view, name)
+        verify(item, "no item named " + name)
+        return item
+    }
+}

@@ -1,0 +1,176 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Cartwheel.Ui
+
+// The three questions: when they open, what they say, what each answer calls, and that closing
+// each one clears its model field.
+Item {
+    id: root
+    width: 480
+    height: 640
+
+    ViewTestCase {
+        name: "Dialogs"
+        host: root
+
+        function button(dialog, name) {
+            return child(name, dialog.footer)
+        }
+        function messageOf(dialog) {
+            return child("message", dialog.contentItem.parent).text
+        }
+        function openWith(dialog, field, value) {
+            model[field] = value
+            tryVerify(() => dialog.opened)
+            waitForRendering(view)
+        }
+
+        function test_externalOfferText_data() {
+            return [
+                { tag: "plain path", value: "/Applications/ares.app", path: "/Applications/ares.app" },
+                { tag: "spaces stay spaces", value: "/Users/me/My Apps/ares.app",
+                  path: "/Users/me/My Apps/ares.app" },
+                { tag: "file URL", value: "file:///Applications/My%20Apps/ares.app",
+                  path: "/Applications/My Apps/ares.app" },
+            ]
+        }
+        function test_externalOfferText(data) {
+            const dialog = view.externalOfferDialog
+            verify(!dialog.visible)
+            openWith(dialog, "offerExternal", data.value)
+            compare(dialog.title, "Ares is already on this Mac")
+            compare(messageOf(dialog), "Found " + data.path + ". Use it instead of downloading about 80 MB?")
+            // The answer hands on the same plain path.
+            mouseClick(button(dialog, "useThatOne"))
+            compare(model.calls[0].args, [data.path])
+        }
+
+        function test_externalOfferAnswers_data() {
+            return [
+                { tag: "use that one", answer: "useThatOne", calls: ["useExistingAres"] },
+                { tag: "download ares", answer: "downloadAres", calls: ["downloadInsteadOfExternal"] },
+                { tag: "cancel", answer: "cancel", calls: ["dismissExternalOffer"] },
+                { tag: "escape", answer: "", calls: ["dismissExternalOffer"] },
+            ]
+        }
+        function test_externalOfferAnswers(data) {
+            const dialog = view.externalOfferDialog
+            openWith(dialog, "offerExternal", "/Applications/ares.app")
+            if (data.answer)
+                mouseClick(button(dialog, data.answer))
+            else
+                keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+            compare(model.callNames(), data.calls)
+            compare(model.offerExternal, undefined)
+            if (data.answer === "useThatOne")
+                compare(model.calls[0].args, ["/Applications/ares.app"])
+        }
+
+        function test_externalOfferButtons() {
+            const dialog = view.externalOfferDialog
+            openWith(dialog, "offerExternal", "/Applications/ares.app")
+            const use = button(dialog, "useThatOne")
+            const download = button(dialog, "downloadAres")
+            const cancel = button(dialog, "cancel")
+            compare([use.text, download.text, cancel.text], ["Use that one", "Download Ares", "Cancel"])
+            verify(use.x < download.x)
+            compare(cancel.DialogButtonBox.buttonRole, DialogButtonBox.RejectRole)
+            verify(use.DialogButtonBox.buttonRole !== DialogButtonBox.RejectRole)
+            verify(download.DialogButtonBox.buttonRole !== DialogButtonBox.RejectRole)
+            // Return answers with the focused first button.
+            verify(use.activeFocus)
+            keyClick(Qt.Key_Return)
+            tryVerify(() => !dialog.visible)
+            compare(model.callNames(), ["useExistingAres"])
+        }
+
+        function test_externalOfferKeepsThePresentedPath() {
+            const dialog = view.externalOfferDialog
+            openWith(dialog, "offerExternal", "/Applications/ares.app")
+            // The answer uses what was asked, even if the field moved on meanwhile.
+            model.offerExternal = "/Users/me/Applications/ares.app"
+            verify(dialog.visible)
+            mouseClick(button(dialog, "useThatOne"))
+            compare(model.calls[0].args, ["/Applications/ares.app"])
+        }
+
+        function test_clearingTheFieldClosesTheDialog() {
+            const dialog = view.externalOfferDialog
+            openWith(dialog, "offerExternal", "/Applications/ares.app")
+            model.offerExternal = undefined
+            tryVerify(() => !dialog.visible)
+            openWith(view.updateOfferDialog, "updateOffer", { tag: "v147" })
+            model.updateOffer = undefined
+            tryVerify(() => !view.updateOfferDialog.visible)
+            openWith(view.resetDialog, "confirmReset", true)
+            model.confirmReset = false
+            tryVerify(() => !view.resetDialog.visible)
+        }
+
+        function test_updateOffer_data() {
+            return [
+                { tag: "update", answer: "update", calls: ["installOfferedUpdate"] },
+                { tag: "not now", answer: "notNow", calls: [] },
+                { tag: "escape", answer: "", calls: [] },
+            ]
+        }
+        function test_updateOffer(data) {
+            const dialog = view.updateOfferDialog
+            verify(!dialog.visible)
+            openWith(dialog, "updateOffer", { tag: "v147" })
+            compare(dialog.title, "A newer Ares is available")
+            compare(messageOf(dialog),
+                    "Version v147 can be downloaded. Your current copy is kept until the new one works.")
+            const update = button(dialog, "update")
+            const notNow = button(dialog, "notNow")
+            compare([update.text, notNow.text], ["Update", "Not now"])
+            compare(notNow.DialogButtonBox.buttonRole, DialogButtonBox.RejectRole)
+
+            if (data.answer)
+                mouseClick(button(dialog, data.answer))
+            else
+                keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+            compare(model.callNames(), data.calls)
+            // The update installs the offer, so the offer was still there when it was called.
+            if (data.answer === "update")
+                compare(model.calls[0].updateOffer.tag, "v147")
+            compare(model.updateOffer, undefined)
+        }
+
+        function test_reset_data() {
+            return [
+                { tag: "delete", answer: "delete", calls: ["reset"] },
+                { tag: "cancel", answer: "cancel", calls: [] },
+                { tag: "escape", answer: "", calls: [] },
+                // The focused answer is Cancel, so Return alone deletes nothing.
+                { tag: "return", answer: "return", calls: [] },
+            ]
+        }
+        function test_reset(data) {
+            const dialog = view.resetDialog
+            verify(!dialog.visible)
+            openWith(dialog, "confirmReset", true)
+            compare(dialog.title, "Reset everything?")
+            compare(messageOf(dialog),
+                    "This deletes the downloaded Ares emulator and the game. The next click downloads them again.")
+            const del = button(dialog, "delete")
+            const cancel = button(dialog, "cancel")
+            compare([del.text, cancel.text], ["Delete", "Cancel"])
+            compare(del.DialogButtonBox.buttonRole, DialogButtonBox.DestructiveRole)
+            compare(cancel.DialogButtonBox.buttonRole, DialogButtonBox.RejectRole)
+
+            if (data.answer === "return")
+                keyClick(Qt.Key_Return)
+            else if (data.answer)
+                mouseClick(button(dialog, data.answer))
+            else
+                keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+            compare(model.callNames(), data.calls)
+            verify(!model.confirmReset)
+        }
+    }
+}

@@ -1,0 +1,94 @@
+import QtQuick
+import QtTest
+import Cartwheel.Ui
+
+// The footer: toggle, the four link buttons by stage, the version line.
+Item {
+    id: root
+    width: 480
+    height: 640
+
+    ViewTestCase {
+        name: "Footer"
+        host: root
+
+        function test_enabledByStage_data() {
+            return [0, 1, 2, 3, 4].map(stage => ({ tag: "stage " + stage, stage: stage }))
+        }
+        function test_enabledByStage(data) {
+            model.stage = data.stage
+            const idle = data.stage === 0
+            verify(child("fullscreenToggle").enabled)
+            verify(child("showInFinder").enabled)
+            compare(child("checkForUpdate").enabled, idle)
+            compare(child("reset").enabled, idle)
+            verify(child("about").enabled)
+        }
+
+        function test_linkButtonsInOrder() {
+            const names = ["showInFinder", "checkForUpdate", "reset", "about"]
+            const titles = ["Show in Finder", "Check for a newer Ares", "Reset", "About"]
+            for (let i = 0; i < names.length; ++i) {
+                compare(child(names[i]).text, titles[i])
+                if (i > 0)
+                    verify(child(names[i]).x > child(names[i - 1]).x)
+            }
+        }
+
+        function test_actions() {
+            mouseClick(child("showInFinder"))
+            mouseClick(child("checkForUpdate"))
+            compare(desktop.calls, ["showSupportFolder"])
+            compare(model.callNames(), ["checkForUpdate"])
+
+            mouseClick(child("reset"))
+            verify(model.confirmReset)
+            // Only the question opens; nothing is deleted yet.
+            tryVerify(() => view.resetDialog.opened)
+            compare(model.callNames(), ["checkForUpdate"])
+        }
+
+        function test_disabledLinksDoNothing() {
+            model.stage = 4
+            mouseClick(child("checkForUpdate"))
+            mouseClick(child("reset"))
+            verify(!model.confirmReset)
+            compare(model.callNames(), [])
+            // These still work while the emulator runs.
+            mouseClick(child("showInFinder"))
+            compare(desktop.calls, ["showSupportFolder"])
+            mouseClick(child("about"))
+            verify(view.showAbout)
+        }
+
+        function test_fullscreenToggleIsBoundBothWays() {
+            const toggle = child("fullscreenToggle")
+            compare(toggle.text, "Fullscreen")
+            verify(!toggle.checked)
+            mouseClick(toggle)
+            verify(model.fullscreen)
+            model.fullscreen = false
+            verify(!toggle.checked)
+            model.stage = 4
+            mouseClick(toggle)
+            verify(model.fullscreen)
+        }
+
+        function test_versionLine_data() {
+            return [
+                { tag: "own copy with version", version: "v146", external: false, text: "Ares v146" },
+                { tag: "copy from Applications", version: undefined, external: true,
+                  text: "Using the Ares already on this Mac" },
+                { tag: "nothing installed", version: undefined, external: false, text: "" },
+            ]
+        }
+        function test_versionLine(data) {
+            model.aresVersion = data.version
+            model.usingExternalAres = data.external
+            const line = child("versionLine")
+            compare(line.visible, data.text !== "")
+            if (data.text !== "")
+                compare(line.text, data.text)
+        }
+    }
+}

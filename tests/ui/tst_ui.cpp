@@ -1,0 +1,22 @@
+// Runs the window's Qt Quick tests (qml/tst_*.qml) against the Cartwheel.Ui module.
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest>
+
+Q_IMPORT_QML_PLUGIN(Cartwheel_UiPlugin)
+
+class Setup : public QObject {
+    Q_OBJECT
+public:
+    Setup() { QQuickStyle::setStyle(QStringLiteral("Fusion")); }
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(ui, Setup)
+
+#include "tst_ui.moc"
