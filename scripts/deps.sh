@@ -10,7 +10,7 @@ build_pkgs=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
-  qml6-module-qtquick-dialogs
+  qml6-module-qtquick-dialogs libqt6svg6
 )
 test_pkgs=(qml6-module-qttest xvfb xauth curl ares)
 

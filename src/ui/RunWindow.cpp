@@ -14,7 +14,7 @@
 
 Q_IMPORT_QML_PLUGIN(Cartwheel_UiPlugin)
 
-int runWindow(int argc, char** argv) {
+int runWindow(int argc, char** argv, const CliOptions& options) {
     // QApplication rather than QGuiApplication: the open panel is a QFileDialog.
     QApplication app(argc, argv);
     Cli::setApplicationNames();
@@ -28,6 +28,8 @@ int runWindow(int argc, char** argv) {
 
     DialogFilePicker picker;
     AppModel model(&picker);
+    // Remembered like the footer's toggle.
+    if (options.fullscreen) model.setFullscreen(*options.fullscreen);
     qmlRegisterSingletonInstance("Cartwheel.App", 1, 0, "AppModel", &model);
 
     QQmlApplicationEngine engine;

@@ -1,4 +1,6 @@
 #pragma once
 
+#include "cli/CliOptions.h"
+
 // Starts the application with its window and runs it until the last window closes.
-int runWindow(int argc, char** argv);
+int runWindow(int argc, char** argv, const CliOptions& options);

@@ -9,5 +9,5 @@ int main(int argc, char* argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     const CliOptions options = CliOptions::parse(arguments);
     if (Cli::handles(options)) return Cli::run(argc, argv, options);
-    return runWindow(argc, argv);
+    return runWindow(argc, argv, options);
 }
