@@ -9,7 +9,6 @@ const QString kTimedOut =
     QStringLiteral("The server took too long to answer. Try again in a moment.");
 const QString kOffline =
     QStringLiteral("No internet connection. Check your network and try again.");
-const QString kDiskFull = QStringLiteral("Your disk is full. Free some space and try again.");
 
 // Every error that is not ours, seen through the platform's error model.
 PlatformError platformView(const std::exception_ptr& error) {
@@ -41,7 +40,7 @@ QString messageFor(const PlatformError& e, const QString& context) {
     }
     if ((e.domain() == ErrorDomain::cocoa && code == CocoaError::fileWriteOutOfSpace) ||
         (e.domain() == ErrorDomain::posix && code == 28))
-        return kDiskFull;
+        return FriendlyError::diskFullMessage;
     return context + QStringLiteral(" failed: ") + e.description();
 }
 

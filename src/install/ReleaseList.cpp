@@ -45,9 +45,12 @@ QJsonValue member(const QJsonObject& object, const QString& key, const QString& 
     return *it;
 }
 
+[[noreturn]] void unexpected(const QString& expected, const QString& at, const QString& found) {
+    throw Unreadable{QStringLiteral("Expected %1 at %2, but found %3.").arg(expected, at, found)};
+}
+
 [[noreturn]] void wrongType(const QString& expected, const QString& at, const QJsonValue& found) {
-    throw Unreadable{
-        QStringLiteral("Expected %1 at %2, but found %3.").arg(expected, at, typeName(found))};
+    unexpected(expected, at, typeName(found));
 }
 
 QString stringAt(const QJsonObject& object, const QString& key, const QString& where) {
@@ -66,8 +69,7 @@ qint64 int64At(const QJsonObject& object, const QString& key, const QString& whe
     if (v.toVariant().typeId() == QMetaType::LongLong) return v.toInteger();
     const double d = v.toDouble();
     if (!std::isfinite(d) || std::trunc(d) != d || d < -0x1p63 || d >= 0x1p63)
-        throw Unreadable{QStringLiteral("Expected %1 at %2, but found %3.")
-                             .arg(expected, at, QString::number(d, 'g', 17))};
+        unexpected(expected, at, QString::number(d, 'g', 17));
     return qint64(d);
 }
 

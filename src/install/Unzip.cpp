@@ -2,6 +2,8 @@
 // cartwheel-unzip (same arguments, same contract) elsewhere.
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
+
+#include "errors/FriendlyError.h"
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>
@@ -81,7 +83,7 @@ QCoro::Task<void> unzipWith(QString program, QString archive, QString destinatio
 
     const QString text = decodeUtf8OrEmpty(process.readAllStandardError());
     if (text.toLower().contains(QStringLiteral("no space")))
-        throw AppError(QStringLiteral("Your disk is full. Free some space and try again."), text);
+        throw AppError(FriendlyError::diskFullMessage, text);
     throw AppError(QStringLiteral("Could not unpack Ares. The download may be damaged."), text);
 }
 
