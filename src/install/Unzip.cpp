@@ -11,6 +11,7 @@
 #include <QStringDecoder>
 #include <QTimer>
 #include <coroutine>
+#include <unistd.h>
 
 namespace AresInstaller {
 
@@ -71,6 +72,10 @@ QCoro::Task<void> unzipWith(QString program, QString archive, QString destinatio
     process.setArguments({QStringLiteral("-x"), QStringLiteral("-k"), archive, destination});
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
+#ifdef Q_OS_UNIX
+    // Once started the unpack runs to its end: a terminal's Ctrl-C is for us, not for it.
+    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+#endif
     process.start(QIODevice::ReadOnly);
 
     // QProcess drains standard error into memory while the tool runs, so the pipe never fills;

@@ -5,9 +5,11 @@
 #include "install/Paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -174,18 +176,32 @@ private slots:
 
     void interruptWhilePlayingLeavesTheEmulatorRunning() {
         TestHome home;
-        const FakeAres fake = makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 6});
+        // An emulator that writes to its standard error after we are gone.
+        const QString bundle = Paths::inSupport(QStringLiteral("Ares/ares.app"));
+        const QString pidFile = home.path() + QStringLiteral("/ares.pid");
+        const QString doneFile = home.path() + QStringLiteral("/ares.done");
+        QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
+        QFile program(bundle + QStringLiteral("/Contents/MacOS/ares"));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write(QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '%1'\nsleep 1.5\n"
+                                     "echo 'late line' >&2\n: > '%2'\n")
+                          .arg(pidFile, doneFile)
+                          .toUtf8());
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+
+        // Like a terminal: Ctrl-C goes to the whole foreground process group.
         Cartwheel cartwheel(home, nullptr);
+        cartwheel.process.setChildProcessModifier([] { ::setpgid(0, 0); });
         cartwheel.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return fake.pid().has_value(); }, 10000));
-        ::kill(pid_t(cartwheel.process.processId()), SIGTERM);
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(pidFile); }, 10000));
+        ::kill(-pid_t(cartwheel.process.processId()), SIGINT);
         const Run run = cartwheel.finish(3000);
         QCOMPARE(run.code, 130);
         QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
-        QVERIFY(!fake.finished());
-        QCOMPARE(::kill(pid_t(*fake.pid()), 0), 0); // still running
-        ::kill(pid_t(*fake.pid()), SIGKILL);
+        // It outlives us, also past its write into the pipe we no longer read.
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(doneFile); }, 5000));
     }
 
     void gameFileUpdatesAresAndReset() {
