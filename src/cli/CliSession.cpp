@@ -4,6 +4,7 @@
 #include "app/Texts.h"
 #include "cli/CliTexts.h"
 #include "cli/Console.h"
+#include "cli/SignalWatcher.h"
 #include "cli/TerminalProgress.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
@@ -105,8 +106,10 @@ bool CliSession::answerOffer() {
             m_model->dismissExternalOffer();
             return false;
         }
-        const QString reply = Console::ask(CliTexts::offerPrompt).toLower();
-        if (reply.startsWith(u'u'))
+        const QString reply = Console::ask(CliTexts::offerPrompt).value_or(QString()).toLower();
+        if (SignalWatcher::signalled())
+            m_leaving = true;
+        else if (reply.startsWith(u'u'))
             answer = CliOptions::OfferAnswer::UseExisting;
         else if (reply.startsWith(u'd'))
             answer = CliOptions::OfferAnswer::Download;
@@ -119,8 +122,9 @@ bool CliSession::answerOffer() {
         m_model->downloadInsteadOfExternal();
         break;
     case CliOptions::OfferAnswer::Ask:
+        // Cancelled, or no answer: nothing was played.
         m_model->dismissExternalOffer();
-        break;
+        return false;
     }
     return true;
 }
@@ -168,7 +172,12 @@ int CliSession::reset() {
         }
         err(Texts::resetTitle);
         err(Texts::resetMessage);
-        if (!Console::ask(CliTexts::resetPrompt).toLower().startsWith(u'y')) return Failure;
+        const auto reply = Console::ask(CliTexts::resetPrompt);
+        if (SignalWatcher::signalled()) return Interrupted;
+        if (!reply || !reply->toLower().startsWith(u'y')) {
+            err(CliTexts::nothingDeleted);
+            return Failure;
+        }
     }
     m_model->reset();
     return outcome();

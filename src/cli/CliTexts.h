@@ -10,6 +10,7 @@ inline const QString offerHint =
 inline const QString offerPrompt =
     QStringLiteral("[u] Use that one, [d] Download Ares, [c] Cancel: ");
 inline const QString resetPrompt = QStringLiteral("Delete? [y/N] ");
+inline const QString nothingDeleted = QStringLiteral("Nothing was deleted.");
 inline const QString resetNeedsYes =
     QStringLiteral("Nothing was deleted. Run \"cartwheel reset --yes\" to delete everything.");
 inline const QString notAnApp = QStringLiteral("There is no Ares application at %1.");

@@ -24,11 +24,14 @@ bool errIsTerminal() {
     return ::isatty(STDERR_FILENO) == 1;
 }
 
-QString ask(const QString& prompt) {
+std::optional<QString> ask(const QString& prompt) {
     std::fputs(prompt.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     std::string line;
-    std::getline(std::cin, line);
+    if (!std::getline(std::cin, line)) {
+        std::fputs("\n", stderr);
+        return std::nullopt;
+    }
     return QString::fromLocal8Bit(line).trimmed();
 }
 

@@ -8,8 +8,10 @@
 namespace {
 // Written by the handler, read by the notifier: the only async-signal-safe way to wake Qt.
 int g_pipe[2] = {-1, -1};
+volatile sig_atomic_t g_signalled = 0;
 
 void onSignal(int) {
+    g_signalled = 1;
     const char byte = 1;
     [[maybe_unused]] auto written = ::write(g_pipe[1], &byte, 1);
 }
@@ -26,9 +28,14 @@ SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent) {
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a prompt blocked in read() must wake up and give up.
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+bool SignalWatcher::signalled() {
+    return g_signalled != 0;
 }
 
 SignalWatcher::~SignalWatcher() {

@@ -11,6 +11,9 @@ public:
     explicit SignalWatcher(QObject* parent = nullptr);
     ~SignalWatcher() override;
 
+    // Whether SIGINT or SIGTERM has arrived, also while the event loop is not turning.
+    static bool signalled();
+
 signals:
     void interrupted();
 
