@@ -84,7 +84,8 @@ public:
     Q_INVOKABLE void chooseExistingGameFile();
     Q_INVOKABLE void checkForUpdate();
     void installUpdate(AresRelease release);
-    Q_INVOKABLE void installOfferedUpdate(); // "Update" answer: installs the offered release
+    // The "Update" answer, with the release the question presented.
+    Q_INVOKABLE void installUpdate(const QVariant& release);
     Q_INVOKABLE void useExistingAres(const QString& location);
     // Remembers the player's own emulator without playing.
     void adoptAres(const QString& location);

@@ -44,8 +44,8 @@ void AppModel::installUpdate(AresRelease release) {
     runInstallUpdate(std::move(release), m_task);
 }
 
-void AppModel::installOfferedUpdate() {
-    if (m_updateOffer) installUpdate(*m_updateOffer);
+void AppModel::installUpdate(const QVariant& release) {
+    if (release.canConvert<AresRelease>()) installUpdate(release.value<AresRelease>());
 }
 
 QCoro::Task<void> AppModel::runInstallUpdate(AresRelease release, CancelHandle cancel) {

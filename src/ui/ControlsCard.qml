@@ -48,8 +48,6 @@ Item {
 
         Rectangle {
             Layout.fillWidth: true
-            Layout.topMargin: 2
-            Layout.bottomMargin: 2
             implicitHeight: 1
             color: Theme.whiteAt(0.15)
         }

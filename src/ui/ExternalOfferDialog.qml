@@ -24,6 +24,8 @@ QuestionDialog {
             answered = false
             open()
         } else if (!set && visible) {
+            // Cleared elsewhere: that is no answer, so pendingROM stays.
+            answered = true
             close()
         }
     }

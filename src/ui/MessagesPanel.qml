@@ -71,7 +71,8 @@ ColumnLayout {
                 TextEdit {
                     id: detailsText
                     objectName: "detailsText"
-                    width: detailsScroll.availableWidth
+                    // Leaves room for the scroll bar, which is always shown for long details.
+                    width: detailsScroll.availableWidth - 10
                     text: root.model.errorDetails
                     readOnly: true
                     selectByMouse: true

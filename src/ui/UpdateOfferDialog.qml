@@ -8,7 +8,9 @@ QuestionDialog {
     id: dialog
 
     required property var model
-    property string presentedTag
+    // The release as it was when the question opened; "Update" installs this one.
+    property var presentedRelease
+    readonly property string presentedTag: presentedRelease ? presentedRelease.tag : ""
 
     title: UiTexts.updateOfferTitle
     message: UiTexts.updateOfferMessage(presentedTag)
@@ -18,7 +20,7 @@ QuestionDialog {
         const offer = model.updateOffer
         const set = offer !== undefined && offer !== null
         if (set && !visible) {
-            presentedTag = offer.tag
+            presentedRelease = offer
             open()
         } else if (!set && visible) {
             close()
@@ -39,8 +41,7 @@ QuestionDialog {
             objectName: "update"
             text: "Update"
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
-            // Installs the offer the model holds, so it runs before closing clears it.
-            onClicked: { dialog.model.installOfferedUpdate(); dialog.close() }
+            onClicked: { dialog.model.installUpdate(dialog.presentedRelease); dialog.close() }
         }
         PushButton {
             objectName: "notNow"

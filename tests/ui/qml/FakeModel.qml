@@ -37,7 +37,7 @@ QtObject {
     function openROM() { record("openROM") }
     function chooseExistingGameFile() { record("chooseExistingGameFile") }
     function checkForUpdate() { record("checkForUpdate") }
-    function installOfferedUpdate() { record("installOfferedUpdate") }
+    function installUpdate(release) { record("installUpdate", [release]) }
     function useExistingAres(location) { record("useExistingAres", [location]) }
     function downloadInsteadOfExternal() { record("downloadInsteadOfExternal") }
     function dismissExternalOffer() { record("dismissExternalOffer") }

@@ -107,11 +107,13 @@ Item {
             openWith(view.resetDialog, "confirmReset", true)
             model.confirmReset = false
             tryVerify(() => !view.resetDialog.visible)
+            // Closed from outside is no answer: in particular not the offer's Cancel.
+            compare(model.callNames(), [])
         }
 
         function test_updateOffer_data() {
             return [
-                { tag: "update", answer: "update", calls: ["installOfferedUpdate"] },
+                { tag: "update", answer: "update", calls: ["installUpdate"] },
                 { tag: "not now", answer: "notNow", calls: [] },
                 { tag: "escape", answer: "", calls: [] },
             ]
@@ -128,15 +130,18 @@ Item {
             compare([update.text, notNow.text], ["Update", "Not now"])
             compare(notNow.DialogButtonBox.buttonRole, DialogButtonBox.RejectRole)
 
+            // A later check replaces the offer while the question is open.
+            model.updateOffer = { tag: "v148" }
             if (data.answer)
                 mouseClick(button(dialog, data.answer))
             else
                 keyClick(Qt.Key_Escape)
             tryVerify(() => !dialog.visible)
             compare(model.callNames(), data.calls)
-            // The update installs the offer, so the offer was still there when it was called.
+            // "Update" installs the release the question showed, even if a later check replaced
+            // the offer while it was open.
             if (data.answer === "update")
-                compare(model.calls[0].updateOffer.tag, "v147")
+                compare(model.calls[0].args[0].tag, "v147")
             compare(model.updateOffer, undefined)
         }
 
