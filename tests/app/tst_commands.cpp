@@ -101,11 +101,16 @@ private slots:
         makeFakeAres(Paths::inSupport(Paths::aresName));
         ScriptedPicker picker;
         AppModel model(&picker);
+        // A damaged stored game leaves the ways out on screen.
+        makeRom(Paths::inSupport(Paths::gameFileName), 100);
+        model.start();
+        QVERIFY(model.gameDownloadFailed());
         const QString bad = home.path() + QStringLiteral("/Downloads/Rivvet64.v64");
         QDir().mkpath(QFileInfo(bad).path());
         makeRom(bad, kGoodRomSize, RomHeader::v64);
         picker.answer = bad;
         model.chooseExistingGameFile();
+        QVERIFY(model.gameDownloadFailed()); // still offered
         QCOMPARE(picker.asked.last().title, QStringLiteral("Choose Rivvet64.z64"));
         QVERIFY(picker.asked.last().extensions.isEmpty());
         QCOMPARE(
@@ -200,7 +205,7 @@ private slots:
         model.checkForUpdate();
         QVERIFY(done.wait(10000));
         QVERIFY(model.updateOffer());
-        model.installOfferedUpdate();
+        model.installUpdate(*model.updateOffer());
         QCOMPARE(model.stage(), Stage::GettingAres);
         QVERIFY(waitForStage(model, Stage::Idle));
         QCOMPARE(

@@ -73,7 +73,10 @@ private slots:
     void failedFirstRunRollsBack() {
         TestHome home;
         makeCopies(true);
+        // The previous copy is a real bundle, so the refresh after the rollback finds it.
+        QDir().mkpath(Paths::inSupport(QStringLiteral("Ares-old/ares.app")));
         AppModel model;
+        QVERIFY(!model.locateAres());
         model.didExit({1, 0.5, QStringLiteral("dyld: missing library")}, true);
         QCOMPARE(
             model.errorMessage().value_or(QString()),
@@ -81,6 +84,8 @@ private slots:
                 kRolledBack);
         QVERIFY(QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares/old-marker"))));
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+        QCOMPARE(model.locateAres().value_or(QString()),
+                 Paths::inSupport(QStringLiteral("Ares/ares.app")));
         const QStringList parked =
             QDir(Paths::support()).entryList({QStringLiteral("Ares-failed-*")});
         QVERIFY2(parked.isEmpty(), qPrintable(parked.join(u',')));
@@ -98,10 +103,14 @@ private slots:
     void exitKeepsOtherFields() {
         TestHome home;
         AppModel model;
+        model.reset(); // leaves its notice
         model.setOfferExternal(QStringLiteral("/x/ares.app"));
         model.didExit({0, 10.0, QString()}, false);
         QVERIFY(model.offerExternal());
-        QVERIFY(!model.notice());
+        QVERIFY(model.notice());
+        model.didExit({1, 0.5, QStringLiteral("x")}, false);
+        QVERIFY(model.notice());
+        QVERIFY(model.offerExternal());
     }
 };
 

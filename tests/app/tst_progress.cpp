@@ -64,9 +64,12 @@ private slots:
         model.progress(1500, 1000, t0 + 700ms);
         QCOMPARE(model.fraction().value_or(-1), 1.0);
         QCOMPARE(model.detailLine(), QStringLiteral("2 KB of 1 KB \u00B7 2 KB/s"));
+        // Exactly half a second since the last computation is enough.
+        model.progress(3000, 4000, t0 + 1100ms);
+        QCOMPARE(model.detailLine(), QStringLiteral("3 KB of 4 KB \u00B7 4 KB/s"));
         // Nothing new for half a second, or a count that went back: zero per second.
-        model.progress(1000, 1000, t0 + 1200ms);
-        QCOMPARE(model.detailLine(), QStringLiteral("1 KB of 1 KB \u00B7 Zero KB/s"));
+        model.progress(2000, 1000, t0 + 1600ms);
+        QCOMPARE(model.detailLine(), QStringLiteral("2 KB of 1 KB \u00B7 Zero KB/s"));
     }
 
     void beginProgressStartsOver() {

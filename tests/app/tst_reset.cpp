@@ -57,6 +57,8 @@ private slots:
     void resetOnAnEmptyMachine() {
         TestHome home;
         AppModel model;
+        model.didExit({1, 0.1, QStringLiteral("boom")}, false); // an error on screen
+        QVERIFY(model.errorMessage());
         model.reset();
         QCOMPARE(model.notice().value_or(QString()),
                  QStringLiteral("Everything was deleted. The next click downloads it again."));
