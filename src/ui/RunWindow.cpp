@@ -7,12 +7,40 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPalette>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QStyleFactory>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Cartwheel_UiPlugin)
+
+namespace {
+
+// The native open panel is a widget: it gets the window's dark look through the app palette.
+void useDarkWidgets() {
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2c, 0x2d, 0x32));
+    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
+    dark.setColor(QPalette::Base, QColor(0x1f, 0x20, 0x24));
+    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x27, 0x2c));
+    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
+    dark.setColor(QPalette::Button, QColor(0x45, 0x46, 0x4c));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    dark.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    dark.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3b, 0x40));
+    dark.setColor(QPalette::ToolTipText, Qt::white);
+    dark.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 90));
+    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(255, 255, 255, 90));
+    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 90));
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(255, 255, 255, 90));
+    QApplication::setPalette(dark);
+}
+
+} // namespace
 
 int runWindow(int argc, char** argv, const CliOptions& options) {
     // QApplication rather than QGuiApplication: the open panel is a QFileDialog.
@@ -25,6 +53,7 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
         ServiceAddresses::resolve(QProcessEnvironment::systemEnvironment(), app.arguments()));
     // Fusion draws every control from the palette, and the window sets a dark one itself.
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    useDarkWidgets();
 
     DialogFilePicker picker;
     AppModel model(&picker);
