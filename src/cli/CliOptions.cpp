@@ -26,9 +26,14 @@ bool takesPath(Command c) {
 CliOptions CliOptions::parse(const QStringList& arguments) {
     CliOptions o;
     QStringList positional;
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& arg = arguments.at(i);
-        if (kAddressOptions.contains(arg)) {
+        if (optionsEnded) {
+            positional << arg;
+        } else if (arg == QStringLiteral("--")) {
+            optionsEnded = true; // a path may start with "-"
+        } else if (kAddressOptions.contains(arg)) {
             if (++i >= arguments.size()) o.usageError = arg + QStringLiteral(" needs an address.");
         } else if (std::any_of(kAddressOptions.begin(), kAddressOptions.end(),
                                [&](const QString& opt) { return arg.startsWith(opt + u'='); })) {

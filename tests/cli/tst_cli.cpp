@@ -131,6 +131,33 @@ private slots:
         QCOMPARE(run.err.count(QStringLiteral("cannot open display")), 2); // message and details
     }
 
+    void playARomOfYourOwn() {
+        TestHome home;
+        const FakeAres fake =
+            makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
+        const QString rom = home.path() + QStringLiteral("/-odd name.v64");
+        makeRom(rom, 8'000'000, RomHeader::v64); // passes the lenient check only
+        Cartwheel cartwheel(home, nullptr);
+        Run run = cartwheel(
+            {QStringLiteral("play"), QStringLiteral("--no-fullscreen"), QStringLiteral("--"), rom});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
+        QCOMPARE(fake.recordedArguments(),
+                 (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        run = cartwheel({QStringLiteral("status")});
+        QVERIFY(run.out.contains(QStringLiteral("Fullscreen: off")));
+
+        const QString text = home.path() + QStringLiteral("/notes.z64");
+        makeRom(text, 2'000'000, "text");
+        run = cartwheel({QStringLiteral("play"), text});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.out, QStringList());
+        QCOMPARE(
+            run.err.trimmed(),
+            QStringLiteral("That file does not look like a Nintendo 64 ROM (.z64 / .v64 / .n64)."));
+    }
+
     void offerWithoutAndWithAnswer() {
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
