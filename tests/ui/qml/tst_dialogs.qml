@@ -86,7 +86,7 @@ Item {
             compare(model.callNames(), ["useExistingAres"])
         }
 
-        // Declared and drawn left to right in the order the answers are listed.
+        // The box places the answers by role; they must come out left to right as listed.
         function test_buttonOrder_data() {
             return [
                 { tag: "emulator offer", dialog: "externalOfferDialog", field: "offerExternal",
