@@ -27,6 +27,7 @@ FocusScope {
         spacing: 10
 
         Text {
+            objectName: "aboutTitle"
             Layout.fillWidth: true
             text: "About Cartwheel"
             font.pixelSize: Theme.title2Size
@@ -35,6 +36,7 @@ FocusScope {
         }
 
         Text {
+            objectName: "aboutGame"
             Layout.fillWidth: true
             text: "Rivvet!64 belongs to its authors (Larkfield, made for the Quillon Game Jam). This app does not contain the game. It only downloads it from their official page, and you can get it there yourself:"
             font.pixelSize: Theme.bodySize
@@ -51,6 +53,7 @@ FocusScope {
         }
 
         Text {
+            objectName: "aboutAres"
             Layout.fillWidth: true
             text: "Ares is an open source emulator (ISC license) from " + root.desktop.aresSiteLabel
                   + ". It is downloaded from its official GitHub releases page."
@@ -68,6 +71,7 @@ FocusScope {
         }
 
         Text {
+            objectName: "licenseTitle"
             Layout.fillWidth: true
             text: "Ares license"
             font.pixelSize: Theme.headlineSize

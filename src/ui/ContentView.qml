@@ -22,6 +22,7 @@ Item {
     readonly property alias aboutSheet: aboutSheet
 
     Rectangle {
+        objectName: "backdrop"
         anchors.fill: parent
         color: Theme.backdrop
     }

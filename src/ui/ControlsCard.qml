@@ -9,6 +9,7 @@ Item {
     implicitWidth: stack.implicitWidth + 24
 
     ContinuousRect {
+        objectName: "controlsFill"
         anchors.fill: parent
         radius: 10
         color: Theme.whiteAt(0.06)
@@ -22,6 +23,7 @@ Item {
         spacing: 6
 
         Text {
+            objectName: "controlsTitle"
             text: "Controls"
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
@@ -38,6 +40,8 @@ Item {
             ]
             delegate: Text {
                 required property string modelData
+                required property int index
+                objectName: "controlLine" + index
                 Layout.fillWidth: true
                 text: modelData
                 font.pixelSize: Theme.captionSize
@@ -53,6 +57,7 @@ Item {
         }
 
         Text {
+            objectName: "controlsAdvice"
             Layout.fillWidth: true
             text: "Ares does not come with preset keyboard keys. In Ares, open Settings, then Input, to assign keys to the N64 buttons once. A USB or Bluetooth game controller works too: map it in the same place."
             font.pixelSize: Theme.captionSize

@@ -29,6 +29,7 @@ ColumnLayout {
         implicitHeight: errorStack.implicitHeight + 20
 
         ContinuousRect {
+            objectName: "errorFill"
             anchors.fill: parent
             radius: 10
             color: Theme.withOpacity(Theme.orange, 0.12)

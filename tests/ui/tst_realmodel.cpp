@@ -47,9 +47,17 @@ class TestRealModel : public QObject {
     QObject* dialog(const char* property) const {
         return view()->property(property).value<QObject*>();
     }
-    static void click(QObject* button) {
-        QVERIFY(button);
-        QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
+    // A real mouse click at the control's centre, so a hidden, disabled or covered control
+    // does not react.
+    [[nodiscard]] bool click(QObject* control) const {
+        auto* item = qobject_cast<QQuickItem*>(control);
+        if (!item || !item->isVisible() || !item->isEnabled()) {
+            qWarning() << "cannot click" << control;
+            return false;
+        }
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        return true;
     }
 
 private slots:
@@ -95,7 +103,7 @@ private slots:
         QObject* question = dialog("updateOfferDialog");
         QTRY_VERIFY(question->property("opened").toBool());
         QCOMPARE(question->property("presentedTag").toString(), QStringLiteral("v147"));
-        click(question->findChild<QObject*>(QStringLiteral("notNow")));
+        QVERIFY(click(question->findChild<QObject*>(QStringLiteral("notNow"))));
         QTRY_VERIFY(!question->property("visible").toBool());
         QVERIFY(!model->updateOffer().has_value());
     }
@@ -107,18 +115,18 @@ private slots:
         QCOMPARE(question->property("message").toString(),
                  QStringLiteral("Found /Applications/My Apps/ares.app. Use it instead of "
                                 "downloading about 80 MB?"));
-        click(question->findChild<QObject*>(QStringLiteral("cancel")));
+        QVERIFY(click(question->findChild<QObject*>(QStringLiteral("cancel"))));
         QTRY_VERIFY(!question->property("visible").toBool());
         QVERIFY(!model->offerExternal().has_value());
         QVERIFY(!model->pendingROM().has_value());
     }
 
     void resetQuestionClears() {
-        click(item("reset"));
+        QVERIFY(click(item("reset")));
         QVERIFY(model->confirmReset());
         QObject* question = dialog("resetDialog");
         QTRY_VERIFY(question->property("opened").toBool());
-        click(question->findChild<QObject*>(QStringLiteral("cancel")));
+        QVERIFY(click(question->findChild<QObject*>(QStringLiteral("cancel"))));
         QTRY_VERIFY(!question->property("visible").toBool());
         QVERIFY(!model->confirmReset());
     }
@@ -130,7 +138,7 @@ private slots:
         world.apply();
 
         QObject* button = item("mainButton");
-        click(button);
+        QVERIFY(click(button));
         QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Getting Ares"));
         QVERIFY(!button->property("enabled").toBool());
         QVERIFY(item("statusArea")->property("visible").toBool());
@@ -154,8 +162,7 @@ private slots:
     void fullscreenToggleWritesTheModel() {
         QVERIFY(!model->fullscreen());
         QObject* toggle = item("fullscreenToggle");
-        QVERIFY(QMetaObject::invokeMethod(toggle, "toggle"));
-        QVERIFY(QMetaObject::invokeMethod(toggle, "toggled"));
+        QVERIFY(click(toggle));
         QVERIFY(model->fullscreen());
         model->setFullscreen(false);
         QVERIFY(!toggle->property("checked").toBool());

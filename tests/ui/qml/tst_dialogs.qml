@@ -86,6 +86,28 @@ Item {
             compare(model.callNames(), ["useExistingAres"])
         }
 
+        // The box places the answers by role; they must come out left to right as listed.
+        function test_buttonOrder_data() {
+            return [
+                { tag: "emulator offer", dialog: "externalOfferDialog", field: "offerExternal",
+                  value: "/Applications/ares.app", texts: ["Use that one", "Download Ares", "Cancel"] },
+                { tag: "update offer", dialog: "updateOfferDialog", field: "updateOffer",
+                  value: { tag: "v147" }, texts: ["Update", "Not now"] },
+                { tag: "reset", dialog: "resetDialog", field: "confirmReset", value: true,
+                  texts: ["Delete", "Cancel"] },
+            ]
+        }
+        function test_buttonOrder(data) {
+            const dialog = view[data.dialog]
+            openWith(dialog, data.field, data.value)
+            const buttons = []
+            for (let n = 0; n < dialog.footer.contentChildren.length; ++n)
+                buttons.push(dialog.footer.contentChildren[n])
+            compare(buttons.map(button => button.text), data.texts)
+            const onScreen = buttons.slice().sort((left, right) => left.x - right.x)
+            compare(onScreen.map(button => button.text), data.texts)
+        }
+
         function test_externalOfferKeepsThePresentedPath() {
             const dialog = view.externalOfferDialog
             openWith(dialog, "offerExternal", "/Applications/ares.app")

@@ -26,6 +26,18 @@ Item {
             verify(window.maximumWidth > 10000 && window.maximumHeight > 10000)
         }
 
+        function test_windowIsDark() {
+            const window = createTemporaryObject(windowComponent, null, { model: model, desktop: desktop })
+            const backdrop = Qt.rgba(0.09, 0.10, 0.12, 1)
+            verify(Qt.colorEqual(window.color, backdrop), "window " + window.color)
+            verify(Qt.colorEqual(findChild(window.contentView, "backdrop").color, backdrop))
+            const palette = window.palette
+            for (const role of ["window", "base", "button"])
+                verify(palette[role].hslLightness < 0.3, role + " " + palette[role])
+            for (const role of ["windowText", "text", "buttonText"])
+                verify(palette[role].hslLightness > 0.7, role + " " + palette[role])
+        }
+
         function test_disabledControlsLookDisabled() {
             const window = createTemporaryObject(windowComponent, null, { model: model, desktop: desktop })
             const rom = findChild(window.contentView, "openRom")
@@ -47,7 +59,7 @@ Item {
             model.stage = 1
             model.errorMessage = "Ares could not be downloaded."
             waitForRendering(view)
-            const order = ["title", "description", "mainButtonArea", "statusArea", "messagesPanel",
+            const order = ["robotIcon", "title", "description", "mainButtonArea", "statusArea", "messagesPanel",
                            "openRom", "controlsCard", "footer"]
             let last = null
             for (const name of order) {
@@ -59,6 +71,55 @@ Item {
             }
             compare(child("controlsCard").width, stack.width)
             compare(child("mainButton").width, stack.width)
+        }
+
+        // The texts as the player reads them; `state` puts the model where the item shows.
+        function test_fixedTexts_data() {
+            const status = { stage: 1 }
+            const error = { errorMessage: "Ares could not be downloaded.", errorDetails: "HTTP 503" }
+            return [
+                { tag: "title", name: "title", text: "Rivvet!64" },
+                { tag: "description", name: "description",
+                  text: "A free 3D platformer for the Nintendo 64, made for the 2025 Quillon Game Jam. Plays in the Ares emulator." },
+                { tag: "hint", name: "hint",
+                  text: "Downloads the Ares emulator (about 80 MB) and the game (about 16 MB). Once only." },
+                { tag: "open a ROM", name: "openRom", text: "Open a ROM file (.z64 / .v64)..." },
+                { tag: "cancel", name: "cancelButton", text: "Cancel", state: status },
+                { tag: "show details", name: "showDetails", text: "Show Details", state: error },
+                { tag: "about title", name: "aboutTitle", text: "About Cartwheel", about: true },
+                { tag: "about the game", name: "aboutGame", about: true,
+                  text: "Rivvet!64 belongs to its authors (Larkfield, made for the Quillon Game Jam). This app does not contain the game. It only downloads it from their official page, and you can get it there yourself:" },
+                { tag: "about ares", name: "aboutAres", about: true,
+                  text: "Ares is an open source emulator (ISC license) from ares-emu.net. It is downloaded from its official GitHub releases page." },
+                { tag: "license title", name: "licenseTitle", text: "Ares license", about: true },
+                { tag: "close", name: "closeButton", text: "Close", about: true },
+                { tag: "controls title", name: "controlsTitle", text: "Controls" },
+                { tag: "controls 1", name: "controlLine0", text: "A: jump. Press A against a wall to wall jump." },
+                { tag: "controls 2", name: "controlLine1", text: "C-Up / C-Down: change camera distance." },
+                { tag: "controls 3", name: "controlLine2", text: "Torso: hold A for double and triple jumps." },
+                { tag: "controls 4", name: "controlLine3", text: "Arms: B spin attack; spin in the air to hover." },
+                { tag: "controls 5", name: "controlLine4", text: "Fullbody: Z crouch; Z + C-Left kick." },
+                { tag: "advice", name: "controlsAdvice",
+                  text: "Ares does not come with preset keyboard keys. In Ares, open Settings, then Input, to assign keys to the N64 buttons once. A USB or Bluetooth game controller works too: map it in the same place." },
+                { tag: "fullscreen", name: "fullscreenToggle", text: "Fullscreen" },
+                { tag: "show in finder", name: "showInFinder", text: "Show in Finder" },
+                { tag: "check for update", name: "checkForUpdate", text: "Check for a newer Ares" },
+                { tag: "reset", name: "reset", text: "Reset" },
+                { tag: "about", name: "about", text: "About" },
+            ]
+        }
+        function test_fixedTexts(data) {
+            for (const field in data.state || {})
+                model[field] = data.state[field]
+            let scope = view
+            if (data.about) {
+                view.showAbout = true
+                tryVerify(() => view.aboutSheet.opened)
+                scope = view.aboutSheet.contentItem.item
+            }
+            const item = child(data.name, scope)
+            verify(item.visible, data.name + " is shown")
+            compare(item.text, data.text)
         }
 
         function test_artworkSizes() {

@@ -1,0 +1,161 @@
+import QtQuick
+import QtTest
+import Cartwheel.Ui
+
+// The look's numbers: gaps between children, paddings, corner radii, fills and text opacities,
+// measured on the laid-out items; and the smooth-corner outline.
+Item {
+    id: root
+    width: 480
+    height: 640
+
+    Component { id: shapeComponent; ContinuousRect {} }
+
+    ViewTestCase {
+        name: "Style"
+        host: root
+
+        readonly property var error: ({ errorMessage: "Ares could not be downloaded.",
+                                        errorDetails: "HTTP 503" })
+
+        // Applies a row's model fields and opens the About sheet if the row needs it.
+        function prepare(data) {
+            for (const field in data.state || {})
+                model[field] = data.state[field]
+            if (data.about) {
+                view.showAbout = true
+                tryVerify(() => view.aboutSheet.opened)
+            }
+            waitForRendering(view)
+        }
+        function item(name) {
+            if (name === "aboutView")
+                return view.aboutSheet.contentItem.item
+            if (name === "stackContent")
+                return view.scrollView.contentItem.contentItem
+            const scope = view.aboutSheet.visible ? view.aboutSheet.contentItem.item : view
+            return child(name, scope)
+        }
+        function sceneY(it) { return it.mapToItem(null, 0, 0).y }
+
+        function test_gaps_data() {
+            return [
+                { tag: "main button", upper: "mainButton", lower: "hint", gap: 6 },
+                { tag: "status area", upper: "progressBar", lower: "stageText", gap: 6,
+                  state: { stage: 1 } },
+                { tag: "status area, cancel", upper: "stageText", lower: "cancelButton", gap: 6,
+                  state: { stage: 1 } },
+                { tag: "controls card", upper: "controlsTitle", lower: "controlLine0", gap: 6 },
+                { tag: "error box", upper: "errorText", lower: "showDetails", gap: 8, state: error },
+                { tag: "footer", upper: "fullscreenToggle", lower: "showInFinder", gap: 8 },
+                { tag: "about", upper: "aboutTitle", lower: "aboutGame", gap: 10, about: true },
+            ]
+        }
+        function test_gaps(data) {
+            prepare(data)
+            const upper = item(data.upper), lower = item(data.lower)
+            verify(upper.visible && lower.visible)
+            fuzzyCompare(sceneY(lower) - (sceneY(upper) + upper.height), data.gap, 0.01)
+        }
+
+        // `first` starts the box, `last` ends it, `wide` spans it between the side paddings.
+        function test_paddings_data() {
+            return [
+                { tag: "error box", box: "errorBox", first: "errorText", last: "showDetails",
+                  wide: "errorText", pad: 10, state: error },
+                { tag: "controls card", box: "controlsCard", first: "controlsTitle",
+                  last: "controlsAdvice", wide: "controlsAdvice", pad: 12 },
+                { tag: "about", box: "aboutView", first: "aboutTitle", last: "closeButton",
+                  wide: "aboutTitle", pad: 20, about: true },
+                { tag: "window stack", box: "stackContent", first: "robotIcon", last: "footer",
+                  wide: "controlsCard", pad: 24 },
+            ]
+        }
+        function test_paddings(data) {
+            prepare(data)
+            const box = item(data.box), first = item(data.first), last = item(data.last)
+            const wide = item(data.wide)
+            fuzzyCompare(first.mapToItem(box, 0, 0).y, data.pad, 0.01)
+            fuzzyCompare(box.height - last.mapToItem(box, 0, last.height).y, data.pad, 0.01)
+            fuzzyCompare(wide.mapToItem(box, 0, 0).x, data.pad, 0.01)
+            fuzzyCompare(wide.width, box.width - 2 * data.pad, 0.01)
+        }
+
+        function test_fills_data() {
+            return [
+                { tag: "main button", name: "panel", radius: 14, color: Theme.green, alpha: 0.85 },
+                { tag: "error box", name: "errorFill", radius: 10, color: Theme.orange,
+                  alpha: 0.12, state: error },
+                { tag: "controls card", name: "controlsFill", radius: 10, color: "white",
+                  alpha: 0.06 },
+            ]
+        }
+        function test_fills(data) {
+            prepare(data)
+            const fill = item(data.name)
+            compare(fill.radius, data.radius)
+            verify(fill.visible)
+            const expected = Qt.color(data.color)
+            verify(Qt.colorEqual(Qt.rgba(fill.color.r, fill.color.g, fill.color.b, 1), expected),
+                   "colour " + fill.color)
+            fuzzyCompare(fill.color.a, data.alpha, 0.005)
+        }
+
+        function test_textOpacity_data() {
+            return [
+                { tag: "description", name: "description", alpha: 0.7 },
+                { tag: "hint", name: "hint", alpha: 0.6 },
+                { tag: "detail line", name: "detailText", alpha: 0.6,
+                  state: { stage: 1, detailLine: "4 MB of 16 MB" } },
+                { tag: "notice", name: "noticeText", alpha: 0.75,
+                  state: { notice: "Cancelled. Nothing was changed." } },
+                { tag: "version line", name: "versionLine", alpha: 0.4, state: { aresVersion: "v146" } },
+                { tag: "advice", name: "controlsAdvice", alpha: 0.7 },
+            ]
+        }
+        function test_textOpacity(data) {
+            prepare(data)
+            const text = item(data.name)
+            verify(text.visible)
+            verify(Qt.colorEqual(Qt.rgba(text.color.r, text.color.g, text.color.b, 1), "white"),
+                   "colour " + text.color)
+            fuzzyCompare(text.color.a, data.alpha, 0.005)
+        }
+
+        // The outline's points in order: M, then the ends and controls of each L and C.
+        function outline(w, h, radius) {
+            const shape = createTemporaryObject(shapeComponent, root)
+            const numbers = shape.svgPath(w, h, radius).split(" ").filter(t => !/[A-Z]/.test(t))
+            const points = []
+            for (let n = 0; n < numbers.length; n += 2)
+                points.push({ x: Number(numbers[n]), y: Number(numbers[n + 1]) })
+            return points
+        }
+
+        // The top right corner's middle arc, halfway, lies on the circle of the radius;
+        // `reach` is how far the corner runs along each side.
+        function test_cornerKeepsItsRadius_data() {
+            return [
+                { tag: "roomy head", w: 90, h: 80, radius: 22, drawn: 22, reach: 22 * 1.52866483 },
+                { tag: "short face plate", w: 70, h: 36, radius: 14, drawn: 14, reach: 18 },
+                { tag: "radius over half the side", w: 20, h: 20, radius: 14, drawn: 10, reach: 10 },
+            ]
+        }
+        function test_cornerKeepsItsRadius(data) {
+            const p = outline(data.w, data.h, data.radius)
+            // M, L, C×3, L, then the middle arc: its start is p[5], controls p[6], p[7], end p[8].
+            const mid = {
+                x: (p[5].x + 3 * p[6].x + 3 * p[7].x + p[8].x) / 8,
+                y: (p[5].y + 3 * p[6].y + 3 * p[7].y + p[8].y) / 8,
+            }
+            const inset = data.drawn * (1 - Math.SQRT1_2)
+            fuzzyCompare(mid.x, data.w - inset, 0.05)
+            fuzzyCompare(mid.y, inset, 0.05)
+            fuzzyCompare(p[0].x, data.reach, 0.01)
+            // Every point stays inside the frame.
+            for (const point of p)
+                verify(point.x >= 0 && point.x <= data.w && point.y >= 0 && point.y <= data.h,
+                       JSON.stringify(point))
+        }
+    }
+}
