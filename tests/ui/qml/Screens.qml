@@ -10,26 +10,34 @@ CartwheelWindow {
 
     readonly property var screenNames: Object.keys(states)
 
-    readonly property string longDetails:
-        "Getting the game\n"
-        + "NSURLErrorDomain -1001: The request timed out.\n"
-        + "URL: https://larkfield.gamestall.io/rivvet64/file/4711\n"
-        + "Received 5242880 of 16777216 bytes after 60 s without data.\n"
-        + "Proxy: none\nAttempt: 1 of 1\nServer: gamestall-edge-3\nTLS: 1.3, certificate verified"
+    // Words the program really shows: an emulator that failed at once, with its error output.
+    readonly property string aresOutput:
+        "dyld[4711]: Library not loaded: @rpath/libMoltenVK.dylib\n"
+        + "  Referenced from: /Users/me/Library/Application Support/Rivvet64 Player/Ares/ares-v146/ares.app/Contents/MacOS/ares\n"
+        + "  Reason: tried: '/usr/lib/libMoltenVK.dylib' (no such file)\n"
+        + "\n"
+        + "  (terminated at launch; ignore backtrace)\n"
+        + "Abort trap: 6\n"
+        + "ares: shutting down\n"
+        + "ares: 0 frames rendered\n"
+    readonly property string aresFailure:
+        "Ares stopped right away (exit code 6).\n\n"
+        + aresOutput.split("\n").filter(line => line.length > 0).slice(0, 5).join("\n")
+        + "\n\nIf macOS blocked it, open System Settings, then Privacy and Security, and click Open Anyway next to ares."
 
     readonly property var states: ({
         "01-fresh": {},
-        "02-downloading": { stage: 1, fraction: 0.42, detailLine: "33.6 MB of 80 MB, 4.2 MB/s" },
-        "03-downloading-unknown-size": { stage: 2, detailLine: "3.1 MB, 1.2 MB/s" },
+        "02-downloading": { stage: 1, fraction: 0.42, detailLine: "33.6 MB of 80 MB \u00B7 4.2 MB/s" },
+        "03-downloading-unknown-size": { stage: 2, detailLine: "3.1 MB \u00B7 1.2 MB/s" },
         "04-starting": { stage: 3, setupDone: true, aresVersion: "v146" },
         "05-playing": { stage: 4, setupDone: true, aresVersion: "v146", fullscreen: true,
                         scrollToEnd: true },
         "06-error-details-open": {
-            errorMessage: "The game could not be downloaded because the connection timed out. Check your internet connection and try again.",
-            errorDetails: longDetails, showDetails: true },
+            errorMessage: aresFailure, errorDetails: aresOutput, showDetails: true,
+            setupDone: true, aresVersion: "v146" },
         "07-game-download-failed": {
-            errorMessage: "The game's page did not offer a download. The store may have changed.",
-            errorDetails: "Getting the game\nNo upload id on the page.",
+            errorMessage: "The server took too long to answer. Try again in a moment.",
+            errorDetails: "Getting the game\nNSURLErrorDomain -1001\nThe request timed out.",
             gameDownloadFailed: true, aresVersion: "v146" },
         "08-notice": { notice: "Game file added. Press the button to play.", setupDone: true,
                        aresVersion: "v146" },
