@@ -191,6 +191,16 @@ private slots:
                    z.symlink("up", ".").symlink("x", "up/..").file("x/evil", "x");
                })
             << 0u;
+        QTest::newRow("link to a link climbing out")
+            << ArchiveMaker([](ZipBuilder& z, const QByteArray&) {
+                   z.symlink("in", ".").symlink("in/l", "..").file("in/l/escaped", "x");
+               })
+            << 0u;
+        QTest::newRow("file written through an in-tree link")
+            << ArchiveMaker([](ZipBuilder& z, const QByteArray&) {
+                   z.dir("sub/").symlink("in", "sub").file("in/x", "x");
+               })
+            << 0u;
         // libarchive will not write these to a zip, but the format carries any mode: the
         // entry is written as a file and its mode changed in the archive afterwards.
         QTest::newRow("character device")

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Extract {
@@ -99,6 +100,7 @@ private:
         if (type == AE_IFDIR) perm |= 0700;
         archive_entry_set_perm(entry, perm);
 
+        refuseLinkedParents(name);
         if (archive_write_header(m_writer, entry) < ARCHIVE_OK)
             fail("cannot create " + printable(name) + ": " + reason(m_writer, true));
         if (type == AE_IFREG) m_partialFile = name;
@@ -121,6 +123,18 @@ private:
             // A full disk comes back as ARCHIVE_WARN with errno ENOSPC.
             if (archive_write_data_block(m_writer, buffer, size, offset) < ARCHIVE_OK)
                 fail("cannot write " + printable(name) + ": " + reason(m_writer, true));
+        }
+    }
+
+    // Nothing is written through a symbolic link, whatever libarchive's own check lets by:
+    // every folder on the way to an entry must be a real folder.
+    static void refuseLinkedParents(const std::string& name) {
+        for (size_t slash = name.find('/'); slash != std::string::npos;
+             slash = name.find('/', slash + 1)) {
+            const std::string parent = name.substr(0, slash);
+            struct stat st;
+            if (!parent.empty() && ::lstat(parent.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                check(name, "it lies behind a symbolic link");
         }
     }
 
