@@ -49,6 +49,8 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
     QMetaObject::Connection onCancel;
     if (cancel) {
         onCancel = connect(cancel.get(), &CancelToken::cancelled, m_reply, [this] {
+            // The resume after the end is queued: a cancel in that gap comes too late to count.
+            if (m_reply->isFinished()) return;
             m_cancelled = true;
             m_reply->abort();
         });

@@ -35,6 +35,8 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
     if (cancel) {
         onCancel =
             QObject::connect(cancel.get(), &CancelToken::cancelled, reply, [reply, cancelledByUs] {
+                // The resume after the end is queued: a cancel in that gap comes too late.
+                if (reply->isFinished()) return;
                 *cancelledByUs = true;
                 reply->abort();
             });

@@ -121,6 +121,20 @@ private slots:
         verifyUrlError(get(m_server->url("/slow"), cancel), UrlError::cancelled);
     }
 
+    void cancelAfterTheEndHasNoEffect() {
+        m_server->on("GET", "/x", FakeServer::json("{\"ok\":1}"));
+        auto cancel = makeCancelHandle();
+        // Fires when the reply is complete, before the waiting coroutine has resumed.
+        const auto connection = connect(Http::sharedManager(), &QNetworkAccessManager::finished,
+                                        cancel.get(), [cancel] { cancel->cancel(); });
+        const auto run = get(m_server->url("/x"), cancel);
+        disconnect(connection);
+        QVERIFY(cancel->isCancelled());
+        QVERIFY(run.finished);
+        QVERIFY(!run.error);
+        QCOMPARE(run.value->status, std::optional<int>(200));
+    }
+
     void stalledServerTimesOut() {
         FakeServer::Response response;
         response.body = QByteArray(1000, 'x');
