@@ -35,12 +35,14 @@ void appendPercentEncoded(QByteArray& out, char32_t c) {
 } // namespace
 
 std::optional<QString> parseCSRF(const QString& page) {
+    // Unicode properties: "\s" takes every white-space character (no-break space, line and
+    // paragraph separators), not just ASCII ones.
+    constexpr auto options =
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption;
     static const QRegularExpression nameFirst(
-        QStringLiteral(R"re(name="csrf_token"\s+value="([^"]+)")re"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral(R"re(name="csrf_token"\s+value="([^"]+)")re"), options);
     static const QRegularExpression valueFirst(
-        QStringLiteral(R"re(value="([^"]+)"\s+name="csrf_token")re"),
-        QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral(R"re(value="([^"]+)"\s+name="csrf_token")re"), options);
     // The name-first order wins wherever it matches, even later in the page.
     if (auto token = firstCapture(nameFirst, page)) return token;
     return firstCapture(valueFirst, page);

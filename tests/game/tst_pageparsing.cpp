@@ -41,6 +41,10 @@ private slots:
         QTest::newRow("line end and spaces")
             << "<input name=\"csrf_token\"\r\n     value=\"tok-1\">" << some("tok-1");
         QTest::newRow("tab") << "name=\"csrf_token\"\tvalue=\"t\"" << some("t");
+        QTest::newRow("no-break space")
+            << QStringLiteral("name=\"csrf_token\"\u00A0value=\"t\"") << some("t");
+        QTest::newRow("line separator")
+            << QStringLiteral("name=\"csrf_token\"\u2028value=\"t\"") << some("t");
         QTest::newRow("no space") << R"(name="csrf_token"value="t")" << none;
         QTest::newRow("attribute between")
             << R"(<input name="csrf_token" type="hidden" value="t">)" << none;
