@@ -17,6 +17,19 @@ const QHash<QString, Command> kCommands{{QStringLiteral("play"), Command::Play},
 const QStringList kAddressOptions{QStringLiteral("--github-api"), QStringLiteral("--game-page"),
                                   QStringLiteral("--ares-site")};
 
+// Qt's own options (QGuiApplication reads them from the same arguments): left for Qt.
+const QStringList kQtOptionsWithValue{
+    QStringLiteral("-platform"),      QStringLiteral("-platformpluginpath"),
+    QStringLiteral("-platformtheme"), QStringLiteral("-plugin"),
+    QStringLiteral("-style"),         QStringLiteral("-stylesheet"),
+    QStringLiteral("-session"),       QStringLiteral("-display"),
+    QStringLiteral("-geometry"),      QStringLiteral("-qwindowgeometry"),
+    QStringLiteral("-qwindowicon"),   QStringLiteral("-qwindowtitle"),
+    QStringLiteral("-title"),         QStringLiteral("-name")};
+const QStringList kQtFlags{QStringLiteral("-reverse"), QStringLiteral("-nograb"),
+                           QStringLiteral("-dograb"), QStringLiteral("-sync"),
+                           QStringLiteral("-widgetcount")};
+
 bool takesPath(Command c) {
     return c == Command::AddGame || c == Command::UseAres;
 }
@@ -55,6 +68,9 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
             o.offerAnswer = answer;
         } else if (arg == QStringLiteral("--yes") || arg == QStringLiteral("-y")) {
             o.yes = true;
+        } else if (kQtOptionsWithValue.contains(arg)) {
+            ++i;
+        } else if (kQtFlags.contains(arg) || arg.startsWith(QStringLiteral("-qmljsdebugger="))) {
         } else if (arg.startsWith(u'-') && arg.size() > 1) {
             o.usageError = QStringLiteral("Unknown option %1.").arg(arg);
         } else {

@@ -1,0 +1,69 @@
+#include "cli/CliOptions.h"
+
+#include <QtTest>
+
+using Command = CliOptions::Command;
+using Answer = CliOptions::OfferAnswer;
+
+class TestCliOptions : public QObject {
+    Q_OBJECT
+private slots:
+    void parse_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<bool>("usageError");
+        QTest::newRow("window") << QStringList{} << int(Command::Window) << "" << false;
+        QTest::newRow("window with Qt's options")
+            << QStringList{"-platform", "offscreen", "-reverse", "--game-page",
+                           "http://127.0.0.1:1/rivvet64"}
+            << int(Command::Window) << "" << false;
+        QTest::newRow("play a ROM")
+            << QStringList{"play", "/roms/a.v64"} << int(Command::Play) << "/roms/a.v64" << false;
+        QTest::newRow("path after --") << QStringList{"add-game", "--", "-odd.z64"}
+                                       << int(Command::AddGame) << "-odd.z64" << false;
+        QTest::newRow("address option takes its value")
+            << QStringList{"--github-api", "http://127.0.0.1:2", "status"} << int(Command::Status)
+            << "" << false;
+        QTest::newRow("unknown command")
+            << QStringList{"frob"} << int(Command::Window) << "" << true;
+        QTest::newRow("unknown option")
+            << QStringList{"status", "--frob"} << int(Command::Status) << "" << true;
+        QTest::newRow("missing path")
+            << QStringList{"use-ares"} << int(Command::UseAres) << "" << true;
+        QTest::newRow("two ROMs") << QStringList{"play", "a", "b"} << int(Command::Play) << ""
+                                  << true;
+        QTest::newRow("both answers") << QStringList{"play", "--use-existing", "--download"}
+                                      << int(Command::Play) << "" << true;
+        QTest::newRow("answer without play")
+            << QStringList{"status", "--download"} << int(Command::Status) << "" << true;
+        QTest::newRow("--yes without reset")
+            << QStringList{"update", "--yes"} << int(Command::Update) << "" << true;
+        QTest::newRow("address option without value")
+            << QStringList{"--game-page"} << int(Command::Window) << "" << true;
+    }
+    void parse() {
+        QFETCH(QStringList, args);
+        QFETCH(int, command);
+        QFETCH(QString, argument);
+        QFETCH(bool, usageError);
+        const CliOptions o = CliOptions::parse(args);
+        QCOMPARE(!o.usageError.isEmpty(), usageError);
+        if (usageError) return;
+        QCOMPARE(int(o.command), command);
+        QCOMPARE(o.argument, argument);
+    }
+
+    void flags() {
+        const CliOptions o =
+            CliOptions::parse({"play", "--download", "--no-fullscreen", "--details"});
+        QCOMPARE(o.offerAnswer, Answer::Download);
+        QCOMPARE(o.fullscreen, std::optional<bool>(false));
+        QVERIFY(o.details);
+        QCOMPARE(CliOptions::parse({"reset", "-y"}).yes, true);
+        QCOMPARE(CliOptions::parse({"--fullscreen"}).fullscreen, std::optional<bool>(true));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCliOptions)
+#include "tst_clioptions.moc"
