@@ -4,6 +4,7 @@
 #include "game/RomCheck.h"
 #include "install/Paths.h"
 #include "net/FileDownloader.h"
+#include "net/LaterDeleter.h"
 #include "net/Http.h"
 #include "platform/ServiceAddresses.h"
 
@@ -49,10 +50,6 @@ std::optional<QUrl> readLink(const QByteArray& body) {
     if (url.scheme() != u"https" && url.scheme() != u"http") return std::nullopt;
     return url;
 }
-
-struct LaterDeleter {
-    void operator()(QObject* object) const { object->deleteLater(); }
-};
 
 // A manager made for one call, so its in-memory cookie jar carries the page's cookies to the
 // link request and nothing else. Deleted later: replies may still be finishing.

@@ -5,6 +5,7 @@
 #include "install/Paths.h"
 #include "install/VersionRecord.h"
 #include "net/FileDownloader.h"
+#include "net/LaterDeleter.h"
 #include "platform/PlatformError.h"
 
 #include <QNetworkRequest>
@@ -51,11 +52,6 @@ public:
 
 private:
     QString m_path;
-};
-
-// The downloader may still have queued events when the install resumes after it.
-struct LaterDeleter {
-    void operator()(QObject* object) const { object->deleteLater(); }
 };
 
 QNetworkRequest archiveRequest(const QUrl& url) {
