@@ -82,9 +82,34 @@ PlatformError PlatformError::fromNetwork(QNetworkReply::NetworkError error, cons
     }
 }
 
+namespace {
+
+// A removal words its failure as a removal, not as a failed save.
+PlatformError removalError(int err, const QString& name, const QString& reason) {
+    switch (err) {
+    case EACCES:
+    case EPERM:
+        return {ErrorDomain::cocoa, CocoaError::fileWriteNoPermission,
+                QStringLiteral("%1 couldn\u2019t be removed because you don\u2019t have permission "
+                               "to access it.")
+                    .arg(name)};
+    case EROFS:
+        return {ErrorDomain::cocoa, CocoaError::fileWriteVolumeReadOnly,
+                QStringLiteral("%1 couldn\u2019t be removed because the volume is read only.")
+                    .arg(name)};
+    default:
+        return {ErrorDomain::cocoa, CocoaError::fileWriteUnknown,
+                QStringLiteral("%1 couldn\u2019t be removed: %2.").arg(name, reason)};
+    }
+}
+
+} // namespace
+
 PlatformError PlatformError::fromFileSystem(std::error_code ec, const QString& path,
                                             FileAction action) {
     const int err = ec.value();
+    if (action == FileAction::Remove)
+        return removalError(err, quoted(path), QString::fromStdString(ec.message()));
     const bool read = action == FileAction::Read;
     const QString name = quoted(path);
     const QString reason = QString::fromStdString(ec.message());

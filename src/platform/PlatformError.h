@@ -65,8 +65,8 @@ public:
     static PlatformError fromNetwork(QNetworkReply::NetworkError error, const QString& qtText,
                                      bool timedOut = false);
 
-    enum class FileAction { Read, Write };
-    // A failed file-system call on `path`; the action decides between read and write codes.
+    enum class FileAction { Read, Write, Remove };
+    // A failed file-system call on `path`; the action decides the code and the wording.
     static PlatformError fromFileSystem(std::error_code ec, const QString& path, FileAction action);
     static PlatformError fromErrno(int err);
     static PlatformError fromProcess(QProcess::ProcessError error, const QString& program,
