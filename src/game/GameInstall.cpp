@@ -34,13 +34,28 @@ bool isSameFile(const struct stat& info, const QString& destination) {
     return info.st_dev == other.st_dev && info.st_ino == other.st_ino;
 }
 
-void copyInto(const fs::path& from, const fs::path& to, const QString& file) {
+// A folder where the game belongs is not a game: it goes so a file can take its place.
+void clearFolderInTheWay(const fs::path& to, const QString& destination) {
     std::error_code ec;
-    fs::copy_file(from, to, ec);
+    if (!fs::is_directory(fs::symlink_status(to, ec))) return;
+    fs::remove_all(to, ec);
+    if (ec) fail(ec, destination, PlatformError::FileAction::Write);
+}
+
+// Copies beside the stored game, then renames over it: until the copy is whole the stored
+// game stays as it was, and a failed copy leaves only its own temporary file to remove.
+void copyOver(const fs::path& from, const fs::path& to, const QString& file) {
+    const QString temporary = Paths::inSupport(Paths::gameTempPrefix + Paths::newUuidText());
+    const fs::path staging = QFile::encodeName(temporary).toStdString();
+    std::error_code ec;
+    fs::copy_file(from, staging, ec);
+    const bool copied = !ec;
+    if (copied) fs::rename(staging, to, ec);
     if (!ec) return;
     std::error_code ignored;
-    fs::remove(to, ignored); // no half-written game left behind
-    fail(ec, file, PlatformError::FileAction::Write);
+    fs::remove(staging, ignored);
+    const QString refused = copied ? QFile::decodeName(to.string().c_str()) : file;
+    fail(ec, refused, PlatformError::FileAction::Write);
 }
 
 } // namespace
@@ -49,26 +64,24 @@ void install(const QString& file, bool keepOriginal) {
     Paths::ensureSupport();
     const QString destination = Paths::inSupport(Paths::gameFileName);
 
-    // The source must exist before the stored game is removed to make room for it. When it
-    // is the stored game itself, the game is already where it belongs: removing the
-    // destination first would delete the only copy.
+    // When the source is the stored game itself, the game is already where it belongs.
     const struct stat source = statOrThrow(file);
     if (isSameFile(source, destination)) return;
 
     const fs::path from = QFile::encodeName(file).toStdString();
     const fs::path to = QFile::encodeName(destination).toStdString();
-    std::error_code ec;
-    fs::remove_all(to, ec);
-    if (ec) fail(ec, destination, PlatformError::FileAction::Write);
+    clearFolderInTheWay(to, destination);
 
     if (keepOriginal) {
-        copyInto(from, to, file);
+        copyOver(from, to, file);
         return;
     }
+    // A rename replaces the stored game in one step.
+    std::error_code ec;
     fs::rename(from, to, ec);
     if (ec.value() == EXDEV) {
         // Another volume: copy, then drop the source as a move would.
-        copyInto(from, to, file);
+        copyOver(from, to, file);
         fs::remove(from, ec);
         return;
     }

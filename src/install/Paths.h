@@ -12,6 +12,8 @@ inline const QString aresOldName = QStringLiteral("Ares-old");
 inline const QString aresFailedPrefix = QStringLiteral("Ares-failed-");
 inline const QString versionFileName = QStringLiteral("ares-version.txt");
 inline const QString gameFileName = QStringLiteral("Rivvet64.z64");
+// A game file being copied in, "{prefix}{UUID}", renamed to gameFileName once whole.
+inline const QString gameTempPrefix = QStringLiteral("Rivvet64.z64-adding-");
 inline const QString archiveFileName = QStringLiteral("ares.zip");
 inline const QString appBundleName = QStringLiteral("ares.app");
 inline const QString aresWorkPrefix = QStringLiteral("download-ares");

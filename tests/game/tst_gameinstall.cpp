@@ -1,13 +1,16 @@
 #include "game/GameDownloader.h"
 #include "install/Paths.h"
 #include "platform/PlatformError.h"
+#include "support/Pinned.h"
 #include "support/RomFixture.h"
 #include "support/TestHome.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -21,6 +24,29 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
+
+// Lowers this process's file size limit: the kernel then refuses to write past it, as a full
+// disk would (root is held to it too).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of a killed process
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = bytes;
+        m_holds = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+    bool holds() const { return m_holds; }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+    bool m_holds = false;
+};
 
 } // namespace
 
@@ -113,6 +139,41 @@ private slots:
             QCOMPARE(e.code(), qint64(CocoaError::fileReadNoSuchFile));
         }
         QCOMPARE(contents(stored()), QByteArray("old game"));
+    }
+
+    // A copy that fails leaves the stored game as it was, and no half-written file beside it.
+    void failedCopyKeepsTheStoredGame_data() {
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("the disk fills up") << "size limit";
+        QTest::newRow("the source cannot be copied") << "folder";
+        QTest::newRow("the stored game cannot be replaced") << "pinned";
+    }
+    void failedCopyKeepsTheStoredGame() {
+        QFETCH(QString, refusal);
+        Paths::ensureSupport();
+        writeFile(stored(), "old game");
+        QString source = picked(QStringLiteral("new.z64"));
+        writeFile(source, QByteArray(2 << 20, 'x'));
+        std::optional<FileSizeLimit> limit;
+        std::optional<Pinned> pin;
+        if (refusal == QStringLiteral("size limit")) {
+            limit.emplace(1 << 20);
+            if (!limit->holds()) QSKIP("the file size limit cannot be lowered");
+        } else if (refusal == QStringLiteral("folder")) {
+            source = picked(QStringLiteral("a folder.z64"));
+            QVERIFY(QDir().mkpath(source));
+        } else {
+            pin.emplace(stored());
+            if (!pin->holds()) QSKIP("this file system refuses nothing");
+        }
+
+        QVERIFY_THROWS_EXCEPTION(PlatformError, GameDownloader::install(source, true));
+        limit.reset();
+        pin.reset();
+        QCOMPARE(contents(stored()), QByteArray("old game"));
+        QCOMPARE(QDir(Paths::support())
+                     .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{Paths::gameFileName});
     }
 
     void unwritableSupportFolderFails() {
