@@ -123,6 +123,8 @@ void AppModel::setOfferExternal(std::optional<QString> location) {
     emit offerExternalChanged();
 }
 void AppModel::setUpdateOffer(std::optional<AresRelease> release) {
+    m_updateKeepsCurrentCopy =
+        release && AresInstaller::findApp(Paths::inSupport(Paths::aresName)).has_value();
     m_updateOffer = std::move(release);
     emit updateOfferChanged();
 }

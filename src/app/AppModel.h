@@ -32,6 +32,7 @@ class AppModel : public QObject {
                    offerExternalChanged)
     Q_PROPERTY(QVariant updateOffer READ updateOfferValue WRITE setUpdateOfferValue NOTIFY
                    updateOfferChanged)
+    Q_PROPERTY(bool updateKeepsCurrentCopy READ updateKeepsCurrentCopy NOTIFY updateOfferChanged)
     Q_PROPERTY(bool confirmReset READ confirmReset WRITE setConfirmReset NOTIFY confirmResetChanged)
     Q_PROPERTY(bool setupDone READ setupDone NOTIFY setupDoneChanged)
     Q_PROPERTY(QVariant aresVersion READ aresVersionValue NOTIFY aresVersionChanged)
@@ -62,6 +63,9 @@ public:
     void setOfferExternal(std::optional<QString> location);
     std::optional<AresRelease> updateOffer() const { return m_updateOffer; }
     void setUpdateOffer(std::optional<AresRelease> release);
+    // Whether installing the offered release would keep a copy of ours to fall back on; decided
+    // when the offer is made, so every way of asking words it the same.
+    bool updateKeepsCurrentCopy() const { return m_updateKeepsCurrentCopy; }
     bool confirmReset() const { return m_confirmReset; }
     void setConfirmReset(bool on);
     bool setupDone() const { return m_setupDone; }
@@ -73,6 +77,9 @@ public:
     // Not observable.
     std::optional<QString> pendingROM() const { return m_pendingROM; }
     const CancelHandle& task() const { return m_task; }
+    // Whether the last play flow or update ended because it was cancelled; a cancel that came
+    // too late to stop anything leaves this false.
+    bool taskCancelled() const { return m_taskCancelled; }
     Launcher& launcher() { return m_launcher; }
     void setFilePicker(FilePicker* picker) { m_picker = picker; }
 
@@ -87,8 +94,9 @@ public:
     // The "Update" answer, with the release the question presented.
     Q_INVOKABLE void installUpdate(const QVariant& release);
     Q_INVOKABLE void useExistingAres(const QString& location);
-    // Remembers the player's own emulator without playing.
-    void adoptAres(const QString& location);
+    // Remembers the player's own emulator without playing; false, with the error shown, when
+    // the launcher could not start it (then nothing is saved).
+    bool adoptAres(const QString& location);
     Q_INVOKABLE void downloadInsteadOfExternal(); // "Download Ares" answer
     Q_INVOKABLE void dismissExternalOffer();      // "Cancel" answer
     Q_INVOKABLE void reset();
@@ -107,7 +115,9 @@ public:
     void progress(qint64 written, qint64 expected, Clock::time_point now);
 
     // --- Launch outcome ---
-    void didExit(const LaunchResult& result, bool justUpdated);
+    // `ownCopy`: the run was of the copy in "Ares"; only such a run may roll back an update
+    // (with `justUpdated`) or discard the copy it set aside.
+    void didExit(const LaunchResult& result, bool justUpdated, bool ownCopy = true);
 
 signals:
     void stageChanged();
@@ -134,7 +144,8 @@ private:
     QCoro::Task<void> runInstallUpdate(AresRelease release, CancelHandle cancel);
     void checkStoredGame(const QString& stored);
     QCoro::Task<void> downloadGame(CancelHandle cancel);
-    Launcher::ExitCallback exitCallback(bool justUpdated);
+    static bool isOwnCopy(const QString& app);
+    Launcher::ExitCallback exitCallback(bool justUpdated, bool ownCopy);
     void failFlow(const std::exception_ptr& error, const QString& step);
     void showError(const std::exception_ptr& error, const QString& step);
     void endProgress();
@@ -168,6 +179,7 @@ private:
     std::optional<QString> m_notice;
     std::optional<QString> m_offerExternal;
     std::optional<AresRelease> m_updateOffer;
+    bool m_updateKeepsCurrentCopy = false;
     bool m_confirmReset = false;
     bool m_setupDone = false;
     std::optional<QString> m_aresVersion;
@@ -176,6 +188,7 @@ private:
 
     Launcher m_launcher;
     CancelHandle m_task;
+    bool m_taskCancelled = false;
     std::optional<QString> m_pendingROM;
     Clock::time_point m_lastTick;
     qint64 m_lastBytes = 0;

@@ -16,12 +16,13 @@ QString firstLines(const QString& text) {
 
 } // namespace
 
-void AppModel::didExit(const LaunchResult& result, bool justUpdated) {
+void AppModel::didExit(const LaunchResult& result, bool justUpdated, bool ownCopy) {
     setStage(Stage::Idle);
     const bool normal =
         result.seconds >= kShortestNormalRun && (result.status == 0 || result.errorText.isEmpty());
     if (normal) {
-        AresInstaller::discardOldCopy();
+        // A good run of another copy says nothing about the new one waiting in "Ares".
+        if (ownCopy) AresInstaller::discardOldCopy();
         return;
     }
 

@@ -7,16 +7,17 @@
 #include "game/RomCheck.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "platform/FileRemoval.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
-#include <filesystem>
 
 void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) {
     if (m_stage != Stage::Idle) return;
     clearMessages();
     m_task = makeCancelHandle();
+    m_taskCancelled = false;
     // The coroutine runs at once up to its first wait and sets the stage there, so a second
     // press before any wait is already refused.
     runFlow(std::move(customROM), allowExternalOffer, m_task);
@@ -65,8 +66,10 @@ QCoro::Task<void> AppModel::runFlow(std::optional<QString> customROM, bool allow
         if (!app || !rom) throw AppError(Texts::nothingToLaunch);
         setStage(Stage::Starting);
         endProgress();
-        const bool justUpdated = QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
-        m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated));
+        // Only a run of our own copy may judge an update; any other copy leaves "Ares-old" be.
+        const bool ownCopy = isOwnCopy(*app);
+        const bool justUpdated = ownCopy && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
+        m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated, ownCopy));
         setStage(Stage::Playing);
     } catch (...) {
         failFlow(std::current_exception(), step);
@@ -79,10 +82,11 @@ void AppModel::checkStoredGame(const QString& stored) {
         RomCheck::validate(stored, true);
     } catch (...) {
         const QString why = FriendlyError::describe(std::current_exception());
-        std::error_code ignored;
-        std::filesystem::remove_all(stored.toStdString(), ignored);
+        const auto refusal = FileRemoval::removeAll(stored);
         refreshState();
         setGameDownloadFailed(true);
+        // A file that stays would fail the same way on every press: say it must go by hand.
+        if (refusal) throw AppError(Texts::damagedGameKept, refusal->description());
         throw AppError(Texts::damagedGame, why);
     }
 }
@@ -100,14 +104,21 @@ QCoro::Task<void> AppModel::downloadGame(CancelHandle cancel) {
     }
 }
 
-Launcher::ExitCallback AppModel::exitCallback(bool justUpdated) {
+// Whether `app` lies inside the support folder's "Ares", however the path was spelt.
+bool AppModel::isOwnCopy(const QString& app) {
+    const QString own = QFileInfo(Paths::inSupport(Paths::aresName)).canonicalFilePath();
+    const QString used = QFileInfo(app).canonicalFilePath();
+    return !own.isEmpty() && used.startsWith(own + u'/');
+}
+
+Launcher::ExitCallback AppModel::exitCallback(bool justUpdated, bool ownCopy) {
     QPointer<AppModel> model(this);
-    return [model, justUpdated](const LaunchResult& result) {
+    return [model, justUpdated, ownCopy](const LaunchResult& result) {
         // Judged in a unit of work of its own; a model that is gone by then is left alone.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [model, justUpdated, result] {
-                if (model) model->didExit(result, justUpdated);
+            [model, justUpdated, ownCopy, result] {
+                if (model) model->didExit(result, justUpdated, ownCopy);
             },
             Qt::QueuedConnection);
     };
@@ -116,7 +127,8 @@ Launcher::ExitCallback AppModel::exitCallback(bool justUpdated) {
 void AppModel::failFlow(const std::exception_ptr& error, const QString& step) {
     setStage(Stage::Idle);
     endProgress();
-    if (FriendlyError::isCancel(error)) {
+    m_taskCancelled = FriendlyError::isCancel(error);
+    if (m_taskCancelled) {
         setNotice(Texts::flowCancelled);
     } else {
         AppError friendly = FriendlyError::make(error, step);

@@ -3,20 +3,40 @@
 
 #include "app/Texts.h"
 #include "install/Paths.h"
+#include "platform/FileRemoval.h"
 #include "platform/Settings.h"
 
-#include <filesystem>
+namespace {
+
+// What a reset deletes. Work folders and parked failed copies are left alone on purpose.
+QStringList resetTargets() {
+    QStringList targets;
+    for (const QString& name : {Paths::aresName, Paths::aresOldName, Paths::aresNewName,
+                                Paths::gameFileName, Paths::versionFileName})
+        targets << Paths::inSupport(name);
+    return targets;
+}
+
+} // namespace
 
 void AppModel::reset() {
     if (m_stage != Stage::Idle) return;
-    // Work folders and parked failed copies are left alone on purpose.
-    for (const QString& name : {Paths::aresName, Paths::aresOldName, Paths::aresNewName,
-                                Paths::gameFileName, Paths::versionFileName}) {
-        std::error_code ignored;
-        std::filesystem::remove_all(Paths::inSupport(name).toStdString(), ignored);
+    // 1. Each target goes on its own: one that refuses does not keep the others.
+    QStringList refusals;
+    for (const QString& target : resetTargets()) {
+        if (const auto refusal = FileRemoval::removeAll(target))
+            refusals << target + QStringLiteral(": ") + refusal->description();
     }
-    Settings::removeExternalAresPath();
+    // 2. Forget the player's own emulator.
+    if (!Settings::removeExternalAresPath())
+        refusals << Settings::fileName() + QStringLiteral(": ") + Texts::settingKept;
+    // 3. Show what is left, and say plainly when something could not go.
     clearMessages();
     refreshState();
-    setNotice(Texts::resetDone);
+    if (refusals.isEmpty()) {
+        setNotice(Texts::resetDone);
+    } else {
+        setErrorMessage(Texts::resetIncomplete);
+        setErrorDetails(refusals.join(u'\n'));
+    }
 }

@@ -17,6 +17,9 @@ inline const QString stepUpdatingAres = QStringLiteral("Updating Ares");
 // Play flow.
 inline const QString damagedGame = QStringLiteral(
     "The saved game file was damaged, so it was deleted. Press the button to download it again.");
+inline const QString damagedGameKept =
+    QStringLiteral("The saved game file is damaged and could not be deleted. Delete it yourself, "
+                   "then press the button again.");
 inline const QString nothingToLaunch = QStringLiteral("Ares or the game could not be found.");
 inline const QString flowCancelled = QStringLiteral("Cancelled. Nothing was changed.");
 inline const QString startBlockedHint = QStringLiteral(
@@ -45,10 +48,10 @@ inline const QString ownCopy =
 inline QString newestVersion(const QString& version) {
     return QStringLiteral("Ares %1 is the newest version.").arg(version);
 }
-inline QString updateInstalled(const QString& tag) {
-    return QStringLiteral("Ares %1 is installed. The old copy is kept until the new one has "
-                          "started once.")
-        .arg(tag);
+inline QString updateInstalled(const QString& tag, bool oldCopyKept) {
+    const QString installed = QStringLiteral("Ares %1 is installed.").arg(tag);
+    if (!oldCopyKept) return installed;
+    return installed + QStringLiteral(" The old copy is kept until the new one has started once.");
 }
 inline const QString updateCancelled =
     QStringLiteral("Cancelled. Your current Ares was not changed.");
@@ -56,6 +59,10 @@ inline const QString updateCancelled =
 // Reset.
 inline const QString resetDone =
     QStringLiteral("Everything was deleted. The next click downloads it again.");
+inline const QString resetIncomplete =
+    QStringLiteral("Some downloaded files could not be deleted.");
+inline const QString settingKept =
+    QStringLiteral("The setting \u201CexternalAresPath\u201D couldn\u2019t be removed.");
 
 // The three questions the controller raises.
 inline const QString externalOfferTitle = QStringLiteral("Ares is already on this Mac");
@@ -63,10 +70,10 @@ inline QString externalOfferMessage(const QString& path) {
     return QStringLiteral("Found %1. Use it instead of downloading about 80 MB?").arg(path);
 }
 inline const QString updateOfferTitle = QStringLiteral("A newer Ares is available");
-inline QString updateOfferMessage(const QString& tag) {
-    return QStringLiteral("Version %1 can be downloaded. Your current copy is kept until the new "
-                          "one works.")
-        .arg(tag);
+inline QString updateOfferMessage(const QString& tag, bool currentCopyKept) {
+    const QString offer = QStringLiteral("Version %1 can be downloaded.").arg(tag);
+    if (!currentCopyKept) return offer;
+    return offer + QStringLiteral(" Your current copy is kept until the new one works.");
 }
 inline const QString resetTitle = QStringLiteral("Reset everything?");
 inline const QString resetMessage = QStringLiteral(

@@ -4,6 +4,7 @@
 #include "app/Texts.h"
 #include "errors/FriendlyError.h"
 #include "install/AresInstaller.h"
+#include "install/Paths.h"
 #include "platform/Settings.h"
 
 #include <QFileInfo>
@@ -41,6 +42,7 @@ void AppModel::installUpdate(AresRelease release) {
     if (m_stage != Stage::Idle) return;
     clearMessages();
     m_task = makeCancelHandle();
+    m_taskCancelled = false;
     runInstallUpdate(std::move(release), m_task);
 }
 
@@ -53,10 +55,12 @@ QCoro::Task<void> AppModel::runInstallUpdate(AresRelease release, CancelHandle c
     beginProgress();
     try {
         co_await AresInstaller::install(release, progressCallback(), cancel);
-        setNotice(Texts::updateInstalled(release.tag));
+        const bool oldCopyKept = QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
+        setNotice(Texts::updateInstalled(release.tag, oldCopyKept));
     } catch (...) {
         const auto error = std::current_exception();
-        if (FriendlyError::isCancel(error))
+        m_taskCancelled = FriendlyError::isCancel(error);
+        if (m_taskCancelled)
             setNotice(Texts::updateCancelled);
         else
             showError(error, Texts::stepUpdatingAres);
@@ -66,14 +70,24 @@ QCoro::Task<void> AppModel::runInstallUpdate(AresRelease release, CancelHandle c
     refreshState();
 }
 
-void AppModel::adoptAres(const QString& location) {
-    Settings::setExternalAresPath(QFileInfo(location).absoluteFilePath());
+bool AppModel::adoptAres(const QString& location) {
+    const QString path = QFileInfo(location).absoluteFilePath();
+    // A path the launcher cannot start would hide a working copy of our own on every press.
+    try {
+        Launcher::requireStartable(path);
+    } catch (...) {
+        clearMessages();
+        showError(std::current_exception(), Texts::stepStartingAres);
+        return false;
+    }
+    Settings::setExternalAresPath(path);
     refreshState();
+    return true;
 }
 
 void AppModel::useExistingAres(const QString& location) {
-    adoptAres(location);
     auto rom = std::exchange(m_pendingROM, std::nullopt);
+    if (!adoptAres(location)) return;
     start(std::move(rom), false);
 }
 

@@ -69,9 +69,8 @@ int CliSession::run() {
 }
 
 void CliSession::interrupt() {
-    m_interrupted = true;
     if (m_model->canCancel()) {
-        m_model->cancelTask(); // the flow ends with its cancellation notice
+        m_model->cancelTask(); // ends the flow with its notice, unless it is past stopping
     } else if (m_model->stage() != AppModel::Stage::Starting) {
         // Playing, or waiting on something that cannot be cancelled: leave now.
         if (m_progress) m_progress->clear();
@@ -137,7 +136,7 @@ int CliSession::checkUpdate(bool install) {
     if (const auto offer = m_model->updateOffer()) {
         m_model->setUpdateOffer(std::nullopt);
         if (!install) {
-            out(Texts::updateOfferMessage(offer->tag));
+            out(Texts::updateOfferMessage(offer->tag, m_model->updateKeepsCurrentCopy()));
             return Success;
         }
         m_model->installUpdate(*offer);
@@ -155,13 +154,8 @@ int CliSession::addGame() {
 }
 
 int CliSession::useAres() {
-    const QString path = QFileInfo(m_options.argument).absoluteFilePath();
-    if (!QFileInfo::exists(path)) {
-        err(CliTexts::notAnApp.arg(path));
-        return Failure;
-    }
-    m_model->adoptAres(path);
-    return Success;
+    m_model->adoptAres(m_options.argument);
+    return outcome();
 }
 
 int CliSession::reset() {
@@ -218,10 +212,12 @@ int CliSession::outcome() {
     if (const auto message = m_model->errorMessage()) {
         err(*message);
         if (m_options.details && !m_model->errorDetails().isEmpty()) err(m_model->errorDetails());
-        return m_interrupted ? Interrupted : Failure;
+        return Failure;
     }
     if (const auto notice = m_model->notice()) out(*notice);
-    return m_interrupted ? Interrupted : Success;
+    // A signal that came when nothing could be stopped any more (an unpack, a start) did not
+    // change what happened: the work's own outcome stands.
+    return m_model->taskCancelled() ? Interrupted : Success;
 }
 
 void CliSession::out(const QString& line) {

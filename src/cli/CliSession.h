@@ -46,7 +46,6 @@ private:
     AppModel* m_model;
     CliOptions m_options;
     TerminalProgress* m_progress = nullptr;
-    bool m_interrupted = false;
     bool m_leaving = false; // interrupted while nothing could be cancelled
     bool m_checkDone = false;
 };

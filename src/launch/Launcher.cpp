@@ -16,6 +16,10 @@ namespace {
 constexpr qsizetype kKeptErrorBytes = 8192;
 
 const QString kNotFound = QStringLiteral("Could not find the program inside ares.app.");
+const QString kNotStartable = QStringLiteral("%1 is not an application that Cartwheel can start.");
+const QString kNothingThere = QStringLiteral("Nothing exists at %1.");
+const QString kNoProgramAt = QStringLiteral("No executable program at %1.");
+const QString kNotExecutable = QStringLiteral("%1 is not an executable file.");
 
 // What one run shares between its handlers; freed with its process.
 struct Run {
@@ -40,6 +44,16 @@ bool isExecutableFile(const QString& path) {
     return info.isFile() && info.isExecutable();
 }
 
+// The bundle's program as Info.plist names it (default "ares"), whether or not it exists.
+QString bundleProgram(const QString& app) {
+    const QString contents = app + QStringLiteral("/Contents");
+    QString name = PropertyList::stringValue(contents + QStringLiteral("/Info.plist"),
+                                             QStringLiteral("CFBundleExecutable"))
+                       .value_or(QString());
+    if (name.isEmpty()) name = QStringLiteral("ares");
+    return contents + QStringLiteral("/MacOS/") + name;
+}
+
 } // namespace
 
 Launcher::Launcher(QObject* parent) : QObject(parent) {}
@@ -54,14 +68,21 @@ std::optional<QString> Launcher::executable(const QString& app) {
     // Distributions install the emulator as a plain program (for example /usr/bin/ares).
     if (isExecutableFile(app)) return QFileInfo(app).absoluteFilePath();
 #endif
-    const QString contents = app + QStringLiteral("/Contents");
-    QString name = PropertyList::stringValue(contents + QStringLiteral("/Info.plist"),
-                                             QStringLiteral("CFBundleExecutable"))
-                       .value_or(QString());
-    if (name.isEmpty()) name = QStringLiteral("ares");
-    const QString candidate = contents + QStringLiteral("/MacOS/") + name;
+    const QString candidate = bundleProgram(app);
     if (!isExecutableFile(candidate)) return std::nullopt;
     return QFileInfo(candidate).absoluteFilePath();
+}
+
+void Launcher::requireStartable(const QString& app) {
+    if (executable(app)) return;
+    const QFileInfo info(app);
+    QString found = kNoProgramAt.arg(bundleProgram(app));
+    if (!info.exists()) found = kNothingThere.arg(app);
+#ifndef Q_OS_MACOS
+    else if (!info.isDir())
+        found = kNotExecutable.arg(app);
+#endif
+    throw AppError(kNotStartable.arg(app), kNotFound + u'\n' + found);
 }
 
 QStringList Launcher::arguments(const QString& rom, bool fullscreen) {

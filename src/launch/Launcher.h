@@ -27,6 +27,9 @@ public:
     // The program inside a bundle (Info.plist's CFBundleExecutable, default "ares"), if it is
     // an executable file. Outside macOS `app` may also be the emulator program itself.
     static std::optional<QString> executable(const QString& app);
+    // Throws AppError "{path} is not an application that Cartwheel can start." unless
+    // launch() would find a program in `app`; the details say what the search found.
+    static void requireStartable(const QString& app);
     static QStringList arguments(const QString& rom, bool fullscreen);
 
     // The pid of the most recently started emulator while its QProcess is alive, else 0. Only

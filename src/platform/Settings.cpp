@@ -28,10 +28,16 @@ void setExternalAresPath(const QString& path) {
     settings.sync();
 }
 
-void removeExternalAresPath() {
+bool removeExternalAresPath() {
     QSettings settings;
+    if (!settings.contains(externalAresKey)) return true;
     settings.remove(externalAresKey);
     settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+QString fileName() {
+    return QSettings().fileName();
 }
 
 } // namespace Settings

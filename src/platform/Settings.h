@@ -15,6 +15,9 @@ void setFullscreen(bool on);
 
 std::optional<QString> externalAresPath();
 void setExternalAresPath(const QString& path);
-void removeExternalAresPath();
+// False when the settings file could not be written, so the setting may still be there.
+bool removeExternalAresPath();
+// Where the settings are kept, for messages.
+QString fileName();
 
 } // namespace Settings

@@ -28,8 +28,8 @@ QString UiTexts::externalOfferMessage(const QVariant& location) const {
     return Texts::externalOfferMessage(plainPath(location));
 }
 
-QString UiTexts::updateOfferMessage(const QString& tag) const {
-    return Texts::updateOfferMessage(tag);
+QString UiTexts::updateOfferMessage(const QString& tag, bool currentCopyKept) const {
+    return Texts::updateOfferMessage(tag, currentCopyKept);
 }
 
 QString UiTexts::plainPath(const QVariant& location) {

@@ -28,7 +28,8 @@ public:
 
     // `location` is a path or a file URL; the message always shows the plain path.
     Q_INVOKABLE QString externalOfferMessage(const QVariant& location) const;
-    Q_INVOKABLE QString updateOfferMessage(const QString& tag) const;
+    // The model tells whether the update keeps a current copy (updateKeepsCurrentCopy).
+    Q_INVOKABLE QString updateOfferMessage(const QString& tag, bool currentCopyKept) const;
 
     Q_INVOKABLE static QString plainPath(const QVariant& location);
 };

@@ -11,9 +11,10 @@ QuestionDialog {
     // The release as it was when the question opened; "Update" installs this one.
     property var presentedRelease
     readonly property string presentedTag: presentedRelease ? presentedRelease.tag : ""
+    property bool presentedKeepsCurrentCopy: false
 
     title: UiTexts.updateOfferTitle
-    message: UiTexts.updateOfferMessage(presentedTag)
+    message: UiTexts.updateOfferMessage(presentedTag, presentedKeepsCurrentCopy)
     initialButton: updateButton
 
     function sync() {
@@ -21,6 +22,7 @@ QuestionDialog {
         const set = offer !== undefined && offer !== null
         if (set && !visible) {
             presentedRelease = offer
+            presentedKeepsCurrentCopy = model.updateKeepsCurrentCopy
             open()
         } else if (!set && visible) {
             close()

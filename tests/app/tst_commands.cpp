@@ -237,6 +237,62 @@ private slots:
             QStringLiteral("The server answered with error 404.")));
     }
 
+    // With no copy of ours installed there is nothing to keep, and no sentence says so.
+    void offerAndNoticeSayWhetherACopyIsKept_data() {
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a copy installed")
+            << true
+            << "Ares v146 is installed. The old copy is kept until the new one has started once.";
+        QTest::newRow("nothing installed") << false << "Ares v146 is installed.";
+    }
+    void offerAndNoticeSayWhetherACopyIsKept() {
+        QFETCH(bool, installed);
+        QFETCH(QString, notice);
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        if (installed) {
+            makeFakeAres(Paths::inSupport(Paths::aresName));
+            writeVersion(QStringLiteral("v145"));
+        }
+        AppModel model;
+        QSignalSpy done(&model, &AppModel::updateCheckFinished);
+        model.checkForUpdate();
+        QVERIFY(done.wait(10000));
+        QVERIFY(model.updateOffer());
+        QCOMPARE(model.updateKeepsCurrentCopy(), installed);
+        model.installUpdate(*model.updateOffer());
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(model.notice().value_or(QString()), notice);
+        QCOMPARE(QFileInfo::exists(Paths::inSupport(Paths::aresOldName)), installed);
+    }
+
+    // The answer "Use that one" saves only what the launcher can start.
+    void useExistingAresRefusesWhatCannotStart() {
+        TestHome home;
+        PathWithoutAres noAres;
+        const QString empty = home.path() + QStringLiteral("/Applications/ares.app");
+        QDir().mkpath(empty);
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        AppModel model;
+        model.start();
+        QCOMPARE(model.offerExternal().value_or(QString()), empty);
+        model.setOfferExternal(std::nullopt);
+        model.useExistingAres(empty);
+        QCOMPARE(model.stage(), Stage::Idle);
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 empty + QStringLiteral(" is not an application that Cartwheel can start."));
+        QCOMPARE(model.errorDetails(),
+                 QStringLiteral("Could not find the program inside ares.app.\nNo executable "
+                                "program at %1/Contents/MacOS/ares.")
+                     .arg(empty));
+        QVERIFY(!Settings::externalAresPath());
+        QVERIFY(!model.usingExternalAres());
+        QVERIFY(!model.pendingROM());
+    }
+
     void ownCopyAfterAnOfferFromOpenRom() {
         TestHome home;
         PathWithoutAres noAres;

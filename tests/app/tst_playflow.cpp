@@ -2,6 +2,7 @@
 #include "FakeServices.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
+#include "Pinned.h"
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
@@ -104,7 +105,20 @@ private slots:
         QVERIFY(waitForStage(model, Stage::Idle));
     }
 
-    void damagedStoredGameIsDeleted() {
+    // A damaged stored game goes, so the next press downloads it again; one that cannot go is
+    // named as such, since every later press would fail on it the same way.
+    void damagedStoredGame_data() {
+        QTest::addColumn<bool>("pinned");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("deleted") << false << kDamaged;
+        QTest::newRow("cannot be deleted")
+            << true
+            << QStringLiteral("The saved game file is damaged and could not be deleted. Delete it "
+                              "yourself, then press the button again.");
+    }
+    void damagedStoredGame() {
+        QFETCH(bool, pinned);
+        QFETCH(QString, message);
         TestHome home;
         PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
@@ -112,17 +126,24 @@ private slots:
         makeFakeAres(Paths::inSupport(Paths::aresName));
         const QString stored = Paths::inSupport(Paths::gameFileName);
         makeRom(stored, 2'000'000); // too small for the game
+        std::optional<Pinned> pin;
+        if (pinned) {
+            pin.emplace(stored);
+            if (!pin->holds()) QSKIP("this file system refuses nothing");
+        }
         AppModel model;
         QVERIFY(model.setupDone());
         model.start();
         QCOMPARE(model.stage(), Stage::Idle);
-        QVERIFY(!QFileInfo::exists(stored));
+        QCOMPARE(QFileInfo::exists(stored), pinned);
         QVERIFY(model.gameDownloadFailed());
-        QCOMPARE(model.errorMessage().value_or(QString()), kDamaged);
-        QCOMPARE(
-            model.errorDetails(),
-            QStringLiteral("That file is not the right size for a Nintendo 64 game (2000 KB)."));
-        QVERIFY(!model.setupDone());
+        QCOMPARE(model.errorMessage().value_or(QString()), message);
+        QCOMPARE(model.errorDetails(),
+                 pinned ? QStringLiteral("\u201CRivvet64.z64\u201D couldn\u2019t be removed "
+                                         "because you don\u2019t have permission to access it.")
+                        : QStringLiteral("That file is not the right size for a Nintendo 64 game "
+                                         "(2000 KB)."));
+        QCOMPARE(model.setupDone(), pinned);
         QCOMPARE(world.storeRequests(), 0);
     }
 
@@ -247,21 +268,52 @@ private slots:
         QVERIFY(waitForStage(model, Stage::Idle));
     }
 
-    void freshUpdateIsJudgedOnItsFirstRun() {
+    // Only a run of the copy in "Ares" is the first run of an update: it rolls back when it
+    // fails and lets the set-aside copy go when it works. A run of the player's own copy
+    // decides nothing about either.
+    void firstRunAfterAnUpdate_data() {
+        QTest::addColumn<bool>("ownCopy");
+        QTest::addColumn<bool>("runsWell");
+        QTest::addColumn<bool>("oldCopyKept");
+        QTest::addColumn<QString>("messageEnd"); // empty: no message
+        QTest::newRow("our copy fails") << true << false << false
+                                        << "The new Ares did not work, so the previous version "
+                                           "was put back.";
+        QTest::newRow("our copy works") << true << true << false << "";
+        QTest::newRow("the player's copy fails") << false << false << true << "next to ares.";
+        QTest::newRow("the player's copy works") << false << true << true << "";
+    }
+    void firstRunAfterAnUpdate() {
+        QFETCH(bool, ownCopy);
+        QFETCH(bool, runsWell);
+        QFETCH(bool, oldCopyKept);
+        QFETCH(QString, messageEnd);
         TestHome home;
         PathWithoutAres noAres;
-        // A new copy that fails at once, with the previous one set aside.
-        makeFakeAres(Paths::inSupport(Paths::aresName),
-                     {.stderrBytes = "Library not loaded\n", .exitStatus = 134});
+        const FakeAresOptions run =
+            runsWell ? FakeAresOptions{.sleepSeconds = 3.2}
+                     : FakeAresOptions{.stderrBytes = "Library not loaded\n", .exitStatus = 134};
+        // A fresh update: the new copy in "Ares", the previous one set aside.
+        const FakeAres fresh = makeFakeAres(Paths::inSupport(Paths::aresName), run);
         QDir().mkpath(Paths::inSupport(QStringLiteral("Ares-old/previous")));
+        const FakeAres own = makeFakeAres(home.path() + QStringLiteral("/Applications"), run);
+        if (!ownCopy) Settings::setExternalAresPath(own.bundle);
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
         QVERIFY(waitForStage(model, Stage::Idle));
-        QVERIFY(model.errorMessage().value_or(QString()).endsWith(
-            QStringLiteral("The new Ares did not work, so the previous version was put back.")));
-        QVERIFY(QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares/previous"))));
+        QCOMPARE(own.ran(), !ownCopy);
+        const QString message = model.errorMessage().value_or(QString());
+        if (messageEnd.isEmpty())
+            QVERIFY2(!model.errorMessage(), qPrintable(message));
+        else
+            QVERIFY2(message.endsWith(messageEnd), qPrintable(message));
+        QCOMPARE(QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares-old/previous"))),
+                 oldCopyKept);
+        // The new copy stays unless our own run of it failed.
+        QCOMPARE(QFileInfo::exists(fresh.bundle), ownCopy ? runsWell : true);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "Pinned.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "install/Paths.h"
@@ -5,7 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QtTest>
+#include <memory>
+#include <vector>
 
 namespace {
 void touch(const QString& path) {
@@ -52,6 +56,69 @@ private slots:
         QVERIFY(!model.aresVersion());
         QCOMPARE(model.notice().value_or(QString()),
                  QStringLiteral("Everything was deleted. The next click downloads it again."));
+    }
+
+    // Whatever refuses to go stays and is named, one line each; everything else still goes,
+    // and the notice that everything was deleted is not shown.
+    void refusedRemovals_data() {
+        QTest::addColumn<QStringList>("pinned");  // inside the support folder; "settings": the file
+        QTest::addColumn<QStringList>("refused"); // the reset targets named in the details
+        const QString program = QStringLiteral("Ares/ares.app/Contents/MacOS/ares");
+        QTest::newRow("a file deep in Ares") << QStringList{program} << QStringList{"Ares"};
+        QTest::newRow("two entries") << QStringList{program, QStringLiteral("Ares-old/keep/file")}
+                                     << QStringList{"Ares", "Ares-old"};
+        QTest::newRow("the settings") << QStringList{"settings"} << QStringList{"settings"};
+    }
+    void refusedRemovals() {
+        QFETCH(QStringList, pinned);
+        QFETCH(QStringList, refused);
+        TestHome home;
+        touch(Paths::inSupport(QStringLiteral("Ares/ares.app/Contents/MacOS/ares")));
+        touch(Paths::inSupport(QStringLiteral("Ares/ares.app/Contents/Info.plist")));
+        touch(Paths::inSupport(QStringLiteral("Ares-old/keep/file")));
+        touch(Paths::inSupport(QStringLiteral("Ares-old/other")));
+        touch(Paths::inSupport(Paths::gameFileName));
+        touch(Paths::inSupport(Paths::versionFileName));
+        const QString own = home.path() + QStringLiteral("/Applications/ares.app");
+        QDir().mkpath(own);
+        Settings::setExternalAresPath(own);
+        const QString settingsFile = QSettings().fileName();
+
+        std::vector<std::unique_ptr<Pinned>> pins;
+        for (const QString& entry : pinned) {
+            pins.push_back(std::make_unique<Pinned>(
+                entry == QStringLiteral("settings") ? settingsFile : Paths::inSupport(entry)));
+            if (!pins.back()->holds()) QSKIP("this file system refuses nothing");
+        }
+        AppModel model;
+        model.reset();
+
+        QVERIFY(!model.notice());
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("Some downloaded files could not be deleted."));
+        QStringList expected;
+        for (const QString& target : refused)
+            expected << (target == QStringLiteral("settings") ? settingsFile
+                                                              : Paths::inSupport(target));
+        const QStringList lines = model.errorDetails().split(u'\n');
+        QCOMPARE(lines.size(), expected.size());
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(lines[i].startsWith(expected[i] + QStringLiteral(": ")), qPrintable(lines[i]));
+
+        // What refused stays; everything that could go is gone.
+        for (const QString& entry : pinned) {
+            if (entry != QStringLiteral("settings"))
+                QVERIFY(QFileInfo::exists(Paths::inSupport(entry)));
+        }
+        QVERIFY(!QFileInfo::exists(
+            Paths::inSupport(QStringLiteral("Ares/ares.app/Contents/Info.plist"))));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares-old/other"))));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::versionFileName)));
+        // Read from the disk: QSettings keeps an unsaved removal in its own cache.
+        QFile stored(settingsFile);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll().contains("externalAresPath"), refused.contains("settings"));
     }
 
     void resetOnAnEmptyMachine() {

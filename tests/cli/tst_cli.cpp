@@ -1,3 +1,4 @@
+#include "DiskState.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
 #include "RomFixture.h"
@@ -67,6 +68,31 @@ public:
 
     QProcessEnvironment env;
     QProcess process;
+};
+
+// The program beside a cartwheel-unzip that waits for a go-ahead before it unpacks, so a test
+// can act while an unpack is under way. The program is a hard link (a copy across volumes):
+// it looks for its unpacker in its own folder.
+struct SlowUnpacker {
+    explicit SlowUnpacker(const QString& folder)
+        : cartwheel(folder + QStringLiteral("/cartwheel")),
+          started(folder + QStringLiteral("/unpack-started")), go(folder + QStringLiteral("/go")) {
+        const QString built = QCoreApplication::applicationDirPath();
+        QDir().mkpath(folder);
+        if (::link(QFile::encodeName(built + QStringLiteral("/cartwheel")).constData(),
+                   QFile::encodeName(cartwheel).constData()) != 0)
+            QFile::copy(built + QStringLiteral("/cartwheel"), cartwheel);
+        const QString unzip = folder + QStringLiteral("/cartwheel-unzip");
+        writeFile(unzip, QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\n: > '%1'\n"
+                                        "while [ ! -e '%2' ]; do sleep 0.05; done\n"
+                                        "exec '%3' \"$@\"\n")
+                             .arg(started, go, built + QStringLiteral("/cartwheel-unzip"))
+                             .toUtf8());
+        QFile::setPermissions(unzip, QFile::permissions(unzip) | QFileDevice::ExeOwner);
+    }
+    QString cartwheel;
+    QString started;
+    QString go;
 };
 
 const QStringList kFirstRun{QStringLiteral("Getting Ares"), QStringLiteral("Getting the game"),
@@ -231,6 +257,95 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(doneFile); }, 5000));
     }
 
+    // use-ares keeps only what the launcher can start; anything else would hide our own copy
+    // behind a failure on every press.
+    void useAresAcceptsOnlyWhatCanStart_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("a bundle") << "bundle" << true;
+        QTest::newRow("a bundle without its program") << "empty bundle" << false;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("a text file") << "text" << false;
+        QTest::newRow("nothing") << "nothing" << false;
+#ifndef Q_OS_MACOS
+        QTest::newRow("a program") << "program" << true;
+#endif
+    }
+    void useAresAcceptsOnlyWhatCanStart() {
+        QFETCH(QString, kind);
+        QFETCH(bool, accepted);
+        TestHome home;
+        const FakeAres ours = makeFakeAres(Paths::inSupport(Paths::aresName));
+        QString path = home.path() + QStringLiteral("/Apps/ares.app");
+        if (kind == QStringLiteral("bundle")) {
+            path = makeFakeAres(home.path() + QStringLiteral("/Apps")).bundle;
+        } else if (kind == QStringLiteral("empty bundle")) {
+            QDir().mkpath(path + QStringLiteral("/Contents/MacOS"));
+        } else if (kind == QStringLiteral("folder")) {
+            path = home.path() + QStringLiteral("/Apps");
+            QDir().mkpath(path);
+        } else if (kind == QStringLiteral("text")) {
+            path = home.path() + QStringLiteral("/notes.txt");
+            QVERIFY(writeFile(path, "not a program\n"));
+        } else if (kind == QStringLiteral("program")) {
+            path = makeFakeAres(home.path() + QStringLiteral("/Apps")).program;
+        }
+
+        Cartwheel cartwheel(home, nullptr);
+        Run run = cartwheel({QStringLiteral("use-ares"), QStringLiteral("--details"), path});
+        QCOMPARE(run.code, accepted ? 0 : 1);
+        run.err.replace(path, QStringLiteral("{path}"));
+        if (accepted) {
+            QCOMPARE(run.err, QString());
+        } else {
+            QVERIFY2(run.err.startsWith(
+                         QStringLiteral("{path} is not an application that Cartwheel can start.\n"
+                                        "Could not find the program inside ares.app.\n")),
+                     qPrintable(run.err));
+        }
+        run = cartwheel({QStringLiteral("status")});
+        QCOMPARE(run.out.value(1), accepted
+                                       ? QStringLiteral("Emulator: %1 (your own copy)").arg(path)
+                                       : QStringLiteral("Emulator: %1").arg(ours.bundle));
+    }
+
+    // A signal counts only while it can still stop the work: after the download the unpack and
+    // the swap run to their end, and then the update has succeeded.
+    void interruptDuringAnUpdate_data() {
+        QTest::addColumn<bool>("duringUnpack");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("during the download")
+            << false << 130 << "Cancelled. Your current Ares was not changed.";
+        QTest::newRow("during the unpack") << true << 0 << "Ares v146 is installed.";
+    }
+    void interruptDuringAnUpdate() {
+        QFETCH(bool, duringUnpack);
+        QFETCH(int, code);
+        QFETCH(QString, outcome);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        if (!duringUnpack) world.archiveDelayMs = 300;
+        const SlowUnpacker unpacker(home.path() + QStringLiteral("/bin"));
+        Cartwheel cartwheel(home, &world);
+        cartwheel.process.setProgram(unpacker.cartwheel);
+
+        cartwheel.start({QStringLiteral("update")});
+        if (duringUnpack)
+            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(unpacker.started); }, 20000));
+        else
+            QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, 10000));
+        ::kill(pid_t(cartwheel.process.processId()), SIGINT);
+        // Nothing shows that the signal was taken; give the event loop a moment before the
+        // unpack may end.
+        QTest::qWait(500);
+        QVERIFY(writeFile(unpacker.go, QByteArray()));
+        const Run run = cartwheel.finish();
+        QCOMPARE(run.out, (QStringList{QStringLiteral("Getting Ares"), outcome}));
+        QCOMPARE(run.code, code);
+        QCOMPARE(QFileInfo::exists(Paths::inSupport(Paths::aresName)), duringUnpack);
+    }
+
     void gameFileUpdatesAresAndReset() {
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
@@ -250,17 +365,16 @@ private slots:
 
         run = cartwheel({QStringLiteral("check-update")});
         QCOMPARE(run.code, 0);
-        QCOMPARE(run.out, QStringList{QStringLiteral("Version v146 can be downloaded. Your current "
-                                                     "copy is kept until the new one works.")});
+        // Nothing installed yet: no current copy to keep.
+        QCOMPARE(run.out, QStringList{QStringLiteral("Version v146 can be downloaded.")});
         run = cartwheel({QStringLiteral("update")});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out.value(0), QStringLiteral("Getting Ares"));
-        QVERIFY(run.out.value(1).startsWith(QStringLiteral("Ares v146 is installed.")));
+        QCOMPARE(run.out.value(1), QStringLiteral("Ares v146 is installed."));
         run = cartwheel({QStringLiteral("check-update")});
         QCOMPARE(run.out, QStringList{QStringLiteral("Ares v146 is the newest version.")});
 
-        const QString own = home.path() + QStringLiteral("/Apps/ares.app");
-        QDir().mkpath(own);
+        const QString own = makeFakeAres(home.path() + QStringLiteral("/Apps")).bundle;
         run = cartwheel({QStringLiteral("use-ares"), own});
         QCOMPARE(run.code, 0);
         run = cartwheel({QStringLiteral("check-update")});

@@ -113,9 +113,11 @@ private slots:
                      QUrl::fromLocalFile(QStringLiteral("/Applications/My Apps/ares.app"))),
                  QStringLiteral("Found /Applications/My Apps/ares.app. Use it instead of "
                                 "downloading about 80 MB?"));
-        QCOMPARE(texts.updateOfferMessage(QStringLiteral("v147")),
+        QCOMPARE(texts.updateOfferMessage(QStringLiteral("v147"), true),
                  QStringLiteral("Version v147 can be downloaded. Your current copy is kept until "
                                 "the new one works."));
+        QCOMPARE(texts.updateOfferMessage(QStringLiteral("v147"), false),
+                 QStringLiteral("Version v147 can be downloaded."));
     }
 
     void licenceIsTheFileUnchanged() {

@@ -17,6 +17,7 @@ QtObject {
     property var notice: undefined
     property var offerExternal: undefined
     property var updateOffer: undefined
+    property bool updateKeepsCurrentCopy: false
     property bool confirmReset: false
     property bool setupDone: false
     property var aresVersion: undefined

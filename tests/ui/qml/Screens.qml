@@ -44,7 +44,8 @@ CartwheelWindow {
         "09-external-ares": { setupDone: true, usingExternalAres: true,
                               notice: "You are using your own copy of Ares, so update it yourself." },
         "10-dialog-external-offer": { offerExternal: "/Applications/ares.app" },
-        "11-dialog-update-offer": { setupDone: true, aresVersion: "v146", updateOffer: { tag: "v147" } },
+        "11-dialog-update-offer": { setupDone: true, aresVersion: "v146", updateKeepsCurrentCopy: true,
+                                    updateOffer: { tag: "v147" } },
         "12-dialog-reset": { setupDone: true, aresVersion: "v146", confirmReset: true },
         "13-about": { setupDone: true, aresVersion: "v146", showAbout: true },
         "14-footer-scrolled": { setupDone: true, aresVersion: "v146", scrollToEnd: true },
@@ -54,6 +55,7 @@ CartwheelWindow {
         contentView.showAbout = false
         fake.offerExternal = undefined
         fake.updateOffer = undefined
+        fake.updateKeepsCurrentCopy = false
         fake.confirmReset = false
         fake.stage = 0
         fake.fraction = undefined

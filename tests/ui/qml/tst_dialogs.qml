@@ -133,6 +133,26 @@ Item {
             compare(model.callNames(), [])
         }
 
+        // The model decides whether there is a current copy to keep; the question only shows it.
+        function test_updateOfferText_data() {
+            return [
+                { tag: "a copy to keep", keeps: true,
+                  text: "Version v147 can be downloaded. Your current copy is kept until the new one works." },
+                { tag: "nothing installed", keeps: false, text: "Version v147 can be downloaded." },
+            ]
+        }
+        function test_updateOfferText(data) {
+            const dialog = view.updateOfferDialog
+            model.updateKeepsCurrentCopy = data.keeps
+            openWith(dialog, "updateOffer", { tag: "v147" })
+            compare(messageOf(dialog), data.text)
+            // Shown as it was when the question opened.
+            model.updateKeepsCurrentCopy = !data.keeps
+            compare(messageOf(dialog), data.text)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !dialog.visible)
+        }
+
         function test_updateOffer_data() {
             return [
                 { tag: "update", answer: "update", calls: ["installUpdate"] },
@@ -145,8 +165,6 @@ Item {
             verify(!dialog.visible)
             openWith(dialog, "updateOffer", { tag: "v147" })
             compare(dialog.title, "A newer Ares is available")
-            compare(messageOf(dialog),
-                    "Version v147 can be downloaded. Your current copy is kept until the new one works.")
             const update = button(dialog, "update")
             const notNow = button(dialog, "notNow")
             compare([update.text, notNow.text], ["Update", "Not now"])
