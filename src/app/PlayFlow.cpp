@@ -15,6 +15,7 @@
 
 void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) {
     if (m_stage != Stage::Idle) return;
+    recover();
     clearMessages();
     m_task = makeCancelHandle();
     // The coroutine runs at once up to its first wait and sets the stage there, so a second

@@ -10,6 +10,7 @@
 
 void AppModel::checkForUpdate() {
     if (m_stage != Stage::Idle) return;
+    recover();
     if (m_usingExternalAres) {
         setNotice(Texts::ownCopy);
         emit updateCheckFinished();
@@ -39,6 +40,7 @@ QCoro::Task<void> AppModel::runUpdateCheck() {
 
 void AppModel::installUpdate(AresRelease release) {
     if (m_stage != Stage::Idle) return;
+    recover();
     clearMessages();
     m_task = makeCancelHandle();
     runInstallUpdate(std::move(release), m_task);

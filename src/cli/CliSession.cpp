@@ -155,6 +155,7 @@ int CliSession::addGame() {
 }
 
 int CliSession::useAres() {
+    m_model->recover();
     const QString path = QFileInfo(m_options.argument).absoluteFilePath();
     if (!QFileInfo::exists(path)) {
         err(CliTexts::notAnApp.arg(path));
@@ -184,6 +185,7 @@ int CliSession::reset() {
 }
 
 int CliSession::status() {
+    m_model->recover();
     out(CliTexts::statusSupport.arg(Paths::support()));
     const auto app = m_model->locateAres();
     out(app ? CliTexts::statusEmulator.arg(*app) +
