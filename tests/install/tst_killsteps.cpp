@@ -222,6 +222,9 @@ private slots:
         QTest::newRow("update of a copy without its own tag")
             << "update" << kV1Untagged << QList<Outcome>{{1, 0}, {2, 1}} << Outcome{2, 1}
             << QStringList{"Ares -> Ares-old", "Ares-new -> Ares"};
+        QTest::newRow("update while a previous copy is kept")
+            << "update" << kV1V2 << QList<Outcome>{{2, 1}, {2, 0}, {2, 2}} << Outcome{2, 2}
+            << QStringList{"Ares -> Ares-old", "Ares-new -> Ares"};
         QTest::newRow("rollback") << "rollback" << kV1V2 << QList<Outcome>{{2, 1}, {1, 0}}
                                   << Outcome{1, 0} << QStringList{"Ares-old -> Ares"};
         QTest::newRow("discarding the previous copy")
