@@ -4,6 +4,7 @@
 #include "app/Texts.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "install/Recovery.h"
 #include "platform/Settings.h"
 
 #include <QFileInfo>
@@ -36,6 +37,11 @@ QString AppModel::stageLabel(Stage stage) {
         return QStringLiteral("Playing...");
     }
     return {};
+}
+
+void AppModel::recover() {
+    Recovery::run();
+    refreshState();
 }
 
 void AppModel::refreshState() {

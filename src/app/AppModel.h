@@ -102,6 +102,9 @@ public:
     Q_INVOKABLE void reset();
 
     // --- Operations every command uses ---
+    // Puts right what a killed process left in the support folder, then refreshes the state.
+    // Every command that looks at the emulator starts with it.
+    void recover();
     void refreshState();
     std::optional<QString> locateAres() const;
     std::optional<QString> externalPreference() const;

@@ -15,6 +15,7 @@
 
 void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) {
     if (m_stage != Stage::Idle) return;
+    recover();
     clearMessages();
     m_task = makeCancelHandle();
     m_taskCancelled = false;

@@ -3,24 +3,26 @@
 
 #include "app/Texts.h"
 #include "install/Paths.h"
+#include "install/Recovery.h"
 #include "platform/FileRemoval.h"
 #include "platform/Settings.h"
 
 namespace {
 
-// What a reset deletes. Work folders and parked failed copies are left alone on purpose.
+// What a reset deletes: what was downloaded, and what interrupted work left behind.
 QStringList resetTargets() {
     QStringList targets;
     for (const QString& name : {Paths::aresName, Paths::aresOldName, Paths::aresNewName,
                                 Paths::gameFileName, Paths::versionFileName})
         targets << Paths::inSupport(name);
-    return targets;
+    return targets + Recovery::leftovers();
 }
 
 } // namespace
 
 void AppModel::reset() {
     if (m_stage != Stage::Idle) return;
+    recover();
     // 1. Each target goes on its own: one that refuses does not keep the others.
     QStringList refusals;
     for (const QString& target : resetTargets()) {

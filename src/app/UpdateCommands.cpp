@@ -11,6 +11,7 @@
 
 void AppModel::checkForUpdate() {
     if (m_stage != Stage::Idle) return;
+    recover();
     if (m_usingExternalAres) {
         setNotice(Texts::ownCopy);
         emit updateCheckFinished();
@@ -40,6 +41,7 @@ QCoro::Task<void> AppModel::runUpdateCheck() {
 
 void AppModel::installUpdate(AresRelease release) {
     if (m_stage != Stage::Idle) return;
+    recover();
     clearMessages();
     m_task = makeCancelHandle();
     m_taskCancelled = false;

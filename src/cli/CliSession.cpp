@@ -154,6 +154,7 @@ int CliSession::addGame() {
 }
 
 int CliSession::useAres() {
+    m_model->recover();
     m_model->adoptAres(m_options.argument);
     return outcome();
 }
@@ -178,6 +179,7 @@ int CliSession::reset() {
 }
 
 int CliSession::status() {
+    m_model->recover();
     out(CliTexts::statusSupport.arg(Paths::support()));
     const auto app = m_model->locateAres();
     out(app ? CliTexts::statusEmulator.arg(*app) +

@@ -16,6 +16,8 @@ namespace AresInstaller {
 
 // --- Installed state (never fail; a problem yields none) ---
 std::optional<QString> installedVersion();
+// A tag file's content, trimmed; none when missing, unreadable, not UTF-8 or blank.
+std::optional<QString> readTag(const QString& path);
 // The places an already-installed emulator is looked for, in order.
 QStringList externalCandidates();
 std::optional<QString> externalApp();

@@ -3,7 +3,7 @@
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
-#include "install/VersionRecord.h"
+#include "install/Swap.h"
 #include "net/FileDownloader.h"
 #include "net/LaterDeleter.h"
 #include "platform/PlatformError.h"
@@ -28,17 +28,6 @@ fs::path fsPath(const QString& path) {
 void removeQuietly(const QString& path) {
     std::error_code ec;
     fs::remove_all(fsPath(path), ec);
-}
-
-bool exists(const QString& path) {
-    std::error_code ec;
-    return fs::exists(fsPath(path), ec);
-}
-
-void move(const QString& from, const QString& to) {
-    std::error_code ec;
-    fs::rename(fsPath(from), fsPath(to), ec);
-    if (ec) throw PlatformError::fromFileSystem(ec, from, Action::Write);
 }
 
 // Deletes the work folder however the install ends.
@@ -90,7 +79,6 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
     // From here on a cancel is not looked at: the unpack and the swap run to their end.
     const QString fresh = Paths::inSupport(Paths::aresNewName);
     const QString current = Paths::inSupport(Paths::aresName);
-    const QString previous = Paths::inSupport(Paths::aresOldName);
 
     removeQuietly(fresh);
     std::error_code ec;
@@ -108,22 +96,7 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
             QStringLiteral("The Ares download did not contain ares.app. Please try again."));
     }
 
-    // Only one previous copy is kept.
-    removeQuietly(previous);
-    const bool hadCurrent = exists(current);
-    if (hadCurrent) {
-        move(current, previous);
-        VersionRecord::keepWith(previous);
-    }
-    try {
-        move(fresh, current);
-    } catch (...) {
-        // Only a copy this install moved aside goes back; a stale one that survived its
-        // deletion stays where it is.
-        if (hadCurrent) fs::rename(fsPath(previous), fsPath(current), ec);
-        throw;
-    }
-    VersionRecord::write(release.tag);
+    Swap::putNewCopyInPlace(release.tag);
 
     const auto app = findApp(current);
     if (!app) throw AppError(QStringLiteral("Ares was unpacked but ares.app could not be found."));

@@ -12,7 +12,11 @@
 namespace AresInstaller {
 
 std::optional<QString> installedVersion() {
-    QFile file(Paths::inSupport(Paths::versionFileName));
+    return readTag(Paths::inSupport(Paths::versionFileName));
+}
+
+std::optional<QString> readTag(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -48,12 +52,16 @@ std::optional<QString> externalApp(const QStringList& candidates) {
 namespace {
 
 constexpr int kDeepestLevel = 5;
+// Where archives made on macOS keep resource forks as "._" files; ditto folds it away, other
+// unpackers may not. A copy of the bundle in there is never the real one.
+const QString kMacMetadataFolder = QStringLiteral("__MACOSX");
 
 std::optional<QString> walk(const QString& folder, int level) {
     // No QDir::Hidden: hidden entries are neither returned nor entered.
     const QFileInfoList entries = QDir(folder).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::NoSort);
     for (const QFileInfo& entry : entries) {
+        if (entry.fileName() == kMacMetadataFolder) continue;
         if (entry.fileName() == Paths::appBundleName) return entry.absoluteFilePath();
         if (level < kDeepestLevel && entry.isDir() && !entry.isSymLink()) {
             if (auto found = walk(entry.absoluteFilePath(), level + 1)) return found;

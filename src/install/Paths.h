@@ -10,7 +10,12 @@ inline const QString aresName = QStringLiteral("Ares");
 inline const QString aresNewName = QStringLiteral("Ares-new");
 inline const QString aresOldName = QStringLiteral("Ares-old");
 inline const QString aresFailedPrefix = QStringLiteral("Ares-failed-");
+// A copy renamed aside on its way to deletion.
+inline const QString aresDeletingPrefix = QStringLiteral("Ares-deleting-");
 inline const QString versionFileName = QStringLiteral("ares-version.txt");
+// Inside each emulator copy folder: that copy's release tag. Hidden, so the bundle search
+// never looks at it.
+inline const QString keptTagName = QStringLiteral(".ares-version.txt");
 inline const QString gameFileName = QStringLiteral("Rivvet64.z64");
 // A game file being copied in, "{prefix}{UUID}", renamed to gameFileName once whole.
 inline const QString gameTempPrefix = QStringLiteral("Rivvet64.z64-adding-");

@@ -1,41 +1,31 @@
 // After the first run of a freshly installed copy: put the previous copy back, or let it go.
 #include "install/AresInstaller.h"
+#include "install/DiskSteps.h"
 #include "install/Paths.h"
 #include "install/VersionRecord.h"
 
-#include <filesystem>
+#include <QFileInfo>
 
 namespace AresInstaller {
 
-namespace fs = std::filesystem;
-
-namespace {
-fs::path inSupport(const QString& name) {
-    return fs::path(Paths::inSupport(name).toStdString());
-}
-} // namespace
-
 bool rollback() {
-    std::error_code ec;
-    const fs::path current = inSupport(Paths::aresName);
-    const fs::path previous = inSupport(Paths::aresOldName);
-    if (!fs::exists(previous, ec)) return false;
+    const QString current = Paths::inSupport(Paths::aresName);
+    const QString previous = Paths::inSupport(Paths::aresOldName);
+    if (!QFileInfo::exists(previous)) return false;
 
     // The failed copy moves aside first, so the previous copy is never deleted: if the second
-    // move fails, both copies are still on disk.
-    const fs::path parking = inSupport(Paths::aresFailedPrefix + Paths::newUuidText());
-    fs::rename(current, parking, ec);
-    if (ec) return false;
-    fs::rename(previous, current, ec);
-    if (ec) return false;
-    VersionRecord::restoreFrom(Paths::inSupport(Paths::aresName));
-    fs::remove_all(parking, ec);
+    // move fails, both copies are still on disk. A kill between the two moves leaves "Ares"
+    // missing beside "Ares-old", which Recovery finishes the same way.
+    const QString parking = Paths::inSupport(Paths::aresFailedPrefix + Paths::newUuidText());
+    if (!DiskSteps::tryMove(current, parking)) return false;
+    if (!DiskSteps::tryMove(previous, current)) return false;
+    VersionRecord::restoreFrom(current);
+    DiskSteps::remove(parking);
     return true;
 }
 
 void discardOldCopy() {
-    std::error_code ec;
-    fs::remove_all(inSupport(Paths::aresOldName), ec);
+    DiskSteps::discardFolder(Paths::inSupport(Paths::aresOldName));
 }
 
 } // namespace AresInstaller

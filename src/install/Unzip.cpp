@@ -4,6 +4,8 @@
 #include "install/AresInstaller.h"
 
 #include "errors/FriendlyError.h"
+#include "install/ArchiveCheck.h"
+#include "install/DiskSteps.h"
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>
@@ -63,7 +65,9 @@ private:
 } // namespace
 
 QCoro::Task<void> unzip(QString archive, QString destination) {
-    return unzipWith(unzipProgram(), std::move(archive), std::move(destination));
+    // Before the unpacker writes anything: it cannot be stopped once it runs.
+    ArchiveCheck::check(archive, destination);
+    co_await unzipWith(unzipProgram(), std::move(archive), std::move(destination));
 }
 
 QCoro::Task<void> unzipWith(QString program, QString archive, QString destination) {
@@ -72,6 +76,13 @@ QCoro::Task<void> unzipWith(QString program, QString archive, QString destinatio
     process.setArguments({QStringLiteral("-x"), QStringLiteral("-k"), archive, destination});
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    // cartwheel-unzip ends with the process that started it; this tells it which one that is.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("CARTWHEEL_UNZIP_PARENT"),
+                       QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
+    QObject::connect(&process, &QProcess::started,
+                     [] { DiskSteps::passed(QStringLiteral("unpacker started")); });
 #ifdef Q_OS_UNIX
     // Once started the unpack runs to its end: a terminal's Ctrl-C is for us, not for it.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
@@ -89,7 +100,7 @@ QCoro::Task<void> unzipWith(QString program, QString archive, QString destinatio
     const QString text = decodeUtf8OrEmpty(process.readAllStandardError());
     if (text.toLower().contains(QStringLiteral("no space")))
         throw AppError(FriendlyError::diskFullMessage, text);
-    throw AppError(QStringLiteral("Could not unpack Ares. The download may be damaged."), text);
+    throw AppError(ArchiveCheck::damagedMessage, text);
 }
 
 } // namespace AresInstaller

@@ -1,47 +1,55 @@
 #include "install/VersionRecord.h"
 
 #include "install/AresInstaller.h"
+#include "install/DiskSteps.h"
 #include "install/Paths.h"
+#include "platform/PlatformError.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace VersionRecord {
 
 namespace {
-// Hidden, so the bundle search never looks at it.
-const QString kKeptName = QStringLiteral("/.ares-version.txt");
+
+QString recordPath() {
+    return Paths::inSupport(Paths::versionFileName);
+}
+
+QString keptPath(const QString& folder) {
+    return folder + u'/' + Paths::keptTagName;
+}
+
 } // namespace
 
 void write(const QString& tag) {
-    QSaveFile file(Paths::inSupport(Paths::versionFileName));
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(tag.toUtf8());
-    file.commit();
+    try {
+        DiskSteps::writeAtomically(recordPath(), tag.toUtf8());
+    } catch (const PlatformError&) {
+    }
 }
 
-void keepWith(const QString& folder) {
-    const auto tag = AresInstaller::installedVersion();
-    if (!tag) return;
-    QSaveFile file(folder + kKeptName);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(tag->toUtf8());
-    file.commit();
+void forget() {
+    if (QFile::exists(recordPath())) DiskSteps::remove(recordPath());
+}
+
+std::optional<QString> tagOf(const QString& folder) {
+    return AresInstaller::readTag(keptPath(folder));
+}
+
+void keepIn(const QString& folder, const QString& tag) {
+    DiskSteps::writeAtomically(keptPath(folder), tag.toUtf8());
+}
+
+void keepInstalledTagIn(const QString& folder) {
+    if (tagOf(folder)) return;
+    if (const auto installed = AresInstaller::installedVersion()) keepIn(folder, *installed);
 }
 
 void restoreFrom(const QString& folder) {
-    QFile kept(folder + kKeptName);
-    if (kept.open(QIODevice::ReadOnly)) {
-        const QString tag = QString::fromUtf8(kept.readAll()).trimmed();
-        kept.close();
-        kept.remove();
-        if (!tag.isEmpty()) {
-            write(tag);
-            return;
-        }
-    }
-    // The copy that is back came with no known tag: claiming the failed one's would be wrong.
-    QFile::remove(Paths::inSupport(Paths::versionFileName));
+    if (const auto tag = tagOf(folder))
+        write(*tag);
+    else
+        forget();
 }
 
 } // namespace VersionRecord

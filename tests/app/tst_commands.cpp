@@ -29,8 +29,12 @@ public:
     }
 };
 
+// An installed copy of that release: the version file names it, as does the copy itself.
 void writeVersion(const QString& tag) {
-    QDir().mkpath(Paths::support());
+    QDir().mkpath(Paths::inSupport(Paths::aresName));
+    QFile kept(Paths::inSupport(Paths::aresName) + u'/' + Paths::keptTagName);
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write(tag.toUtf8());
     QFile file(Paths::inSupport(Paths::versionFileName));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(tag.toUtf8());

@@ -24,7 +24,7 @@ class TestReset : public QObject {
 private slots:
     void initTestCase() { useTestApplicationNames(); }
 
-    void deletesExactlyTheFiveEntries() {
+    void deletesTheNamedEntriesAndLeftovers() {
         TestHome home;
         QDir().mkpath(Paths::inSupport(QStringLiteral("Ares/ares.app/Contents/MacOS")));
         QDir().mkpath(Paths::inSupport(QStringLiteral("Ares-old/ares.app")));
@@ -34,6 +34,10 @@ private slots:
         const QString work = Paths::newWorkDir(QStringLiteral("download-ares"));
         touch(work + QStringLiteral("/ares.zip"));
         QDir().mkpath(Paths::inSupport(QStringLiteral("Ares-failed-1234")));
+        touch(Paths::inSupport(QStringLiteral("download-game-5678/Rivvet64.z64")));
+        touch(Paths::inSupport(QStringLiteral("Ares-deleting-9ABC/ares.app/x")));
+        touch(Paths::inSupport(QStringLiteral("ares-version.txt.DEF0")));
+        touch(Paths::inSupport(QStringLiteral("notes.txt"))); // not ours: stays
         const QString own = home.path() + QStringLiteral("/Applications/ares.app");
         QDir().mkpath(own);
         Settings::setExternalAresPath(own);
@@ -46,8 +50,7 @@ private slots:
         QStringList left =
             QDir(Paths::support()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
         left.sort();
-        QCOMPARE(left,
-                 (QStringList{QStringLiteral("Ares-failed-1234"), QFileInfo(work).fileName()}));
+        QCOMPARE(left, QStringList{QStringLiteral("notes.txt")});
         QVERIFY(QFileInfo::exists(own));
         QVERIFY(!Settings::externalAresPath());
         QVERIFY(Settings::fullscreen());

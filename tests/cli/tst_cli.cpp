@@ -95,6 +95,11 @@ struct SlowUnpacker {
     QString go;
 };
 
+bool writeText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
 const QStringList kFirstRun{QStringLiteral("Getting Ares"), QStringLiteral("Getting the game"),
                             QStringLiteral("Starting"), QStringLiteral("Playing...")};
 
@@ -139,6 +144,26 @@ private slots:
         QVERIFY2(status.contains(QStringLiteral("Version: v146")), qPrintable(status));
         QVERIFY(status.contains(QStringLiteral("Game: stored")));
         QVERIFY(status.contains(QStringLiteral("Fullscreen: on")));
+    }
+
+    // A Cartwheel killed between the two moves of an update left no "Ares"; the next command
+    // puts the previous copy back and names it by its own tag.
+    void statusAfterAKilledUpdate() {
+        TestHome home;
+        const QString support = home.path() + QStringLiteral("/.local/share/Rivvet64 Player");
+        makeFakeAres(support + QStringLiteral("/Ares-old"));
+        makeFakeAres(support + QStringLiteral("/Ares-new"));
+        QVERIFY(writeText(support + QStringLiteral("/Ares-old/.ares-version.txt"), "v145"));
+        QVERIFY(writeText(support + QStringLiteral("/Ares-new/.ares-version.txt"), "v146"));
+        QVERIFY(writeText(support + QStringLiteral("/ares-version.txt"), "v145"));
+        Cartwheel cartwheel(home, nullptr);
+        const Run run = cartwheel({QStringLiteral("status")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out.value(1),
+                 QStringLiteral("Emulator: ") + support + QStringLiteral("/Ares/ares.app"));
+        QCOMPARE(run.out.value(2), QStringLiteral("Version: v145"));
+        QCOMPARE(QDir(support).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({"Ares", "ares-version.txt"}));
     }
 
     void failedRunExitsWithOne() {

@@ -167,6 +167,7 @@ private slots:
     void rollbackToACopyOfUnknownVersionForgetsTheTag() {
         QVERIFY(installFirst());
         QFile::remove(inSupport("ares-version.txt"));
+        QFile::remove(inSupport("Ares/.ares-version.txt"));
         QVERIFY(install(publish(2)).value);
         QCOMPARE(versionFile(), QByteArray("v2"));
         QVERIFY(AresInstaller::rollback());
@@ -376,8 +377,8 @@ private slots:
         QVERIFY(error.has_value());
         QCOMPARE(error->message(),
                  QStringLiteral("Your disk is full. Free some space and try again."));
-        QVERIFY2(error->details().contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
-                 qPrintable(error->details()));
+        // Refused from the archive's directory, before anything was written.
+        QVERIFY2(error->details().startsWith("unpacking needs "), qPrintable(error->details()));
         QCOMPARE(treeOf(Paths::support()), before);
     }
 };

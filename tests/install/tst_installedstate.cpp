@@ -115,6 +115,8 @@ private slots:
         QTest::newRow("hidden deeper") << "a/.b/ares.app" << false;
         QTest::newRow("other case") << "a/Ares.app" << false;
         QTest::newRow("longer name") << "a/ares.app.bak" << false;
+        QTest::newRow("macOS metadata folder") << "__MACOSX/ares-v146/ares.app" << false;
+        QTest::newRow("metadata folder deeper") << "ares-v146/__MACOSX/ares.app" << false;
     }
     void findApp() {
         QFETCH(QString, bundle);

@@ -4,12 +4,17 @@
 #include "support/TestHome.h"
 #include "support/ZipBuilder.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -18,16 +23,24 @@ struct Run {
     QString stderrText;
 };
 
-Run unzipTool(const QStringList& arguments) {
+Run unzipTool(const QStringList& arguments,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(AresInstaller::unzipProgram(), arguments);
     if (!process.waitForFinished(60000)) return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-Run unzipTool(const QString& archive, const QString& destination) {
-    return unzipTool({QStringLiteral("-x"), QStringLiteral("-k"), archive, destination});
+Run unzipTool(const QString& archive, const QString& destination,
+              const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    return unzipTool({QStringLiteral("-x"), QStringLiteral("-k"), archive, destination},
+                     environment);
+}
+
+bool processEnded(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 unsigned modeOf(const QString& path) {
@@ -293,6 +306,117 @@ private slots:
                  qPrintable(run.stderrText));
         QVERIFY(run.stderrText.contains("\"big.bin\""));
         QCOMPARE(entryNames(small + "/out"), QStringList({"small.txt"}));
+    }
+
+    void skipsMacMetadata() {
+        const QString archive = sandbox("mac.zip");
+        ZipBuilder zip(archive);
+        zip.dir("__MACOSX/")
+            .dir("__MACOSX/ares-v1/")
+            .dir("__MACOSX/ares-v1/ares.app/")
+            .file("__MACOSX/ares-v1/._README.txt", "resource fork")
+            .dir("ares-v1/")
+            .file("ares-v1/README.txt", "ares v1")
+            .file("ares-v1/._README.txt", "resource fork")
+            .file("._top", "resource fork");
+        QVERIFY(zip.close());
+        const Run run = unzipTool(archive, sandbox("out"));
+        QCOMPARE(run.stderrText, QString());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(treeOf(sandbox("out")), QStringList({"ares-v1/", "ares-v1/README.txt"}));
+    }
+
+    // Declared sizes can lie, so the tool counts what it writes. The total limit is lowered
+    // through the environment; the ratio limit applies from 100 MB on.
+    void stopsWritingPastItsLimits_data() {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QByteArray>("limit"); // CARTWHEEL_UNPACK_LIMIT, empty: unset
+        QTest::addColumn<QString>("reason");   // empty: unpacked
+        QTest::newRow("under a lowered total")
+            << qint64(900'000) << QByteArray("1000000") << QString();
+        QTest::newRow("past a lowered total") << qint64(1'100'000) << QByteArray("1000000")
+                                              << "the archive unpacks to more than 1000000 bytes";
+        QTest::newRow("a higher total is not taken")
+            << qint64(1'100'000) << QByteArray("99999999999999") << QString();
+        QTest::newRow("past 100 MB at over 100 times the archive")
+            << qint64(110'000'000) << QByteArray()
+            << "the archive unpacks to more than 100 times its own size";
+    }
+    void stopsWritingPastItsLimits() {
+        QFETCH(qint64, bytes);
+        QFETCH(QByteArray, limit);
+        QFETCH(QString, reason);
+        const QString archive = sandbox("bomb.zip");
+        {
+            ZipBuilder zip(archive, ZipBuilder::Compression::Deflate);
+            zip.file("first.txt", "first").file("zeros.bin", QByteArray(bytes, '\0'));
+            QVERIFY(zip.close());
+        }
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("CARTWHEEL_UNPACK_LIMIT");
+        if (!limit.isEmpty()) environment.insert("CARTWHEEL_UNPACK_LIMIT", limit);
+
+        const Run run = unzipTool(archive, sandbox("out"), environment);
+        if (reason.isEmpty()) {
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(QFileInfo(sandbox("out/zeros.bin")).size(), bytes);
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.stderrText, "cartwheel-unzip: " + reason + "\n");
+        // The file it stopped in is not left behind.
+        QCOMPARE(entryNames(sandbox("out")), QStringList({"first.txt"}));
+    }
+
+    // The parent is a shell that starts the tool on a FIFO nobody writes to, so the tool waits
+    // until it is ended. Killing the shell must end the tool too.
+    void endsWithItsParent() {
+        const QString fifo = sandbox("never.zip");
+        QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+        // An orphaned tool is reparented to this process, which can then see it end.
+        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        const QString pidFile = sandbox("tool.pid");
+        const QString script =
+            QStringLiteral("CARTWHEEL_UNZIP_PARENT=$$ \"%1\" -x -k \"%2\" \"%3\" & "
+                           "echo $! > \"%4\"; wait")
+                .arg(AresInstaller::unzipProgram(), fifo, sandbox("out"), pidFile);
+        QProcess shell;
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
+        QVERIFY(shell.waitForStarted());
+        QDeadlineTimer deadline(30000);
+        while (readFile(pidFile).trimmed().isEmpty() && !deadline.hasExpired())
+            QTest::qWait(10);
+        const pid_t tool = pid_t(readFile(pidFile).trimmed().toLongLong());
+        QVERIFY(tool > 0);
+        QVERIFY(!processEnded(tool));
+
+        ::kill(pid_t(shell.processId()), SIGKILL);
+        QVERIFY(shell.waitForFinished());
+        // The tool is ours now (subreaper): wait for its end. The bound only keeps a failure
+        // from hanging the suite.
+        int status = 0;
+        pid_t reaped = 0;
+        while ((reaped = ::waitpid(tool, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+            QTest::qWait(10);
+        if (reaped != tool) ::kill(tool, SIGKILL);
+        QVERIFY2(reaped == tool, "cartwheel-unzip outlived its parent");
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGKILL);
+    }
+
+    void refusesToStartForAParentThatIsGone() {
+        const QString archive = sandbox("a.zip");
+        ZipBuilder zip(archive);
+        zip.file("top.txt", "top");
+        QVERIFY(zip.close());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // Not the test: the program that named itself has ended, and this is someone else.
+        environment.insert("CARTWHEEL_UNZIP_PARENT", "1");
+        const Run run = unzipTool(archive, sandbox("out"), environment);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.stderrText,
+                 QStringLiteral("cartwheel-unzip: the program that started it has ended\n"));
+        QVERIFY(!QFileInfo::exists(sandbox("out")));
     }
 
     void refusesOtherArguments_data() {

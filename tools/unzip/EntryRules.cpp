@@ -55,4 +55,12 @@ std::string checkSymlink(const std::string& linkPath, const std::string& target)
     return {};
 }
 
+bool isMacMetadata(const std::string& path) {
+    const std::vector<std::string> parts = components(path);
+    for (const std::string& part : parts) {
+        if (part == "__MACOSX") return true;
+    }
+    return !parts.empty() && parts.back().rfind("._", 0) == 0;
+}
+
 } // namespace EntryRules

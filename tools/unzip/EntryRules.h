@@ -15,4 +15,8 @@ std::string checkPath(const std::string& path);
 // then "x" -> "up/..").
 std::string checkSymlink(const std::string& linkPath, const std::string& target);
 
+// True for what archives made on macOS carry beside the real files and ditto folds away: any
+// entry inside a "__MACOSX" folder, and AppleDouble "._name" files. They are skipped.
+bool isMacMetadata(const std::string& path);
+
 } // namespace EntryRules

@@ -48,7 +48,8 @@ std::string reason(archive* a, bool systemErrno) {
 
 class Extractor {
 public:
-    Extractor() : m_reader(archive_read_new()), m_writer(archive_write_disk_new()) {
+    explicit Extractor(const Limits& limits)
+        : m_limits(limits), m_reader(archive_read_new()), m_writer(archive_write_disk_new()) {
         archive_read_support_format_zip(m_reader);
         archive_write_disk_set_options(m_writer, kWriteFlags);
     }
@@ -64,6 +65,8 @@ public:
     void open(const char* archive) {
         if (archive_read_open_filename(m_reader, archive, 64 * 1024) != ARCHIVE_OK)
             fail("cannot open the archive: " + reason(m_reader, true));
+        struct stat st;
+        if (::stat(archive, &st) == 0) m_archiveSize = st.st_size;
     }
 
     void extractAll() {
@@ -85,6 +88,8 @@ private:
         if (!rawName) fail("an entry name cannot be read");
         const std::string name = rawName;
         check(name, EntryRules::checkPath(name));
+        // Left unread: the next header skips its data.
+        if (EntryRules::isMacMetadata(name)) return;
         if (archive_entry_hardlink(entry)) check(name, "hard links are not allowed");
 
         const auto type = archive_entry_filetype(entry);
@@ -120,10 +125,22 @@ private:
             // A bad checksum is only a warning to libarchive; the file is damaged all the same.
             if (r < ARCHIVE_OK)
                 fail("cannot read " + printable(name) + ": " + reason(m_reader, false));
+            allowWrite(size);
             // A full disk comes back as ARCHIVE_WARN with errno ENOSPC.
             if (archive_write_data_block(m_writer, buffer, size, offset) < ARCHIVE_OK)
                 fail("cannot write " + printable(name) + ": " + reason(m_writer, true));
         }
+    }
+
+    // Stops before the total written would pass a limit.
+    void allowWrite(size_t size) {
+        m_written += (long long)size;
+        if (m_written > m_limits.totalBytes)
+            fail("the archive unpacks to more than " + std::to_string(m_limits.totalBytes) +
+                 " bytes");
+        if (m_written > m_limits.ratioFrom && m_written > m_limits.ratio * m_archiveSize)
+            fail("the archive unpacks to more than " + std::to_string(m_limits.ratio) +
+                 " times its own size");
     }
 
     // Nothing is written through a symbolic link, whatever libarchive's own check lets by:
@@ -142,16 +159,19 @@ private:
         if (!problem.empty()) fail("refusing " + printable(name) + ": " + problem);
     }
 
+    Limits m_limits;
     archive* m_reader;
     archive* m_writer;
     std::string m_partialFile;
+    long long m_archiveSize = 0;
+    long long m_written = 0;
 };
 
 } // namespace
 
-std::string run(const char* archive, const char* destination) {
+std::string run(const char* archive, const char* destination, const Limits& limits) {
     try {
-        Extractor extractor;
+        Extractor extractor(limits);
         // Opened before the chdir, so a relative archive path still means what the caller meant.
         extractor.open(archive);
 
