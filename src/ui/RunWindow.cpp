@@ -2,7 +2,7 @@
 
 #include "DialogFilePicker.h"
 #include "app/AppModel.h"
-#include "cli/Cli.h"
+#include "entry/AppNames.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ void useDarkWidgets() {
 int runWindow(int argc, char** argv, const CliOptions& options) {
     // QApplication rather than QGuiApplication: the open panel is a QFileDialog.
     QApplication app(argc, argv);
-    Cli::setApplicationNames();
+    AppNames::set();
     QApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
     QApplication::setDesktopFileName(QStringLiteral("cartwheel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cartwheel/cartwheel.svg")));

@@ -1,4 +1,4 @@
-#include "cli/CliOptions.h"
+#include "entry/CliOptions.h"
 
 #include <QHash>
 
