@@ -9,6 +9,8 @@
 
 void AppModel::reset() {
     if (m_stage != Stage::Idle) return;
+    const SupportFolderLock lock = lockForChange();
+    if (!lock) return;
     // Work folders and parked failed copies are left alone on purpose.
     for (const QString& name : {Paths::aresName, Paths::aresOldName, Paths::aresNewName,
                                 Paths::gameFileName, Paths::versionFileName}) {

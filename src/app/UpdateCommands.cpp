@@ -40,15 +40,19 @@ QCoro::Task<void> AppModel::runUpdateCheck() {
 void AppModel::installUpdate(AresRelease release) {
     if (m_stage != Stage::Idle) return;
     clearMessages();
+    SupportFolderLock lock = lockForChange();
+    if (!lock) return;
     m_task = makeCancelHandle();
-    runInstallUpdate(std::move(release), m_task);
+    runInstallUpdate(std::move(lock), std::move(release), m_task);
 }
 
 void AppModel::installUpdate(const QVariant& release) {
     if (release.canConvert<AresRelease>()) installUpdate(release.value<AresRelease>());
 }
 
-QCoro::Task<void> AppModel::runInstallUpdate(AresRelease release, CancelHandle cancel) {
+QCoro::Task<void> AppModel::runInstallUpdate(SupportFolderLock lock, AresRelease release,
+                                             CancelHandle cancel) {
+    const SupportFolderLock held = std::move(lock);
     setStage(Stage::GettingAres);
     beginProgress();
     try {
@@ -67,14 +71,26 @@ QCoro::Task<void> AppModel::runInstallUpdate(AresRelease release, CancelHandle c
 }
 
 void AppModel::adoptAres(const QString& location) {
+    const SupportFolderLock lock = lockForChange();
+    if (!lock) return;
+    storeExternalAres(location);
+}
+
+void AppModel::storeExternalAres(const QString& location) {
     Settings::setExternalAresPath(QFileInfo(location).absoluteFilePath());
     refreshState();
 }
 
 void AppModel::useExistingAres(const QString& location) {
-    adoptAres(location);
+    // Only an idle model asks the question; busy, it would play nothing with the new choice.
+    if (m_stage != Stage::Idle) return;
+    SupportFolderLock lock = lockForChange();
+    if (!lock) return;
+    storeExternalAres(location);
     auto rom = std::exchange(m_pendingROM, std::nullopt);
-    start(std::move(rom), false);
+    // The lock goes on to the flow, so no other process comes between the choice and the play.
+    clearMessages();
+    startFlow(std::move(lock), std::move(rom), false);
 }
 
 void AppModel::downloadInsteadOfExternal() {

@@ -161,7 +161,7 @@ int CliSession::useAres() {
         return Failure;
     }
     m_model->adoptAres(path);
-    return Success;
+    return outcome();
 }
 
 int CliSession::reset() {
