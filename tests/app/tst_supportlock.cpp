@@ -12,6 +12,7 @@
 #include "app/SupportFolderLock.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
+#include "platform/InstanceKey.h"
 #include "platform/Settings.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@
 #include <cstdio>
 #include <functional>
 #include <iostream>
+#include <optional>
+#include <unistd.h>
 
 using Stage = AppModel::Stage;
 
@@ -105,6 +108,36 @@ struct Machine {
 };
 
 using Command = std::function<void(AppModel&, const Machine&)>;
+
+// Makes `folder` refuse new files: permission bits for a user, the immutable flag for root, who
+// ignores permission bits. Gives back how to undo it, or none when neither refuses here.
+std::optional<std::function<void()>> refuseWrites(const QString& folder) {
+    const auto refuses = [&] {
+        QFile probe(folder + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::WriteOnly)) return true;
+        probe.close();
+        probe.remove();
+        return false;
+    };
+    if (::geteuid() == 0) {
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0) {
+            std::function<void()> undo = [folder] {
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+            };
+            if (refuses()) return undo;
+            undo();
+        }
+        return std::nullopt;
+    }
+    const auto permissions = QFile::permissions(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    std::function<void()> undo = [folder, permissions] {
+        QFile::setPermissions(folder, permissions);
+    };
+    if (refuses()) return undo;
+    undo();
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -216,6 +249,27 @@ private slots:
             QVERIFY(SupportFolderLock::tryTake());
         }
         QCOMPARE(SupportFolderLock::tryTake().state(), SupportFolderLock::State::Busy);
+    }
+
+    // A lock that cannot be made is not reported as a busy folder, and nothing is changed.
+    void aLockThatCannotBeMadeChangesNothing() {
+        TestHome home;
+        Machine machine;
+        machine.build(home);
+        const QStringList before = machine.state();
+        const QString folder = InstanceKey::folder();
+        QVERIFY(InstanceKey::ensureFolder());
+        const auto undo = refuseWrites(folder);
+        if (!undo) QSKIP("this file system lets this user write anywhere");
+
+        AppModel model;
+        model.reset();
+        (*undo)();
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("Cartwheel could not create its lock file, so nothing was "
+                                "changed."));
+        QVERIFY(model.errorDetails().contains(folder));
+        QCOMPARE(machine.state(), before);
     }
 
     // The play flow holds the lock until the emulator runs, and no longer; an update holds it
