@@ -39,11 +39,6 @@ QString AppModel::stageLabel(Stage stage) {
     return {};
 }
 
-void AppModel::recover() {
-    Recovery::run();
-    refreshState();
-}
-
 void AppModel::refreshState() {
     const bool haveAres = locateAres().has_value();
     const bool haveGame = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));

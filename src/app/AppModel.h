@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/SupportFolderLock.h"
 #include "errors/Cancellation.h"
 #include "install/AresRelease.h"
 #include "launch/Launcher.h"
@@ -88,6 +89,8 @@ public:
     Q_INVOKABLE void play() { start(); }
     Q_INVOKABLE void cancelTask();
     Q_INVOKABLE void openROM();
+    // Plays the ROM at `location` as openROM does once its panel has answered.
+    Q_INVOKABLE void openROMFile(const QString& location);
     Q_INVOKABLE void chooseExistingGameFile();
     Q_INVOKABLE void checkForUpdate();
     void installUpdate(AresRelease release);
@@ -101,11 +104,22 @@ public:
     Q_INVOKABLE void dismissExternalOffer();      // "Cancel" answer
     Q_INVOKABLE void reset();
 
+    // --- One process at a time on the support folder ---
+    // Every command that changes the support folder or the settings takes the lock here first
+    // and keeps it to its end; when another process holds it, the command fails at once with
+    // the busy error and touches nothing.
+    SupportFolderLock lockForChange();
+    // The same lock without the error, for work that only happens when nobody else is busy.
+    // Never waits.
+    SupportFolderLock lockIfFree();
+
     // --- Operations every command uses ---
-    // Puts right what a killed process left in the support folder, then refreshes the state.
-    // Every command that looks at the emulator starts with it.
+    // Puts right what a killed process left in the support folder when no other process is at
+    // work there, then refreshes the state. Commands that only look start with it; commands that
+    // change the support folder get the same from lockForChange().
     void recover();
-    void refreshState();
+    // Also called by the window whenever it is activated, to show changes made elsewhere.
+    Q_INVOKABLE void refreshState();
     std::optional<QString> locateAres() const;
     std::optional<QString> externalPreference() const;
     void clearMessages();
@@ -141,10 +155,14 @@ signals:
     void updateCheckFinished();
 
 private:
-    QCoro::Task<void> runFlow(std::optional<QString> customROM, bool allowExternalOffer,
-                              CancelHandle cancel);
+    void startFlow(SupportFolderLock lock, std::optional<QString> customROM,
+                   bool allowExternalOffer);
+    QCoro::Task<void> runFlow(SupportFolderLock lock, std::optional<QString> customROM,
+                              bool allowExternalOffer, CancelHandle cancel);
     QCoro::Task<void> runUpdateCheck();
-    QCoro::Task<void> runInstallUpdate(AresRelease release, CancelHandle cancel);
+    QCoro::Task<void> runInstallUpdate(SupportFolderLock lock, AresRelease release,
+                                       CancelHandle cancel);
+    bool storeExternalAres(const QString& location);
     void checkStoredGame(const QString& stored);
     QCoro::Task<void> downloadGame(CancelHandle cancel);
     static bool isOwnCopy(const QString& app);

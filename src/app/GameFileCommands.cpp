@@ -13,20 +13,28 @@ void AppModel::openROM() {
          Texts::openRomMessage,
          {QStringLiteral("z64"), QStringLiteral("v64"), QStringLiteral("n64")}});
     if (!location) return;
+    openROMFile(*location);
+}
+
+void AppModel::openROMFile(const QString& location) {
+    if (m_stage != Stage::Idle) return;
     clearMessages();
     try {
-        RomCheck::validate(*location, false);
+        RomCheck::validate(location, false);
     } catch (...) {
         showError(std::current_exception(), Texts::stepCheckingRom);
         return;
     }
-    start(*location, true);
+    start(location, true);
 }
 
 void AppModel::chooseExistingGameFile() {
     if (m_stage != Stage::Idle || !m_picker) return;
     const auto location = m_picker->chooseFile({Texts::addGameTitle, QString(), {}});
     if (!location) return;
+    // Taken once the panel has answered: an open panel must not keep other processes waiting.
+    const SupportFolderLock lock = lockForChange();
+    if (!lock) return;
     try {
         RomCheck::validate(*location, true);
         GameDownloader::install(*location, true);

@@ -18,18 +18,21 @@ QString firstLines(const QString& text) {
 
 void AppModel::didExit(const LaunchResult& result, bool justUpdated, bool ownCopy) {
     setStage(Stage::Idle);
+    // While another process works on the support folder, "Ares-old" is left as it is and the
+    // next run is judged again: the old copy is neither put back nor discarded now.
+    const SupportFolderLock lock = lockIfFree();
     const bool normal =
         result.seconds >= kShortestNormalRun && (result.status == 0 || result.errorText.isEmpty());
     if (normal) {
         // A good run of another copy says nothing about the new one waiting in "Ares".
-        if (ownCopy) AresInstaller::discardOldCopy();
+        if (ownCopy && lock) AresInstaller::discardOldCopy();
         return;
     }
 
     QString message = Texts::stoppedRightAway(result.status);
     const QString quote = firstLines(result.errorText);
     if (!quote.isEmpty()) message += QStringLiteral("\n\n") + quote;
-    if (justUpdated && AresInstaller::rollback()) {
+    if (justUpdated && lock && AresInstaller::rollback()) {
         message += QStringLiteral("\n\n") + Texts::rolledBack;
         refreshState();
     } else {

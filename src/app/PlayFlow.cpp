@@ -15,17 +15,25 @@
 
 void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) {
     if (m_stage != Stage::Idle) return;
-    recover();
     clearMessages();
+    SupportFolderLock lock = lockForChange();
+    if (!lock) return;
+    startFlow(std::move(lock), std::move(customROM), allowExternalOffer);
+}
+
+void AppModel::startFlow(SupportFolderLock lock, std::optional<QString> customROM,
+                         bool allowExternalOffer) {
     m_task = makeCancelHandle();
     m_taskCancelled = false;
     // The coroutine runs at once up to its first wait and sets the stage there, so a second
     // press before any wait is already refused.
-    runFlow(std::move(customROM), allowExternalOffer, m_task);
+    runFlow(std::move(lock), std::move(customROM), allowExternalOffer, m_task);
 }
 
-QCoro::Task<void> AppModel::runFlow(std::optional<QString> customROM, bool allowExternalOffer,
-                                    CancelHandle cancel) {
+QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QString> customROM,
+                                    bool allowExternalOffer, CancelHandle cancel) {
+    // Held until the emulator runs or the flow fails; the judging of the run takes it anew.
+    const SupportFolderLock held = std::move(lock);
     QString step = Texts::stepGettingAres;
     try {
         // 1. Emulator.

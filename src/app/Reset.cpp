@@ -22,7 +22,8 @@ QStringList resetTargets() {
 
 void AppModel::reset() {
     if (m_stage != Stage::Idle) return;
-    recover();
+    const SupportFolderLock lock = lockForChange();
+    if (!lock) return;
     // 1. Each target goes on its own: one that refuses does not keep the others.
     QStringList refusals;
     for (const QString& target : resetTargets()) {

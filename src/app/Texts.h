@@ -64,6 +64,27 @@ inline const QString resetIncomplete =
 inline const QString settingKept =
     QStringLiteral("The setting \u201CexternalAresPath\u201D couldn\u2019t be removed.");
 
+// One process at a time on the support folder.
+inline const QString busy = QStringLiteral(
+    "Cartwheel is busy in another window or command. Wait for it to finish, then try again.");
+inline const QString lockFailed =
+    QStringLiteral("Cartwheel could not create its lock file, so nothing was changed.");
+// Details: `holder` names the process, or is empty when the lock file says nothing about it.
+inline QString lockHeld(const QString& file, const QString& holder) {
+    return holder.isEmpty() ? QStringLiteral("%1 is held by another process.").arg(file)
+                            : QStringLiteral("%1 is held by process %2.").arg(file, holder);
+}
+inline QString lockFolderNotMade(const QString& folder) {
+    return QStringLiteral("The folder %1 could not be created.").arg(folder);
+}
+inline QString lockNotWritten(const QString& file) {
+    return QStringLiteral("The lock file %1 could not be written.").arg(file);
+}
+
+// A later launch of the window, on its standard error.
+inline const QString windowDidNotAnswer =
+    QStringLiteral("Cartwheel is already open, but its window did not answer.");
+
 // The three questions the controller raises.
 inline const QString externalOfferTitle = QStringLiteral("Ares is already on this Mac");
 inline QString externalOfferMessage(const QString& path) {

@@ -41,18 +41,21 @@ QCoro::Task<void> AppModel::runUpdateCheck() {
 
 void AppModel::installUpdate(AresRelease release) {
     if (m_stage != Stage::Idle) return;
-    recover();
     clearMessages();
+    SupportFolderLock lock = lockForChange();
+    if (!lock) return;
     m_task = makeCancelHandle();
     m_taskCancelled = false;
-    runInstallUpdate(std::move(release), m_task);
+    runInstallUpdate(std::move(lock), std::move(release), m_task);
 }
 
 void AppModel::installUpdate(const QVariant& release) {
     if (release.canConvert<AresRelease>()) installUpdate(release.value<AresRelease>());
 }
 
-QCoro::Task<void> AppModel::runInstallUpdate(AresRelease release, CancelHandle cancel) {
+QCoro::Task<void> AppModel::runInstallUpdate(SupportFolderLock lock, AresRelease release,
+                                             CancelHandle cancel) {
+    const SupportFolderLock held = std::move(lock);
     setStage(Stage::GettingAres);
     beginProgress();
     try {
@@ -73,6 +76,12 @@ QCoro::Task<void> AppModel::runInstallUpdate(AresRelease release, CancelHandle c
 }
 
 bool AppModel::adoptAres(const QString& location) {
+    const SupportFolderLock lock = lockForChange();
+    if (!lock) return false;
+    return storeExternalAres(location);
+}
+
+bool AppModel::storeExternalAres(const QString& location) {
     const QString path = QFileInfo(location).absoluteFilePath();
     // A path the launcher cannot start would hide a working copy of our own on every press.
     try {
@@ -88,9 +97,15 @@ bool AppModel::adoptAres(const QString& location) {
 }
 
 void AppModel::useExistingAres(const QString& location) {
+    // Only an idle model asks the question; busy, it would play nothing with the new choice.
+    if (m_stage != Stage::Idle) return;
+    SupportFolderLock lock = lockForChange();
+    if (!lock) return;
     auto rom = std::exchange(m_pendingROM, std::nullopt);
-    if (!adoptAres(location)) return;
-    start(std::move(rom), false);
+    if (!storeExternalAres(location)) return;
+    // The lock goes on to the flow, so no other process comes between the choice and the play.
+    clearMessages();
+    startFlow(std::move(lock), std::move(rom), false);
 }
 
 void AppModel::downloadInsteadOfExternal() {

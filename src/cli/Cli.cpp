@@ -4,6 +4,7 @@
 #include "cli/CliSession.h"
 #include "cli/Console.h"
 #include "cli/SignalWatcher.h"
+#include "entry/AppNames.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QCoreApplication>
@@ -11,19 +12,13 @@
 
 namespace Cli {
 
-void setApplicationNames() {
-    QCoreApplication::setOrganizationName(QStringLiteral("Cartwheel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Cartwheel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(CARTWHEEL_VERSION));
-}
-
 bool handles(const CliOptions& options) {
     return options.command != CliOptions::Command::Window || options.help || options.version ||
            !options.usageError.isEmpty();
 }
 
 int run(int argc, char** argv, const CliOptions& options) {
-    setApplicationNames();
+    AppNames::set();
     QCoreApplication app(argc, argv);
     if (!options.usageError.isEmpty()) {
         Console::err(options.usageError);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/CliOptions.h"
+#include "entry/CliOptions.h"
 
 // The command-line front: every form but the plain window runs here, without a window.
 namespace Cli {
@@ -8,7 +8,5 @@ namespace Cli {
 // Whether these options are for the command line rather than the window.
 bool handles(const CliOptions& options);
 int run(int argc, char** argv, const CliOptions& options);
-// The program's names for its settings; also used by the window.
-void setApplicationNames();
 
 } // namespace Cli

@@ -154,7 +154,6 @@ int CliSession::addGame() {
 }
 
 int CliSession::useAres() {
-    m_model->recover();
     m_model->adoptAres(m_options.argument);
     return outcome();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/CliOptions.h"
+#include "entry/CliOptions.h"
 
 #include <QObject>
 #include <functional>

@@ -52,6 +52,9 @@ ApplicationWindow {
         palette.disabled.highlightedText = Theme.whiteAt(0.5)
     }
 
+    // Another window or a command may have changed what is installed meanwhile.
+    onActiveChanged: if (active) model.refreshState()
+
     ContentView {
         id: content
         anchors.fill: parent

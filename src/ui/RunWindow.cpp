@@ -2,16 +2,22 @@
 
 #include "DialogFilePicker.h"
 #include "app/AppModel.h"
-#include "cli/Cli.h"
+#include "app/Texts.h"
+#include "entry/AppNames.h"
+#include "install/Paths.h"
 #include "platform/ServiceAddresses.h"
+#include "platform/WindowHandoff.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPalette>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QStyleFactory>
+#include <QTextStream>
+#include <QWindow>
 #include <QtQml/QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(Cartwheel_UiPlugin)
@@ -40,12 +46,38 @@ void useDarkWidgets() {
     QApplication::setPalette(dark);
 }
 
+// A later launch: the window that runs already is asked to come to the front (and to play the
+// ROM), and this process leaves without a window of its own and without touching anything.
+int handOver(int argc, char** argv, const QString& rom) {
+    QCoreApplication app(argc, argv); // for the socket; no display needed
+    if (WindowHandoff::handOver(Paths::support(), rom)) return 0;
+    QTextStream(stderr) << Texts::windowDidNotAnswer << '\n';
+    return 1;
+}
+
+void bringToFront(QWindow* window) {
+    window->setWindowStates(window->windowStates() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
 } // namespace
 
 int runWindow(int argc, char** argv, const CliOptions& options) {
-    // QApplication rather than QGuiApplication: the open panel is a QFileDialog.
+    // Absolute, since a window that runs already has a working folder of its own.
+    const QString rom =
+        options.argument.isEmpty() ? QString() : QFileInfo(options.argument).absoluteFilePath();
+
+    // 1. One window per support folder.
+    WindowHandoff handoff(Paths::support());
+    const WindowHandoff::Claim claim = handoff.claim();
+    if (claim == WindowHandoff::Claim::HeldElsewhere) return handOver(argc, argv, rom);
+
+    // 2. The application. QApplication rather than QGuiApplication: the open panel is a
+    // QFileDialog.
     QApplication app(argc, argv);
-    Cli::setApplicationNames();
+    AppNames::set();
     QApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
     QApplication::setDesktopFileName(QStringLiteral("cartwheel"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cartwheel/cartwheel.svg")));
@@ -55,6 +87,7 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     useDarkWidgets();
 
+    // 3. The controller and the window.
     DialogFilePicker picker;
     AppModel model(&picker);
     // Remembered like the footer's toggle.
@@ -70,5 +103,20 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
         },
         Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/cartwheel/Main.qml")));
+    auto* window = qobject_cast<QWindow*>(engine.rootObjects().value(0));
+    if (!window) return 1;
+
+    // 4. Later launches come to this window; a ROM they bring plays as "Open a ROM file" does.
+    if (claim == WindowHandoff::Claim::Taken) {
+        QObject::connect(&handoff, &WindowHandoff::requested, &model,
+                         [window, &model](const QString& forwarded) {
+                             bringToFront(window);
+                             if (!forwarded.isEmpty()) model.openROMFile(forwarded);
+                         });
+        handoff.listen();
+    }
+
+    // 5. A ROM given to this launch.
+    if (!rom.isEmpty()) model.openROMFile(rom);
     return app.exec();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/CliOptions.h"
+#include "entry/CliOptions.h"
 
 // Starts the application with its window and runs it until the last window closes.
 int runWindow(int argc, char** argv, const CliOptions& options);

@@ -3,6 +3,7 @@
 #include "FakeServices.h"
 #include "RomFixture.h"
 #include "TestHome.h"
+#include "app/SupportFolderLock.h"
 #include "install/Paths.h"
 
 #include <QDir>
@@ -417,6 +418,29 @@ private slots:
                               "Everything was deleted. The next click downloads it again.")});
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
         QVERIFY(QFileInfo::exists(own));
+    }
+
+    // This test process stands for a window or command that works on the support folder.
+    void busyWhileAnotherProcessHoldsTheLock() {
+        TestHome home;
+        QDir().mkpath(Paths::support());
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        Cartwheel cartwheel(home, nullptr);
+        std::optional<SupportFolderLock> held = SupportFolderLock::tryTake();
+        QVERIFY(*held);
+
+        Run run = cartwheel({QStringLiteral("reset"), QStringLiteral("--yes")});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, QStringLiteral("Cartwheel is busy in another window or command. Wait "
+                                         "for it to finish, then try again.\n"));
+        QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        run = cartwheel({QStringLiteral("status")});
+        QCOMPARE(run.code, 0);
+        QVERIFY(run.out.contains(QStringLiteral("Game: stored")));
+
+        held.reset();
+        QCOMPARE(cartwheel({QStringLiteral("reset"), QStringLiteral("--yes")}).code, 0);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
     }
 };
 

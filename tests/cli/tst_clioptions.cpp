@@ -1,4 +1,4 @@
-#include "cli/CliOptions.h"
+#include "entry/CliOptions.h"
 
 #include <QtTest>
 
@@ -39,6 +39,19 @@ private slots:
             << QStringList{"status", "--download"} << int(Command::Status) << "" << true;
         QTest::newRow("--yes without reset")
             << QStringList{"update", "--yes"} << int(Command::Update) << "" << true;
+        // Any existing file will do: this program's own.
+        const QString file = QCoreApplication::applicationFilePath();
+        QTest::newRow("a file alone opens the window")
+            << QStringList{"--fullscreen", file} << int(Command::Window) << file << false;
+        QTest::newRow("a missing file is no command")
+            << QStringList{file + ".gone"} << int(Command::Window) << "" << true;
+        QTest::newRow("a folder is no command")
+            << QStringList{QCoreApplication::applicationDirPath()} << int(Command::Window) << ""
+            << true;
+        QTest::newRow("a file and more")
+            << QStringList{file, file} << int(Command::Window) << "" << true;
+        QTest::newRow("a file with a command's option")
+            << QStringList{file, "--yes"} << int(Command::Window) << "" << true;
         QTest::newRow("address option without value")
             << QStringList{"--game-page"} << int(Command::Window) << "" << true;
     }

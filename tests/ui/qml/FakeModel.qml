@@ -43,4 +43,5 @@ QtObject {
     function downloadInsteadOfExternal() { record("downloadInsteadOfExternal") }
     function dismissExternalOffer() { record("dismissExternalOffer") }
     function reset() { record("reset") }
+    function refreshState() { record("refreshState") }
 }

@@ -9,6 +9,7 @@ Item {
     height: 640
 
     Component { id: windowComponent; CartwheelWindow { visible: false } }
+    Component { id: otherWindowComponent; Window { width: 100; height: 100; visible: true } }
 
     ViewTestCase {
         name: "Window"
@@ -24,6 +25,19 @@ Item {
             compare(window.minimumHeight, 600)
             // No maximum: it can grow in both directions.
             verify(window.maximumWidth > 10000 && window.maximumHeight > 10000)
+        }
+
+        // A change made elsewhere (another window, a command) shows once the window is active.
+        function test_activationRefreshesTheState() {
+            const window = createTemporaryObject(windowComponent, null,
+                                                 { model: model, desktop: desktop, visible: true })
+            const other = createTemporaryObject(otherWindowComponent, null)
+            other.requestActivate()
+            tryVerify(() => other.active && !window.active)
+            model.calls = []
+            window.requestActivate()
+            tryVerify(() => window.active)
+            compare(model.callNames(), ["refreshState"])
         }
 
         function test_windowIsDark() {

@@ -11,7 +11,8 @@ struct CliOptions {
     enum class OfferAnswer { Ask, UseExisting, Download };
 
     Command command = Command::Window;
-    QString argument; // ROM, game file or emulator path, when the command takes one
+    QString argument; // ROM, game file or emulator path, when the command takes one; the
+                      // window's ROM to play
     OfferAnswer offerAnswer = OfferAnswer::Ask;
     std::optional<bool> fullscreen;
     bool yes = false;

@@ -1,5 +1,6 @@
-#include "cli/CliOptions.h"
+#include "entry/CliOptions.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -81,13 +82,18 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
 
     const QString name = positional.takeFirst();
     const auto command = kCommands.constFind(name);
-    if (command == kCommands.constEnd()) {
+    // "Open with": one existing file alone opens the window, which plays it.
+    const bool romForWindow =
+        command == kCommands.constEnd() && positional.isEmpty() && QFileInfo(name).isFile();
+    if (command == kCommands.constEnd() && !romForWindow) {
         o.usageError = QStringLiteral("Unknown command %1.").arg(name);
         return o;
     }
-    o.command = *command;
+    o.command = romForWindow ? Command::Window : *command;
     const int allowed = (o.command == Command::Play || takesPath(o.command)) ? 1 : 0;
-    if (positional.size() > allowed) {
+    if (romForWindow) {
+        o.argument = name;
+    } else if (positional.size() > allowed) {
         o.usageError = QStringLiteral("Too many arguments.");
     } else if (takesPath(o.command) && positional.isEmpty()) {
         o.usageError = QStringLiteral("This command needs a path.");
@@ -104,7 +110,7 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
 QString CliOptions::usage() {
     return QStringLiteral(
         "Usage: cartwheel [COMMAND] [OPTIONS]\n"
-        "Without a command the window opens.\n"
+        "Without a command the window opens; given only a ROM file, it plays that ROM.\n"
         "\n"
         "Commands:\n"
         "  play [ROM] [--use-existing | --download]  play the game, or the ROM given\n"

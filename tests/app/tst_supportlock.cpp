@@ -1,0 +1,336 @@
+// One process at a time on the support folder: while another process holds the lock, every
+// command that would change the support folder or the settings fails at once and touches
+// nothing; commands that only read carry on; a lock left by a process that is gone is taken
+// over; and two homes never share a lock.
+#include "DiskState.h"
+#include "FakeAres.h"
+#include "FakeServices.h"
+#include "ModelWait.h"
+#include "RomFixture.h"
+#include "TestHome.h"
+#include "app/AppModel.h"
+#include "app/SupportFolderLock.h"
+#include "install/Paths.h"
+#include "platform/FilePicker.h"
+#include "platform/InstanceKey.h"
+#include "platform/Settings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <optional>
+#include <unistd.h>
+
+using Stage = AppModel::Stage;
+
+namespace {
+
+const char* const kHoldVariable = "CARTWHEEL_TEST_HOLD_SUPPORT_LOCK";
+const QString kBusy = QStringLiteral(
+    "Cartwheel is busy in another window or command. Wait for it to finish, then try again.");
+
+// This test program started again as another process that takes the lock for the support
+// folder of the home it inherits, says so, and keeps it until its input closes.
+int holdLockUntilInputEnds(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const SupportFolderLock lock = SupportFolderLock::tryTake();
+    std::cout << (lock ? "held" : "busy") << std::endl;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+    }
+    return 0;
+}
+
+class OtherProcess {
+public:
+    // Starts the holder in the current test home; false unless it took the lock.
+    [[nodiscard]] bool start() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QString::fromLatin1(kHoldVariable), QStringLiteral("1"));
+        m_process.setProcessEnvironment(env);
+        m_process.start(QCoreApplication::applicationFilePath(), QStringList());
+        if (!m_process.waitForStarted(5000)) return false;
+        if (!QTest::qWaitFor([&] { return m_process.canReadLine(); }, 10000)) return false;
+        return m_process.readLine() == "held\n";
+    }
+    void release() {
+        m_process.closeWriteChannel();
+        m_process.waitForFinished(5000);
+    }
+    // Gone without letting go: its lock file stays behind.
+    void killHard() {
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished(5000);
+    }
+    qint64 pid() const { return m_process.processId(); }
+    ~OtherProcess() {
+        if (m_process.state() != QProcess::NotRunning) release();
+    }
+
+private:
+    QProcess m_process;
+};
+
+class GivenFile : public FilePicker {
+public:
+    explicit GivenFile(QString path) : m_path(std::move(path)) {}
+    std::optional<QString> chooseFile(const Options&) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+// A machine with everything in place: a managed emulator, the game, an update waiting to be
+// confirmed, and the player's own copy of ares lying in an Applications folder.
+struct Machine {
+    FakeAres ares;
+    QString ownAres;
+    QString rom;
+    void build(const TestHome& home) {
+        ares = makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 0.2});
+        makeFakeAres(Paths::inSupport(Paths::aresOldName));
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        ownAres = makeFakeAres(home.path() + QStringLiteral("/Applications")).bundle;
+        rom = home.path() + QStringLiteral("/other.z64");
+        makeRom(rom, kGoodRomSize);
+    }
+    // What a command could change: the support folder and the settings.
+    QStringList state() const {
+        return treeOf(Paths::support())
+               << QStringLiteral("own=") + Settings::externalAresPath().value_or(QString())
+               << QStringLiteral("fullscreen=%1").arg(Settings::fullscreen());
+    }
+};
+
+using Command = std::function<void(AppModel&, const Machine&)>;
+
+// Makes `folder` refuse new files: permission bits for a user, the immutable flag for root, who
+// ignores permission bits. Gives back how to undo it, or none when neither refuses here.
+std::optional<std::function<void()>> refuseWrites(const QString& folder) {
+    const auto refuses = [&] {
+        QFile probe(folder + QStringLiteral("/probe"));
+        if (!probe.open(QIODevice::WriteOnly)) return true;
+        probe.close();
+        probe.remove();
+        return false;
+    };
+    if (::geteuid() == 0) {
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0) {
+            std::function<void()> undo = [folder] {
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), folder});
+            };
+            if (refuses()) return undo;
+            undo();
+        }
+        return std::nullopt;
+    }
+    const auto permissions = QFile::permissions(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    std::function<void()> undo = [folder, permissions] {
+        QFile::setPermissions(folder, permissions);
+    };
+    if (refuses()) return undo;
+    undo();
+    return std::nullopt;
+}
+
+} // namespace
+
+class TestSupportLock : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { useTestApplicationNames(); }
+
+    void changingCommandsFailAtOnceWhileHeld_data() {
+        QTest::addColumn<QString>("command");
+        for (const char* name : {"play", "open a ROM", "add the game file", "install an update",
+                                 "use that one", "download instead", "use-ares", "reset"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void changingCommandsFailAtOnceWhileHeld() {
+        QFETCH(QString, command);
+        const std::map<QString, Command> commands{
+            {"play", [](AppModel& m, const Machine&) { m.start(); }},
+            {"open a ROM", [](AppModel& m, const Machine& w) { m.openROMFile(w.rom); }},
+            {"add the game file",
+             [](AppModel& m, const Machine& w) {
+                 GivenFile picker(w.rom);
+                 m.setFilePicker(&picker);
+                 m.chooseExistingGameFile();
+                 m.setFilePicker(nullptr);
+             }},
+            {"install an update",
+             [](AppModel& m, const Machine&) {
+                 m.installUpdate(AresRelease{QStringLiteral("v999"), QStringLiteral("a.zip"),
+                                             QUrl(QStringLiteral("http://127.0.0.1:1/a.zip")),
+                                             1000});
+             }},
+            {"use that one", [](AppModel& m, const Machine& w) { m.useExistingAres(w.ownAres); }},
+            {"download instead",
+             [](AppModel& m, const Machine&) { m.downloadInsteadOfExternal(); }},
+            {"use-ares", [](AppModel& m, const Machine& w) { m.adoptAres(w.ownAres); }},
+            {"reset", [](AppModel& m, const Machine&) { m.reset(); }},
+        };
+        TestHome home;
+        Machine machine;
+        machine.build(home);
+        const QStringList before = machine.state();
+        OtherProcess other;
+        QVERIFY(other.start());
+
+        AppModel model;
+        commands.at(command)(model, machine);
+
+        QCOMPARE(model.errorMessage().value_or(QString()), kBusy);
+        QVERIFY2(model.errorDetails().contains(QString::number(other.pid())),
+                 qPrintable(model.errorDetails()));
+        QCOMPARE(model.stage(), Stage::Idle);
+        QTest::qWait(300); // long enough for anything started by mistake to show on disk
+        QCOMPARE(model.stage(), Stage::Idle);
+        QVERIFY(!machine.ares.ran());
+        QCOMPARE(machine.state(), before);
+
+        // Once the other process is done, the same command goes through.
+        other.release();
+        AppModel later;
+        commands.at(command)(later, machine);
+        QVERIFY(later.errorMessage() != kBusy);
+        QVERIFY(waitForStage(later, Stage::Idle));
+    }
+
+    void readingCommandsCarryOnWhileHeld() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        Machine machine;
+        machine.build(home);
+        OtherProcess other;
+        QVERIFY(other.start());
+
+        AppModel model; // the window's start-up
+        QVERIFY(model.setupDone());
+        model.checkForUpdate();
+        QVERIFY(QTest::qWaitFor([&] { return model.updateOffer().has_value(); }, 10000));
+        QVERIFY(!model.errorMessage());
+        // The toggle's setting is written whoever works on the support folder.
+        model.setFullscreen(true);
+        QVERIFY(Settings::fullscreen());
+    }
+
+    void aStaleLockIsTakenOver() {
+        TestHome home;
+        Machine machine;
+        machine.build(home);
+        OtherProcess other;
+        QVERIFY(other.start());
+        other.killHard();
+        QVERIFY(QFileInfo::exists(SupportFolderLock::path()));
+
+        AppModel model;
+        model.reset();
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+    }
+
+    void separateHomesNeverShareALock() {
+        TestHome first;
+        OtherProcess other;
+        QVERIFY(other.start());
+        const QString firstLock = SupportFolderLock::path();
+        {
+            TestHome second;
+            QVERIFY(SupportFolderLock::path() != firstLock);
+            QVERIFY(!SupportFolderLock::path().startsWith(Paths::support()));
+            QVERIFY(SupportFolderLock::tryTake());
+        }
+        QCOMPARE(SupportFolderLock::tryTake().state(), SupportFolderLock::State::Busy);
+    }
+
+    // A lock that cannot be made is not reported as a busy folder, and nothing is changed.
+    void aLockThatCannotBeMadeChangesNothing() {
+        TestHome home;
+        Machine machine;
+        machine.build(home);
+        const QStringList before = machine.state();
+        const QString folder = InstanceKey::folder();
+        QVERIFY(InstanceKey::ensureFolder());
+        const auto undo = refuseWrites(folder);
+        if (!undo) QSKIP("this file system lets this user write anywhere");
+
+        AppModel model;
+        model.reset();
+        (*undo)();
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("Cartwheel could not create its lock file, so nothing was "
+                                "changed."));
+        QVERIFY(model.errorDetails().contains(folder));
+        QCOMPARE(machine.state(), before);
+    }
+
+    // The play flow holds the lock until the emulator runs, and no longer; an update holds it
+    // until it ends.
+    void aFlowHoldsTheLockUntilTheEmulatorRuns() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.archiveDelayMs = 200;
+        world.apply();
+        QDir().mkpath(Paths::support());
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        AppModel playing;
+        AppModel other;
+
+        playing.start({}, false);
+        QVERIFY(waitForStage(playing, Stage::GettingAres));
+        other.reset();
+        QCOMPARE(other.errorMessage().value_or(QString()), kBusy);
+        QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+
+        QVERIFY(waitForStage(playing, Stage::Playing, 60000));
+        QVERIFY(SupportFolderLock::tryTake());
+        QVERIFY(waitForStage(playing, Stage::Idle));
+    }
+
+    // The judging of a run that ends while another process works on the support folder is left
+    // for later: the set-aside copy is neither discarded nor put back, and the next run that
+    // ends with the folder free is judged as usual.
+    void aRunEndingWhileHeldLeavesTheOldCopy_data() {
+        QTest::addColumn<bool>("normalRun");
+        QTest::newRow("normal run") << true;
+        QTest::newRow("failed first run after an update") << false;
+    }
+    void aRunEndingWhileHeldLeavesTheOldCopy() {
+        QFETCH(bool, normalRun);
+        const LaunchResult result =
+            normalRun ? LaunchResult{0, 5.0, QString()} : LaunchResult{1, 0.5, QStringLiteral("x")};
+        TestHome home;
+        Machine machine;
+        machine.build(home);
+        const QStringList before = treeOf(Paths::support());
+        AppModel model;
+        {
+            OtherProcess other;
+            QVERIFY(other.start());
+            model.didExit(result, true);
+            QCOMPARE(treeOf(Paths::support()), before);
+            QCOMPARE(model.stage(), Stage::Idle);
+            if (!normalRun) QVERIFY(!model.errorMessage()->contains(QStringLiteral("put back")));
+        }
+        model.didExit(result, true);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+        if (!normalRun) QVERIFY(model.errorMessage()->contains(QStringLiteral("put back")));
+    }
+};
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet(kHoldVariable)) return holdLockUntilInputEnds(argc, argv);
+    QCoreApplication app(argc, argv);
+    TestSupportLock test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_supportlock.moc"
