@@ -279,6 +279,7 @@ private slots:
         PathWithoutAres noAres;
         const QString empty = home.path() + QStringLiteral("/Applications/ares.app");
         QDir().mkpath(empty);
+        QDir().mkpath(Paths::support());
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
         AppModel model;
         model.start();
