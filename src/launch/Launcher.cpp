@@ -79,6 +79,8 @@ void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
     auto* process = new QProcess; // no parent: see the destructor
     process->setProgram(*program);
     process->setArguments(arguments(rom, fullscreen));
+    if (const auto env = AppImageEnvironment::forProgram(*program, m_fuseDevice))
+        process->setProcessEnvironment(*env);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
 #ifdef Q_OS_UNIX

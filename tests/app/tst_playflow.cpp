@@ -5,6 +5,7 @@
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
+#include "app/Texts.h"
 #include "install/Paths.h"
 #include "platform/Settings.h"
 
@@ -19,9 +20,8 @@ namespace {
 const QString kDamaged = QStringLiteral(
     "The saved game file was damaged, so it was deleted. Press the button to download it again.");
 const QString kCancelled = QStringLiteral("Cancelled. Nothing was changed.");
-const QString kStartHint = QStringLiteral(
-    "If macOS blocked Ares, open System Settings, then Privacy and Security, scroll down and click "
-    "Open Anyway next to ares.");
+// This build's wording; tst_platformtexts checks both columns word for word.
+const QString kStartHint = Texts::startBlockedHint;
 
 // Records every stage the model passes through.
 struct StageLog {

@@ -1,6 +1,7 @@
 #include "TestHome.h"
 
 #include "install/Paths.h"
+#include "platform/PlatformFlavor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +15,8 @@ const char* const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "X
 
 TestHome::TestHome() {
     for (const char* name : kVariables) {
-        m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        m_saved[name] =
+            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
     }
     const QString root = m_dir.path();
     QDir(root).mkpath(QStringLiteral(".local/share"));
@@ -25,7 +27,8 @@ TestHome::TestHome() {
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/.cache")).toUtf8());
     // QSettings caches its folder on first use; point it at this home explicitly.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + QStringLiteral("/.config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       root + QStringLiteral("/.config"));
 }
 
 TestHome::~TestHome() {
@@ -37,9 +40,14 @@ TestHome::~TestHome() {
     }
 }
 
-QString TestHome::support() const { return Paths::support(); }
+QString TestHome::support() const {
+    return Paths::support();
+}
 
 void useTestApplicationNames() {
     QCoreApplication::setOrganizationName(QStringLiteral("CartwheelTests"));
     QCoreApplication::setApplicationName(QStringLiteral("CartwheelTests"));
+    // The flows run the macOS column (release archive, ares.app) unless a test picks Linux;
+    // the program itself, and tests that run it as a process, use the build's flavor.
+    Platform::setFlavor(PlatformFlavor::Mac);
 }
