@@ -2,6 +2,7 @@
 
 #include "errors/AppError.h"
 #include "platform/PlatformError.h"
+#include "platform/PlatformFlavor.h"
 #include "platform/PropertyList.h"
 
 #include <QElapsedTimer>
@@ -16,6 +17,10 @@ namespace {
 constexpr qsizetype kKeptErrorBytes = 8192;
 
 const QString kNotFound = QStringLiteral("Could not find the program inside ares.app.");
+// On Linux the emulator may be a plain file (an AppImage, a distribution's program).
+const QString kNotExecutable = QStringLiteral(
+    "Ares could not be started because its file is not executable. Make it executable (chmod +x) "
+    "and try again.");
 
 // What one run shares between its handlers; freed with its process.
 struct Run {
@@ -74,7 +79,12 @@ QStringList Launcher::arguments(const QString& rom, bool fullscreen) {
 void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
                       ExitCallback onExit) {
     const std::optional<QString> program = executable(app);
-    if (!program) throw AppError(kNotFound, app);
+    if (!program) {
+        const bool plainFile = QFileInfo(app).isFile();
+        throw AppError(Platform::flavor() == PlatformFlavor::Linux && plainFile ? kNotExecutable
+                                                                                : kNotFound,
+                       app);
+    }
 
     auto* process = new QProcess; // no parent: see the destructor
     process->setProgram(*program);

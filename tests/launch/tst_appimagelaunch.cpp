@@ -1,7 +1,9 @@
 // An AppImage is started directly, with its self-updater off and, without a usable FUSE
 // device, with its extract-and-run fallback; any other program gets our environment as it is.
+#include "errors/AppError.h"
 #include "launch/AppImageEnvironment.h"
 #include "launch/Launcher.h"
+#include "platform/PlatformFlavor.h"
 #include "support/DiskState.h"
 #include "support/TestHome.h"
 
@@ -43,7 +45,10 @@ class TestAppImageLaunch : public QObject {
     }
 
 private slots:
-    void initTestCase() { useTestApplicationNames(); }
+    void initTestCase() {
+        useTestApplicationNames();
+        Platform::setFlavor(PlatformFlavor::Linux);
+    }
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
@@ -83,6 +88,21 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("CARTWHEEL_TEST_MARKER=kept")));
         QCOMPARE(lines.mid(lines.size() - 3),
                  (QStringList{"--system", "Nintendo 64", "/games/rom.z64"}));
+    }
+
+    void aFileThatIsNotExecutable() {
+        const QString appImage = m_dir->filePath(QStringLiteral("ares.AppImage"));
+        QVERIFY(writeFile(appImage, "#!/bin/sh\n"));
+        Launcher launcher;
+        try {
+            launcher.launch(appImage, QStringLiteral("/games/rom.z64"), false, {});
+            QFAIL("launched a file that is not executable");
+        } catch (const AppError& error) {
+            QCOMPARE(error.message(),
+                     QStringLiteral("Ares could not be started because its file is not "
+                                    "executable. Make it executable (chmod +x) and try again."));
+            QCOMPARE(error.details(), appImage);
+        }
     }
 
     void anAppImageByItsHeader() {
