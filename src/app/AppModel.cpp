@@ -55,7 +55,7 @@ std::optional<QString> AppModel::externalPreference() const {
 
 std::optional<QString> AppModel::locateAres() const {
     if (auto own = externalPreference()) return own;
-    return AresInstaller::findApp(Paths::inSupport(Paths::aresName));
+    return AresInstaller::installedApp();
 }
 
 void AppModel::clearMessages() {

@@ -1,9 +1,33 @@
 #pragma once
 
+#include "platform/PlatformText.h"
+
 #include <QString>
 
 // The controller's sentences and step names, each written once.
 namespace Texts {
+
+// The texts that name the machine, its file manager or its security settings, in both
+// platforms' words. The constants further down that share their names take this build's column.
+namespace Words {
+inline const PlatformText startBlockedHint{
+    QStringLiteral("If macOS blocked Ares, open System Settings, then Privacy and Security, "
+                   "scroll down and click Open Anyway next to ares."),
+    QStringLiteral("If Ares did not open, run it once from a terminal to see why, or install "
+                   "ares from your distribution's packages.")};
+inline const PlatformText runBlockedHint{
+    QStringLiteral("If macOS blocked it, open System Settings, then Privacy and Security, and "
+                   "click Open Anyway next to ares."),
+    QStringLiteral("If Ares did not open, run it once from a terminal to see why, or install "
+                   "ares from your distribution's packages.")};
+inline const PlatformText externalOfferTitle{QStringLiteral("Ares is already on this Mac"),
+                                             QStringLiteral("Ares is already on this computer")};
+inline const PlatformText usingExistingAres{
+    QStringLiteral("Using the Ares already on this Mac"),
+    QStringLiteral("Using the Ares already on this computer")};
+inline const PlatformText showSupportFolder{QStringLiteral("Show in Finder"),
+                                            QStringLiteral("Show in File Manager")};
+} // namespace Words
 
 // Step names: they lead error details and the fallback sentence.
 inline const QString stepGettingAres = QStringLiteral("Getting Ares");
@@ -22,17 +46,13 @@ inline const QString damagedGameKept =
                    "then press the button again.");
 inline const QString nothingToLaunch = QStringLiteral("Ares or the game could not be found.");
 inline const QString flowCancelled = QStringLiteral("Cancelled. Nothing was changed.");
-inline const QString startBlockedHint = QStringLiteral(
-    "If macOS blocked Ares, open System Settings, then Privacy and Security, scroll down and "
-    "click Open Anyway next to ares.");
+inline const QString startBlockedHint = Words::startBlockedHint.here();
 
 // Launch outcome.
 inline QString stoppedRightAway(int status) {
     return QStringLiteral("Ares stopped right away (exit code %1).").arg(status);
 }
-inline const QString runBlockedHint = QStringLiteral(
-    "If macOS blocked it, open System Settings, then Privacy and Security, and click Open Anyway "
-    "next to ares.");
+inline const QString runBlockedHint = Words::runBlockedHint.here();
 inline const QString rolledBack =
     QStringLiteral("The new Ares did not work, so the previous version was put back.");
 
@@ -86,7 +106,7 @@ inline const QString windowDidNotAnswer =
     QStringLiteral("Cartwheel is already open, but its window did not answer.");
 
 // The three questions the controller raises.
-inline const QString externalOfferTitle = QStringLiteral("Ares is already on this Mac");
+inline const QString externalOfferTitle = Words::externalOfferTitle.here();
 inline QString externalOfferMessage(const QString& path) {
     return QStringLiteral("Found %1. Use it instead of downloading about 80 MB?").arg(path);
 }
@@ -99,5 +119,9 @@ inline QString updateOfferMessage(const QString& tag, bool currentCopyKept) {
 inline const QString resetTitle = QStringLiteral("Reset everything?");
 inline const QString resetMessage = QStringLiteral(
     "This deletes the downloaded Ares emulator and the game. The next click downloads them again.");
+
+// The footer.
+inline const QString showSupportFolder = Words::showSupportFolder.here();
+inline const QString usingExistingAres = Words::usingExistingAres.here();
 
 } // namespace Texts

@@ -6,6 +6,7 @@
 #include "cli/Console.h"
 #include "cli/SignalWatcher.h"
 #include "cli/TerminalProgress.h"
+#include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
 
@@ -181,9 +182,14 @@ int CliSession::status() {
     m_model->recover();
     out(CliTexts::statusSupport.arg(Paths::support()));
     const auto app = m_model->locateAres();
-    out(app ? CliTexts::statusEmulator.arg(*app) +
-                  (m_model->usingExternalAres() ? CliTexts::statusOwnCopy : QString())
-            : CliTexts::statusNoEmulator);
+    if (app) {
+        out(CliTexts::statusEmulator.arg(*app) +
+            (m_model->usingExternalAres() ? CliTexts::statusOwnCopy : QString()));
+    } else if (const auto existing = AresInstaller::externalApp()) {
+        out(CliTexts::statusFoundExisting.arg(*existing));
+    } else {
+        out(CliTexts::statusNoEmulator);
+    }
     if (const auto version = m_model->aresVersion()) out(CliTexts::statusVersion.arg(*version));
     const bool game = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));
     out(CliTexts::statusGame.arg(game ? CliTexts::stored : CliTexts::notStored));

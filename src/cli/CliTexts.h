@@ -16,6 +16,8 @@ inline const QString resetNeedsYes =
 inline const QString statusSupport = QStringLiteral("Support folder: %1");
 inline const QString statusEmulator = QStringLiteral("Emulator: %1");
 inline const QString statusNoEmulator = QStringLiteral("Emulator: none");
+inline const QString statusFoundExisting =
+    QStringLiteral("Emulator: none (found %1; cartwheel play --use-existing uses it)");
 inline const QString statusOwnCopy = QStringLiteral(" (your own copy)");
 inline const QString statusVersion = QStringLiteral("Version: %1");
 inline const QString statusGame = QStringLiteral("Game: %1");

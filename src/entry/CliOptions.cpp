@@ -1,5 +1,7 @@
 #include "entry/CliOptions.h"
 
+#include "platform/ServiceAddresses.h"
+
 #include <QFileInfo>
 #include <QHash>
 
@@ -16,7 +18,15 @@ const QHash<QString, Command> kCommands{{QStringLiteral("play"), Command::Play},
                                         {QStringLiteral("status"), Command::Status}};
 
 const QStringList kAddressOptions{QStringLiteral("--github-api"), QStringLiteral("--game-page"),
-                                  QStringLiteral("--ares-site")};
+                                  QStringLiteral("--ares-site"),
+                                  QStringLiteral("--linux-releases")};
+const QString kRepositoryOption = QStringLiteral("--linux-releases");
+
+void noteRepositoryProblem(CliOptions& o, const QString& value) {
+    if (ServiceAddresses::isRepositoryName(value)) return;
+    o.usageError = QStringLiteral("%1 needs OWNER/NAME of a GitHub repository, not \"%2\".")
+                       .arg(kRepositoryOption, value);
+}
 
 // Qt's own options (QGuiApplication reads them from the same arguments): left for Qt.
 const QStringList kQtOptionsWithValue{
@@ -48,7 +58,12 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
         } else if (arg == QStringLiteral("--")) {
             optionsEnded = true; // a path may start with "-"
         } else if (kAddressOptions.contains(arg)) {
-            if (++i >= arguments.size()) o.usageError = arg + QStringLiteral(" needs an address.");
+            if (++i >= arguments.size())
+                o.usageError = arg + QStringLiteral(" needs an address.");
+            else if (arg == kRepositoryOption)
+                noteRepositoryProblem(o, arguments.at(i));
+        } else if (arg.startsWith(kRepositoryOption + u'=')) {
+            noteRepositoryProblem(o, arg.mid(kRepositoryOption.size() + 1));
         } else if (std::any_of(kAddressOptions.begin(), kAddressOptions.end(),
                                [&](const QString& opt) { return arg.startsWith(opt + u'='); })) {
         } else if (arg == QStringLiteral("--fullscreen")) {
@@ -125,6 +140,8 @@ QString CliOptions::usage() {
         "  --github-api URL   GitHub API address (env CARTWHEEL_GITHUB_API)\n"
         "  --game-page URL    the game's store page (env CARTWHEEL_GAME_PAGE)\n"
         "  --ares-site URL    the emulator's web site (env CARTWHEEL_ARES_SITE)\n"
+        "  --linux-releases OWNER/NAME   GitHub repository of the Linux builds of Ares\n"
+        "                     (env CARTWHEEL_LINUX_RELEASES)\n"
         "  --fullscreen, --no-fullscreen   start Ares in full screen or not (remembered)\n"
         "  --details          print the technical details of an error too\n"
         "  --help, --version\n");

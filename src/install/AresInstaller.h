@@ -2,6 +2,7 @@
 
 #include "errors/Cancellation.h"
 #include "install/AresRelease.h"
+#include "install/ReleaseSource.h"
 #include "net/Progress.h"
 
 #include <QCoro/QCoroTask>
@@ -24,14 +25,20 @@ std::optional<QString> externalApp();
 std::optional<QString> externalApp(const QStringList& candidates);
 // First entry named exactly "ares.app" down to five levels, hidden entries skipped.
 std::optional<QString> findApp(const QString& folder);
+// What the launcher is given for the copy in "Ares" on this platform, or none.
+std::optional<QString> installedApp();
 
 // --- Release lookup ---
+// The newest release of this platform's source (ReleaseSource::current()).
 QUrl latestURL();
+QUrl latestURL(const ReleaseSource& source);
 // Throws PlatformError for transport failures (cancel: -999), AppError otherwise.
 QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel);
+QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel);
 
 // --- Install ---
-// Returns the new ares.app inside "Ares". Throws PlatformError or AppError.
+// Returns what the launcher is given for the new copy in "Ares" (its ares.app, or its
+// ares.AppImage on Linux). Throws PlatformError or AppError.
 QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, CancelHandle cancel);
 // Unpacks `archive` into the existing folder `destination`; not stopped by a cancel.
 QCoro::Task<void> unzip(QString archive, QString destination);

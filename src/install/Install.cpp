@@ -1,7 +1,8 @@
-// Installing a release: download into a work folder, check it, unpack beside the current
-// copy and swap the new copy in, keeping the previous one as "Ares-old".
+// Installing a release: download into a work folder, check it, make the new copy beside the
+// current one (the platform's step) and swap it in, keeping the previous one as "Ares-old".
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
+#include "install/CopyLayout.h"
 #include "install/Paths.h"
 #include "install/Swap.h"
 #include "net/FileDownloader.h"
@@ -68,15 +69,16 @@ void checkDownload(const QString& archive, const AresRelease& release, const QSt
 } // namespace
 
 QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, CancelHandle cancel) {
+    const CopyLayout& layout = CopyLayout::current();
     const WorkFolder work;
-    const QString archive = work.path() + u'/' + Paths::archiveFileName;
+    const QString archive = work.path() + u'/' + layout.downloadName;
 
     const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
         new FileDownloader(archive, std::move(progress)));
     co_await downloader->download(archiveRequest(release.downloadURL), cancel);
     checkDownload(archive, release, downloader->sha256());
 
-    // From here on a cancel is not looked at: the unpack and the swap run to their end.
+    // From here on a cancel is not looked at: making the copy and the swap run to their end.
     const QString fresh = Paths::inSupport(Paths::aresNewName);
     const QString current = Paths::inSupport(Paths::aresName);
 
@@ -85,21 +87,16 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
     fs::create_directories(fsPath(fresh), ec);
     if (ec) throw PlatformError::fromFileSystem(ec, fresh, Action::Write);
     try {
-        co_await unzip(archive, fresh);
+        co_await layout.prepare(archive, fresh);
     } catch (...) {
         removeQuietly(fresh);
         throw;
     }
-    if (!findApp(fresh)) {
-        removeQuietly(fresh);
-        throw AppError(
-            QStringLiteral("The Ares download did not contain ares.app. Please try again."));
-    }
 
     Swap::putNewCopyInPlace(release.tag);
 
-    const auto app = findApp(current);
-    if (!app) throw AppError(QStringLiteral("Ares was unpacked but ares.app could not be found."));
+    const auto app = layout.appIn(current);
+    if (!app) throw AppError(layout.missingAfterSwap);
     co_return *app;
 }
 

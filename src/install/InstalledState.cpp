@@ -1,12 +1,13 @@
 // What is installed: the version file, an emulator already on the machine, and the bundle
 // inside an unpacked folder.
 #include "install/AresInstaller.h"
+#include "install/CopyLayout.h"
+#include "install/LinuxCandidates.h"
 #include "install/Paths.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QStringDecoder>
 
 namespace AresInstaller {
@@ -28,14 +29,9 @@ std::optional<QString> readTag(const QString& path) {
 }
 
 QStringList externalCandidates() {
-    QStringList candidates{QStringLiteral("/Applications/ares.app"),
-                           QDir::homePath() + QStringLiteral("/Applications/ares.app")};
-#ifndef Q_OS_MACOS
-    // No Linux build is published; distributions install the emulator as a program on PATH.
-    const QString onPath = QStandardPaths::findExecutable(QStringLiteral("ares"));
-    if (!onPath.isEmpty()) candidates << onPath;
-#endif
-    return candidates;
+    if (Platform::flavor() == PlatformFlavor::Linux) return LinuxCandidates::list();
+    return {QStringLiteral("/Applications/ares.app"),
+            QDir::homePath() + QStringLiteral("/Applications/ares.app")};
 }
 
 std::optional<QString> externalApp() {
@@ -75,6 +71,10 @@ std::optional<QString> walk(const QString& folder, int level) {
 std::optional<QString> findApp(const QString& folder) {
     if (!QFileInfo::exists(folder)) return std::nullopt;
     return walk(folder, 1);
+}
+
+std::optional<QString> installedApp() {
+    return CopyLayout::current().appIn(Paths::inSupport(Paths::aresName));
 }
 
 } // namespace AresInstaller

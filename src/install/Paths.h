@@ -21,6 +21,7 @@ inline const QString gameFileName = QStringLiteral("Rivvet64.z64");
 inline const QString gameTempPrefix = QStringLiteral("Rivvet64.z64-adding-");
 inline const QString archiveFileName = QStringLiteral("ares.zip");
 inline const QString appBundleName = QStringLiteral("ares.app");
+inline const QString appImageName = QStringLiteral("ares.AppImage");
 inline const QString aresWorkPrefix = QStringLiteral("download-ares");
 inline const QString gameWorkPrefix = QStringLiteral("download-game");
 

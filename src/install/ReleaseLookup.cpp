@@ -2,6 +2,7 @@
 
 #include "errors/AppError.h"
 #include "install/ReleaseList.h"
+#include "install/ReleaseSource.h"
 #include "net/Http.h"
 #include "platform/ServiceAddresses.h"
 
@@ -10,10 +11,6 @@ namespace AresInstaller {
 namespace {
 
 constexpr int lookupTimeoutMs = 30'000;
-
-bool isMacArchive(const QString& name) {
-    return name.startsWith(u"ares-macos") && name.endsWith(u".zip") && !name.contains(u"dSYMs");
-}
 
 // Only web addresses are fetched; the reply is outside input.
 std::optional<QUrl> webAddress(const QString& text) {
@@ -26,16 +23,24 @@ std::optional<QUrl> webAddress(const QString& text) {
 } // namespace
 
 QUrl latestURL() {
+    return latestURL(ReleaseSource::current());
+}
+
+QUrl latestURL(const ReleaseSource& source) {
     QUrl url = ServiceAddresses::current().githubApi;
     QString path = url.path();
     while (path.endsWith(u'/'))
         path.chop(1);
-    url.setPath(path + QStringLiteral("/repos/ares-emulator/ares/releases/latest"));
+    url.setPath(path + QStringLiteral("/repos/%1/releases/latest").arg(source.repository));
     return url;
 }
 
 QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel) {
-    QNetworkRequest request(latestURL());
+    return fetchLatest(ReleaseSource::current(), std::move(cancel));
+}
+
+QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel) {
+    QNetworkRequest request(latestURL(source));
     request.setTransferTimeout(lookupTimeoutMs);
     request.setRawHeader("User-Agent", "RivvetPlayer");
     request.setRawHeader("Accept", "application/vnd.github+json");
@@ -55,7 +60,7 @@ QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel) {
     }
 
     for (const ReleaseList::APIAsset& asset : std::as_const(release.assets)) {
-        if (!isMacArchive(asset.name)) continue;
+        if (!source.matches(asset.name)) continue;
         // The first matching asset decides, even when its address is unusable.
         if (const auto url = webAddress(asset.browserDownloadURL))
             co_return AresRelease{release.tagName, asset.name, *url, asset.size, asset.sha256};
@@ -64,9 +69,7 @@ QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel) {
     QStringList names;
     for (const ReleaseList::APIAsset& asset : std::as_const(release.assets))
         names.append(asset.name);
-    throw AppError(
-        QStringLiteral("The latest Ares release (%1) has no macOS download.").arg(release.tagName),
-        names.join(u'\n'));
+    throw AppError(source.noDownloadMessage(release.tagName), names.join(u'\n'));
 }
 
 } // namespace AresInstaller

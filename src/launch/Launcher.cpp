@@ -2,6 +2,7 @@
 
 #include "errors/AppError.h"
 #include "platform/PlatformError.h"
+#include "platform/PlatformFlavor.h"
 #include "platform/PropertyList.h"
 
 #include <QElapsedTimer>
@@ -19,7 +20,11 @@ const QString kNotFound = QStringLiteral("Could not find the program inside ares
 const QString kNotStartable = QStringLiteral("%1 is not an application that Cartwheel can start.");
 const QString kNothingThere = QStringLiteral("Nothing exists at %1.");
 const QString kNoProgramAt = QStringLiteral("No executable program at %1.");
-const QString kNotExecutable = QStringLiteral("%1 is not an executable file.");
+const QString kNotAnExecutableFile = QStringLiteral("%1 is not an executable file.");
+// On Linux the emulator may be a plain file (an AppImage, a distribution's program).
+const QString kNotExecutable = QStringLiteral(
+    "Ares could not be started because its file is not executable. Make it executable (chmod +x) "
+    "and try again.");
 
 // What one run shares between its handlers; freed with its process.
 struct Run {
@@ -80,7 +85,7 @@ void Launcher::requireStartable(const QString& app) {
     if (!info.exists()) found = kNothingThere.arg(app);
 #ifndef Q_OS_MACOS
     else if (!info.isDir())
-        found = kNotExecutable.arg(app);
+        found = kNotAnExecutableFile.arg(app);
 #endif
     throw AppError(kNotStartable.arg(app), kNotFound + u'\n' + found);
 }
@@ -95,11 +100,18 @@ QStringList Launcher::arguments(const QString& rom, bool fullscreen) {
 void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
                       ExitCallback onExit) {
     const std::optional<QString> program = executable(app);
-    if (!program) throw AppError(kNotFound, app);
+    if (!program) {
+        const bool plainFile = QFileInfo(app).isFile();
+        throw AppError(Platform::flavor() == PlatformFlavor::Linux && plainFile ? kNotExecutable
+                                                                                : kNotFound,
+                       app);
+    }
 
     auto* process = new QProcess; // no parent: see the destructor
     process->setProgram(*program);
     process->setArguments(arguments(rom, fullscreen));
+    if (const auto env = AppImageEnvironment::forProgram(*program, m_fuseDevice))
+        process->setProcessEnvironment(*env);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
 #ifdef Q_OS_UNIX

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "launch/AppImageEnvironment.h"
 #include "launch/LaunchResult.h"
 
 #include <QObject>
@@ -36,6 +37,11 @@ public:
     // tests and diagnostics read it; the launcher itself never stops the emulator.
     qint64 lastProcessId() const;
 
+    // The device whose use decides whether an AppImage needs its no-FUSE fallback; tests
+    // point it elsewhere.
+    void setFuseDevice(const QString& device) { m_fuseDevice = device; }
+
 private:
     QPointer<QProcess> m_process;
+    QString m_fuseDevice = AppImageEnvironment::fuseDevice;
 };

@@ -1,5 +1,7 @@
 #include "platform/ServiceAddresses.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 ServiceAddresses& currentStore() {
@@ -23,12 +25,19 @@ void override(QUrl& target, const QString& value) {
     if (!value.isEmpty()) target = QUrl(value);
 }
 
+void overrideRepository(QString& target, const QString& value) {
+    if (ServiceAddresses::isRepositoryName(value)) target = value;
+}
+
+const QString kLinuxReleasesVariable = QStringLiteral("CARTWHEEL_LINUX_RELEASES");
+
 } // namespace
 
 ServiceAddresses ServiceAddresses::defaults() {
     return {QUrl(QStringLiteral("https://api.github.com")),
             QUrl(QStringLiteral("https://larkfield.gamestall.io/rivvet64")),
-            QUrl(QStringLiteral("https://ares-emu.net"))};
+            QUrl(QStringLiteral("https://ares-emu.net")),
+            QStringLiteral("pkgforge-dev/ares-emu-appimage")};
 }
 
 ServiceAddresses ServiceAddresses::resolve(const QProcessEnvironment& env,
@@ -40,7 +49,24 @@ ServiceAddresses ServiceAddresses::resolve(const QProcessEnvironment& env,
     override(a.githubApi, optionValue(arguments, QStringLiteral("--github-api")));
     override(a.gamePage, optionValue(arguments, QStringLiteral("--game-page")));
     override(a.aresSite, optionValue(arguments, QStringLiteral("--ares-site")));
+    overrideRepository(a.linuxReleases, env.value(kLinuxReleasesVariable));
+    overrideRepository(a.linuxReleases, optionValue(arguments, QStringLiteral("--linux-releases")));
     return a;
+}
+
+bool ServiceAddresses::isRepositoryName(const QString& text) {
+    // GitHub's own rules: an owner of letters, digits and inner hyphens; a name of letters,
+    // digits, ".", "-" and "_" that is not "." or "..".
+    static const QRegularExpression pattern(QStringLiteral(
+        "\\A[A-Za-z0-9](?:[A-Za-z0-9-]{0,37}[A-Za-z0-9])?/(?!\\.\\.?\\z)[A-Za-z0-9._-]{1,100}\\z"));
+    return pattern.match(text).hasMatch();
+}
+
+QString ServiceAddresses::environmentProblem(const QProcessEnvironment& env) {
+    const QString value = env.value(kLinuxReleasesVariable);
+    if (value.isEmpty() || isRepositoryName(value)) return {};
+    return QStringLiteral("%1 must be OWNER/NAME of a GitHub repository, not \"%2\".")
+        .arg(kLinuxReleasesVariable, value);
 }
 
 const ServiceAddresses& ServiceAddresses::current() {

@@ -13,7 +13,7 @@ ColumnLayout {
     readonly property bool idle: model.stage === Stage.Idle
     readonly property string versionLine: model.aresVersion !== undefined && model.aresVersion !== null
                                           ? "Ares " + model.aresVersion
-                                          : model.usingExternalAres ? "Using the Ares already on this Mac"
+                                          : model.usingExternalAres ? UiTexts.usingExistingAres
                                                                     : ""
     signal aboutRequested()
 
@@ -35,7 +35,7 @@ ColumnLayout {
 
         LinkButton {
             objectName: "showInFinder"
-            text: "Show in Finder"
+            text: UiTexts.showSupportFolder
             pixelSize: Theme.captionSize
             onClicked: root.desktop.showSupportFolder()
         }

@@ -17,6 +17,12 @@ QString UiTexts::resetTitle() const {
 QString UiTexts::resetMessage() const {
     return Texts::resetMessage;
 }
+QString UiTexts::showSupportFolder() const {
+    return Texts::showSupportFolder;
+}
+QString UiTexts::usingExistingAres() const {
+    return Texts::usingExistingAres;
+}
 
 QString UiTexts::aresLicense() const {
     QFile file(QStringLiteral(":/cartwheel/ares-license.txt"));

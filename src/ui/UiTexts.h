@@ -16,6 +16,8 @@ class UiTexts : public QObject {
     Q_PROPERTY(QString resetTitle READ resetTitle CONSTANT)
     Q_PROPERTY(QString resetMessage READ resetMessage CONSTANT)
     Q_PROPERTY(QString aresLicense READ aresLicense CONSTANT)
+    Q_PROPERTY(QString showSupportFolder READ showSupportFolder CONSTANT)
+    Q_PROPERTY(QString usingExistingAres READ usingExistingAres CONSTANT)
 
 public:
     explicit UiTexts(QObject* parent = nullptr) : QObject(parent) {}
@@ -25,6 +27,8 @@ public:
     QString resetTitle() const;
     QString resetMessage() const;
     QString aresLicense() const;
+    QString showSupportFolder() const;
+    QString usingExistingAres() const;
 
     // `location` is a path or a file URL; the message always shows the plain path.
     Q_INVOKABLE QString externalOfferMessage(const QVariant& location) const;

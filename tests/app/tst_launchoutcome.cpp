@@ -1,5 +1,6 @@
 #include "TestHome.h"
 #include "app/AppModel.h"
+#include "app/Texts.h"
 #include "install/Paths.h"
 
 #include <QDir>
@@ -8,9 +9,8 @@
 
 namespace {
 
-const QString kHint = QStringLiteral(
-    "If macOS blocked it, open System Settings, then Privacy and Security, and click Open Anyway "
-    "next to ares.");
+// This build's wording; tst_platformtexts checks both columns word for word.
+const QString kHint = Texts::runBlockedHint;
 const QString kRolledBack =
     QStringLiteral("The new Ares did not work, so the previous version was put back.");
 

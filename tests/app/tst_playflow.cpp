@@ -6,6 +6,7 @@
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
+#include "app/Texts.h"
 #include "install/Paths.h"
 #include "platform/Settings.h"
 
@@ -20,9 +21,8 @@ namespace {
 const QString kDamaged = QStringLiteral(
     "The saved game file was damaged, so it was deleted. Press the button to download it again.");
 const QString kCancelled = QStringLiteral("Cancelled. Nothing was changed.");
-const QString kStartHint = QStringLiteral(
-    "If macOS blocked Ares, open System Settings, then Privacy and Security, scroll down and click "
-    "Open Anyway next to ares.");
+// This build's wording; tst_platformtexts checks both columns word for word.
+const QString kStartHint = Texts::startBlockedHint;
 
 // Records every stage the model passes through.
 struct StageLog {
@@ -280,7 +280,7 @@ private slots:
                                         << "The new Ares did not work, so the previous version "
                                            "was put back.";
         QTest::newRow("our copy works") << true << true << false << "";
-        QTest::newRow("the player's copy fails") << false << false << true << "next to ares.";
+        QTest::newRow("the player's copy fails") << false << false << true << Texts::runBlockedHint;
         QTest::newRow("the player's copy works") << false << true << true << "";
     }
     void firstRunAfterAnUpdate() {

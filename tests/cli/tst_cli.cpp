@@ -4,7 +4,9 @@
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "app/SupportFolderLock.h"
+#include "app/Texts.h"
 #include "install/Paths.h"
+#include "platform/PlatformFlavor.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,6 +103,14 @@ bool writeText(const QString& path, const QByteArray& text) {
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
 }
 
+// Where this build looks for an emulator that is already installed, with `fake` standing there.
+QString placeExisting(const TestHome& home, const FakeAres& fake) {
+    if (Platform::macWords) return fake.bundle;
+    const QString appImage = home.path() + QStringLiteral("/Applications/ares.AppImage");
+    QFile::link(fake.program, appImage);
+    return appImage;
+}
+
 const QStringList kFirstRun{QStringLiteral("Getting Ares"), QStringLiteral("Getting the game"),
                             QStringLiteral("Starting"), QStringLiteral("Playing...")};
 
@@ -179,7 +189,7 @@ private slots:
         QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
         QVERIFY(run.err.startsWith(
             QStringLiteral("Ares stopped right away (exit code 3).\n\ncannot open display")));
-        QVERIFY(run.err.contains(QStringLiteral("If macOS blocked it")));
+        QVERIFY(run.err.contains(Texts::runBlockedHint));
         QCOMPARE(run.err.count(QStringLiteral("cannot open display")), 2); // message and details
     }
 
@@ -215,13 +225,17 @@ private slots:
         FakeServices world(home.path() + QStringLiteral("/world"));
         const FakeAres own =
             makeFakeAres(home.path() + QStringLiteral("/Applications"), {.sleepSeconds = 3.2});
+        const QString existing = placeExisting(home, own);
         Cartwheel cartwheel(home, &world);
-        Run run = cartwheel({QStringLiteral("play")});
+        Run run = cartwheel({QStringLiteral("status")});
+        QVERIFY(run.out.contains(
+            QStringLiteral("Emulator: none (found %1; cartwheel play --use-existing uses it)")
+                .arg(existing)));
+        run = cartwheel({QStringLiteral("play")});
         QCOMPARE(run.code, 1);
-        QVERIFY(run.err.contains(QStringLiteral("Ares is already on this Mac")));
-        QVERIFY(
-            run.err.contains(QStringLiteral("Found %1. Use it instead of downloading about 80 MB?")
-                                 .arg(own.bundle)));
+        QVERIFY(run.err.contains(Texts::externalOfferTitle));
+        QVERIFY(run.err.contains(
+            QStringLiteral("Found %1. Use it instead of downloading about 80 MB?").arg(existing)));
         QVERIFY(run.err.contains(QStringLiteral("--use-existing")));
         QVERIFY(run.err.contains(QStringLiteral("--download")));
         QCOMPARE(world.githubRequests(), 0);
@@ -235,6 +249,41 @@ private slots:
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
         QVERIFY(own.ran());
+    }
+
+    void linuxReleasesRepository() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        Cartwheel cartwheel(home, &world);
+        for (const QString& bad : {QStringLiteral("no-slash"), QStringLiteral("../../evil"),
+                                   QStringLiteral("owner/name/releases"), QStringLiteral("a/..")}) {
+            Run run =
+                cartwheel({QStringLiteral("status"), QStringLiteral("--linux-releases"), bad});
+            QCOMPARE(run.code, 2);
+            QVERIFY2(run.err.contains(QStringLiteral("OWNER/NAME")), qPrintable(run.err));
+            run = cartwheel({QStringLiteral("--linux-releases=") + bad});
+            QCOMPARE(run.code, 2);
+            cartwheel.env.insert(QStringLiteral("CARTWHEEL_LINUX_RELEASES"), bad);
+            cartwheel.process.setProcessEnvironment(cartwheel.env);
+            run = cartwheel({QStringLiteral("status")});
+            QCOMPARE(run.code, 2);
+            QVERIFY(run.err.contains(QStringLiteral("CARTWHEEL_LINUX_RELEASES")));
+        }
+        if (Platform::macWords) return;
+
+        // The option wins over the environment.
+        cartwheel.env.insert(QStringLiteral("CARTWHEEL_LINUX_RELEASES"),
+                             QStringLiteral("env/ares"));
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        Run run = cartwheel({QStringLiteral("check-update"), QStringLiteral("--linux-releases"),
+                             QStringLiteral("someone/ares-builds")});
+        QCOMPARE(run.code, 1); // the fake GitHub knows no such repository
+        run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.code, 1);
+        const auto requests = world.github.requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(0).target, QByteArray("/repos/someone/ares-builds/releases/latest"));
+        QCOMPARE(requests.at(1).target, QByteArray("/repos/env/ares/releases/latest"));
     }
 
     void interruptCancelsTheDownload() {
@@ -349,6 +398,8 @@ private slots:
         QFETCH(bool, duringUnpack);
         QFETCH(int, code);
         QFETCH(QString, outcome);
+        if (duringUnpack && !Platform::macWords)
+            QSKIP("this build installs the emulator file as it is, with no unpack to wait for");
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
         if (!duringUnpack) world.archiveDelayMs = 300;

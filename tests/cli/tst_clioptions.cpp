@@ -54,6 +54,16 @@ private slots:
             << QStringList{file, "--yes"} << int(Command::Window) << "" << true;
         QTest::newRow("address option without value")
             << QStringList{"--game-page"} << int(Command::Window) << "" << true;
+        QTest::newRow("Linux releases repository")
+            << QStringList{"update", "--linux-releases", "someone/ares.builds_2"}
+            << int(Command::Update) << "" << false;
+        QTest::newRow("Linux releases with =")
+            << QStringList{"--linux-releases=someone/ares"} << int(Command::Window) << "" << false;
+        QTest::newRow("Linux releases not OWNER/NAME")
+            << QStringList{"update", "--linux-releases", "someone"} << int(Command::Update) << ""
+            << true;
+        QTest::newRow("Linux releases with = not OWNER/NAME")
+            << QStringList{"--linux-releases=a/b/c"} << int(Command::Window) << "" << true;
     }
     void parse() {
         QFETCH(QStringList, args);

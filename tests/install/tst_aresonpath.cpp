@@ -1,4 +1,6 @@
 #include "install/AresInstaller.h"
+#include "install/LinuxCandidates.h"
+#include "platform/PlatformFlavor.h"
 #include "support/FakeAres.h"
 #include "support/PathWithoutAres.h"
 #include "support/TestHome.h"
@@ -12,8 +14,8 @@
 #include <QtTest>
 #include <optional>
 
-// Outside macOS an emulator program on PATH counts as an installed copy, after the two
-// Applications folders.
+// Where an emulator already on a Linux machine is looked for: `ares` on PATH, then
+// ~/Applications/ares.AppImage, then the highest-versioned ~/Applications/ares*.AppImage.
 class TestAresOnPath : public QObject {
     Q_OBJECT
 
@@ -21,8 +23,8 @@ class TestAresOnPath : public QObject {
     std::optional<QTemporaryDir> m_bin;
     QByteArray m_savedPath;
 
-    QString writeProgram(const QString& name, bool executable) {
-        const QString path = m_bin->filePath(name);
+    static QString writeProgram(const QString& path, bool executable) {
+        QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly)) return {};
         file.write("#!/bin/sh\nexit 0\n");
@@ -32,12 +34,17 @@ class TestAresOnPath : public QObject {
         file.setPermissions(permissions);
         return path;
     }
+    QString onPath(const QString& name, bool executable = true) {
+        return writeProgram(m_bin->filePath(name), executable);
+    }
+    QString inApplications(const QString& name, bool executable = true) {
+        return writeProgram(m_home->path() + QStringLiteral("/Applications/") + name, executable);
+    }
 
 private slots:
     void initTestCase() {
         useTestApplicationNames();
-        if (QFileInfo::exists(QStringLiteral("/Applications/ares.app")))
-            QSKIP("/Applications/ares.app exists on this machine and would be found first");
+        Platform::setFlavor(PlatformFlavor::Linux);
     }
     void init() {
         m_home.emplace();
@@ -46,50 +53,91 @@ private slots:
         qputenv("PATH", m_bin->path().toUtf8());
     }
     void cleanup() {
+        Platform::setFlavor(PlatformFlavor::Linux);
         qputenv("PATH", m_savedPath);
         m_bin.reset();
         m_home.reset();
     }
 
-    void findsTheProgramOnPathLast() {
-        const QString program = writeProgram(QStringLiteral("ares"), true);
-        const QStringList expected{QStringLiteral("/Applications/ares.app"),
-                                   m_home->path() + QStringLiteral("/Applications/ares.app"),
-                                   program};
-#ifdef Q_OS_MACOS
-        QCOMPARE(AresInstaller::externalCandidates(), expected.mid(0, 2));
-#else
-        QCOMPARE(AresInstaller::externalCandidates(), expected);
+    void candidatesInOrder() {
+        QCOMPARE(AresInstaller::externalCandidates(), QStringList());
+        const QString newest = inApplications(QStringLiteral("ares-v147-anylinux-x86_64.AppImage"));
+        inApplications(QStringLiteral("ares-v99-anylinux-x86_64.AppImage"));
+        QCOMPARE(AresInstaller::externalCandidates(), QStringList{newest});
+        const QString plain = inApplications(QStringLiteral("ares.AppImage"));
+        QCOMPARE(AresInstaller::externalCandidates(), (QStringList{plain, newest}));
+        const QString program = onPath(QStringLiteral("ares"));
+        QCOMPARE(AresInstaller::externalCandidates(), (QStringList{program, plain, newest}));
         QCOMPARE(AresInstaller::externalApp(), std::optional<QString>(program));
 
-        // A copy in the home Applications folder still wins.
-        const QString bundle = m_home->path() + QStringLiteral("/Applications/ares.app");
-        QVERIFY(QDir().mkpath(bundle));
-        QCOMPARE(AresInstaller::externalApp(), std::optional<QString>(bundle));
-#endif
+        // The macOS places are not candidates here, and the macOS column knows only them.
+        QVERIFY(QDir().mkpath(m_home->path() + QStringLiteral("/Applications/ares.app")));
+        QCOMPARE(AresInstaller::externalCandidates(), (QStringList{program, plain, newest}));
+        Platform::setFlavor(PlatformFlavor::Mac);
+        QCOMPARE(AresInstaller::externalCandidates(),
+                 (QStringList{QStringLiteral("/Applications/ares.app"),
+                              m_home->path() + QStringLiteral("/Applications/ares.app")}));
     }
 
-    void ignoresWhatIsNotAnExecutableAres_data() {
+    void onlyExecutableAresFilesCount_data() {
+        QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("executable");
-        QTest::newRow("not executable") << "ares" << false;
-        QTest::newRow("other name") << "ares-emu" << true;
+        QTest::newRow("PATH, not executable") << "path"
+                                              << "ares" << false;
+        QTest::newRow("PATH, other name") << "path"
+                                          << "ares-emu" << true;
+        QTest::newRow("AppImage, not executable") << "apps"
+                                                  << "ares.AppImage" << false;
+        QTest::newRow("versioned, not executable") << "apps"
+                                                   << "ares-v147.AppImage" << false;
+        QTest::newRow("other letter case") << "apps"
+                                           << "Ares-v147.AppImage" << true;
+        QTest::newRow("update file") << "apps"
+                                     << "ares-v147.AppImage.zsync" << true;
     }
-    void ignoresWhatIsNotAnExecutableAres() {
+    void onlyExecutableAresFilesCount() {
+        QFETCH(QString, place);
         QFETCH(QString, name);
         QFETCH(bool, executable);
-        QVERIFY(!writeProgram(name, executable).isEmpty());
-        QCOMPARE(AresInstaller::externalCandidates().size(), 2);
+        QVERIFY(!(place == QStringLiteral("path") ? onPath(name, executable)
+                                                  : inApplications(name, executable))
+                     .isEmpty());
+        QCOMPARE(AresInstaller::externalCandidates(), QStringList());
         QCOMPARE(AresInstaller::externalApp(), std::nullopt);
     }
 
+    void highestVersionWins_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("v147 above v99")
+            << QStringList{"ares-v99.AppImage", "ares-v147.AppImage"} << "ares-v147.AppImage";
+        QTest::newRow("arch digits do not count")
+            << QStringList{"ares-v146-anylinux-x86_64.AppImage",
+                           "ares-v147-anylinux-aarch64.AppImage"}
+            << "ares-v147-anylinux-aarch64.AppImage";
+        QTest::newRow("dotted parts")
+            << QStringList{"ares-147.AppImage", "ares-147.1.AppImage", "ares-146.9.AppImage"}
+            << "ares-147.1.AppImage";
+        QTest::newRow("no number comes last")
+            << QStringList{"ares-nightly.AppImage", "ares-v2.AppImage"} << "ares-v2.AppImage";
+        QTest::newRow("tie: first by name")
+            << QStringList{"ares-v2-b.AppImage", "ares-v2-a.AppImage"} << "ares-v2-a.AppImage";
+        QTest::newRow("none") << QStringList{} << "";
+    }
+    void highestVersionWins() {
+        QFETCH(QStringList, names);
+        QFETCH(QString, expected);
+        QCOMPARE(LinuxCandidates::highestVersioned(names), expected);
+    }
+
     void pathWithoutAresHidesOnlyAres() {
-        const QString program = writeProgram(QStringLiteral("ares"), true);
-        const QString tool = writeProgram(QStringLiteral("some-tool"), true);
+        const QString program = onPath(QStringLiteral("ares"));
+        const QString tool = onPath(QStringLiteral("some-tool"));
         qputenv("PATH", m_bin->path().toUtf8() + ':' + m_savedPath);
         {
             PathWithoutAres hidden;
-            QCOMPARE(AresInstaller::externalCandidates().size(), 2);
+            QCOMPARE(AresInstaller::externalCandidates(), QStringList());
             QCOMPARE(QFileInfo(QStandardPaths::findExecutable(QStringLiteral("some-tool")))
                          .canonicalFilePath(),
                      QFileInfo(tool).canonicalFilePath());

@@ -1,7 +1,15 @@
 // Starts the distribution's real emulator (/usr/bin/ares) through the launcher, on a private
 // X server, with a generated ROM, and checks that it accepts the command line and keeps
-// running. Skipped where /usr/bin/ares or Xvfb is missing.
+// running; then the same program as the Linux release's AppImage, installed and started by the
+// main button. Skipped where /usr/bin/ares or Xvfb is missing.
+#include "app/AppModel.h"
+#include "install/Paths.h"
 #include "launch/Launcher.h"
+#include "platform/PlatformFlavor.h"
+#include "support/DiskState.h"
+#include "support/FakeServices.h"
+#include "support/ModelWait.h"
+#include "support/PathWithoutAres.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -157,6 +165,42 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000));
         QCOMPARE(results.size(), 1);
         QVERIFY(results.front().seconds >= 3.5);
+    }
+
+    void mainButtonInstallsAndPlaysTheAppImage() {
+        Platform::setFlavor(PlatformFlavor::Linux);
+        const auto macAgain = qScopeGuard([] { Platform::setFlavor(PlatformFlavor::Mac); });
+        PathWithoutAres noAres; // otherwise the distribution's ares is offered instead
+        FakeServices world(m_dir->filePath(QStringLiteral("world")));
+        world.buildAppImageFrom(kSystemAres);
+        world.apply();
+        AppModel model;
+
+        model.start();
+        QVERIFY(waitForStage(model, AppModel::Stage::Playing, 120000));
+        const QString installed = Paths::inSupport(QStringLiteral("Ares/ares.AppImage"));
+        QCOMPARE(readFile(installed), readFile(kSystemAres));
+        const qint64 pid = model.launcher().lastProcessId();
+        QVERIFY(pid > 0);
+        const auto stop = qScopeGuard([&] {
+            if (model.stage() != AppModel::Stage::Playing) return;
+            ::kill(pid_t(pid), SIGTERM);
+            if (waitForStage(model, AppModel::Stage::Idle, 10000)) return;
+            ::kill(pid_t(pid), SIGKILL);
+            waitForStage(model, AppModel::Stage::Idle, 10000);
+        });
+        const QStringList expected{installed, QStringLiteral("--system"),
+                                   QStringLiteral("Nintendo 64"),
+                                   Paths::inSupport(Paths::gameFileName)};
+        QTRY_COMPARE(commandLineOf(pid), expected);
+
+        QTest::qWait(3500);
+        QVERIFY2(model.stage() == AppModel::Stage::Playing,
+                 qPrintable(model.errorMessage().value_or(QStringLiteral("ares ended"))));
+        QVERIFY(isAlive(pid));
+
+        ::kill(pid_t(pid), SIGTERM);
+        QVERIFY(waitForStage(model, AppModel::Stage::Idle, 10000));
     }
 };
 

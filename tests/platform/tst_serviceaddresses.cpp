@@ -32,6 +32,43 @@ private slots:
         QCOMPARE(a.gamePage, QUrl(QStringLiteral("http://127.0.0.1:5/rivvet64")));
         QCOMPARE(a.aresSite, QUrl(QStringLiteral("https://ares-emu.net")));
     }
+
+    void linuxReleasesRepository_data() {
+        QTest::addColumn<QString>("env");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("repository");
+        QTest::addColumn<bool>("environmentProblem");
+        const QString fallback = QStringLiteral("pkgforge-dev/ares-emu-appimage");
+        QTest::newRow("default") << QString() << QStringList() << fallback << false;
+        QTest::newRow("environment")
+            << "env-owner/ares" << QStringList() << "env-owner/ares" << false;
+        QTest::newRow("option") << "env-owner/ares"
+                                << QStringList{"--linux-releases", "opt-owner/ares.app-image_2"}
+                                << "opt-owner/ares.app-image_2" << false;
+        QTest::newRow("option with =")
+            << QString() << QStringList{"--linux-releases=a/b"} << "a/b" << false;
+        // Values that are not OWNER/NAME never reach the request path.
+        QTest::newRow("no name") << "owner" << QStringList() << fallback << true;
+        QTest::newRow("path climbing") << "../../x" << QStringList() << fallback << true;
+        QTest::newRow("name ..") << "owner/.." << QStringList() << fallback << true;
+        QTest::newRow("three parts") << "a/b/c" << QStringList() << fallback << true;
+        QTest::newRow("query") << "a/b?x=1" << QStringList() << fallback << true;
+        QTest::newRow("trailing line feed") << "a/b\n" << QStringList() << fallback << true;
+        QTest::newRow("owner with underscore") << "a_b/c" << QStringList() << fallback << true;
+        QTest::newRow("bad option keeps environment")
+            << "env-owner/ares" << QStringList{"--linux-releases", "x"} << "env-owner/ares"
+            << false;
+    }
+    void linuxReleasesRepository() {
+        QFETCH(QString, env);
+        QFETCH(QStringList, args);
+        QFETCH(QString, repository);
+        QFETCH(bool, environmentProblem);
+        QProcessEnvironment environment;
+        if (!env.isEmpty()) environment.insert(QStringLiteral("CARTWHEEL_LINUX_RELEASES"), env);
+        QCOMPARE(ServiceAddresses::resolve(environment, args).linuxReleases, repository);
+        QCOMPARE(!ServiceAddresses::environmentProblem(environment).isEmpty(), environmentProblem);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestServiceAddresses)

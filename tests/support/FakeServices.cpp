@@ -2,6 +2,7 @@
 
 #include "ReleaseZip.h"
 #include "RomFixture.h"
+#include "platform/PlatformFlavor.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QDir>
@@ -23,10 +24,21 @@ QByteArray storePage(const QString& token) {
         .toUtf8();
 }
 
+QJsonObject assetOf(const QString& name, qint64 size, const QUrl& url) {
+    return {{"name", name}, {"size", size}, {"browser_download_url", url.toString()}};
+}
+
+// An AppImage for a machine that is not this one, so a wrong choice shows.
+QString otherArch() {
+    return Platform::machineArch() == QStringLiteral("aarch64") ? QStringLiteral("x86_64")
+                                                                : QStringLiteral("aarch64");
+}
+
 } // namespace
 
 FakeServices::FakeServices(const QString& folder)
     : m_folder(folder), m_archive(folder + QStringLiteral("/ares-macos-universal.zip")),
+      m_appImage(folder + QStringLiteral("/ares.AppImage")),
       m_rom(folder + QStringLiteral("/game.z64")),
       m_argsFile(folder + QStringLiteral("/ares-args")) {
     QDir().mkpath(folder);
@@ -50,8 +62,23 @@ FakeServices::FakeServices(const QString& folder)
             const QJsonObject release{{"tag_name", tag()}, {"assets", QJsonArray{symbols, asset}}};
             return FakeServer::json(QJsonDocument(release).toJson());
         });
+    github.on("GET", QStringLiteral("/repos/pkgforge-dev/ares-emu-appimage/releases/latest"),
+              [this](const FakeServer::Request&) {
+                  const QString name = appImageAssetName();
+                  const QString other = QString(name).replace(Platform::machineArch(), otherArch());
+                  const QJsonArray assets{
+                      assetOf(name + QStringLiteral(".zsync"), 2048,
+                              files.url(QStringLiteral("/releases/ares.zsync"))),
+                      assetOf(other, 1234, files.url(QStringLiteral("/releases/other.AppImage"))),
+                      assetOf(name, QFileInfo(m_appImage).size(),
+                              files.url(QStringLiteral("/releases/ares.AppImage")))};
+                  const QJsonObject release{{"tag_name", tag()}, {"assets", assets}};
+                  return FakeServer::json(QJsonDocument(release).toJson());
+              });
     files.on("GET", QStringLiteral("/releases/ares.zip"),
              [this](const FakeServer::Request&) { return archiveResponse(); });
+    files.on("GET", QStringLiteral("/releases/ares.AppImage"),
+             [this](const FakeServer::Request&) { return appImageResponse(); });
     files.on("GET", QStringLiteral("/rom/Rivvet64.z64"),
              [this](const FakeServer::Request&) { return romResponse(); });
 
@@ -100,6 +127,25 @@ void FakeServices::buildRelease(int version, const QByteArray& script) {
     ReleaseZipOptions options;
     options.script = script;
     makeReleaseZip(m_archive, version, options);
+    // Padded with comment lines after the script, so a slow body takes a while, as the real
+    // download does.
+    QByteArray appImageBytes = script + '\n';
+    for (int line = 0; line < 32; ++line)
+        appImageBytes += QByteArray(1023, '#') + '\n';
+    QFile appImage(m_appImage);
+    if (!appImage.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        appImage.write(appImageBytes) != appImageBytes.size())
+        qFatal("FakeServices: cannot write %s", qPrintable(m_appImage));
+}
+
+void FakeServices::buildAppImageFrom(const QString& program) {
+    QFile::remove(m_appImage);
+    if (!QFile::copy(program, m_appImage))
+        qFatal("FakeServices: cannot copy %s", qPrintable(program));
+}
+
+QString FakeServices::appImageAssetName() const {
+    return QStringLiteral("ares-%1-anylinux-%2.AppImage").arg(tag(), Platform::machineArch());
 }
 
 QString FakeServices::tag() const {
@@ -121,6 +167,12 @@ FakeServer::Response FakeServices::archiveResponse() const {
         response.chunkDelayMs = int(archiveDelayMs);
         response.chunkSize = 1024;
     }
+    return response;
+}
+
+FakeServer::Response FakeServices::appImageResponse() const {
+    FakeServer::Response response = archiveResponse();
+    response.bodyFile = m_appImage;
     return response;
 }
 

@@ -6,8 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-// The outside world of a first run, on 127.0.0.1: the GitHub releases endpoint, a file host
-// for the emulator archive and the game, and the store's page and link endpoint. The store
+// The outside world of a first run, on 127.0.0.1: the GitHub releases endpoints (the macOS
+// archive from the emulator's own repository, the Linux AppImage from the default community
+// repository), a file host for the emulator downloads and the game, and the store's page and
+// link endpoint. The store
 // sets a cookie on its page and hands out the link only to a request that brings it back with
 // the right token, Referer and content type, as the real store does.
 class FakeServices {
@@ -18,10 +20,16 @@ public:
     // Points the program's service addresses at these servers.
     void apply() const;
 
-    // The release archive's emulator records its arguments, sleeps, then exits.
+    // The release's emulator (ares.app's program in the archive, and the AppImage, both the
+    // same script) records its arguments, sleeps, then exits.
     void buildRelease(int version = 146, double runSeconds = 3.2, int exitStatus = 0);
     // The same with any program script as the emulator.
     void buildRelease(int version, const QByteArray& script);
+    // The same with a copy of any program file as the AppImage (the archive keeps a script).
+    void buildAppImageFrom(const QString& program);
+    // The AppImage asset for this machine, "ares-v{n}-anylinux-{uname -m}.AppImage".
+    QString appImageAssetName() const;
+    QString appImageFile() const { return m_appImage; }
     QString tag() const;
     QStringList recordedArguments() const;
 
@@ -38,6 +46,7 @@ public:
 
     // Knobs for the emulator archive and the game file responses.
     FakeServer::Response archiveResponse() const;
+    FakeServer::Response appImageResponse() const;
     FakeServer::Response romResponse() const;
     qint64 archiveDelayMs = 0; // slow body, to cancel during the download
     qint64 romDelayMs = 0;
@@ -46,6 +55,7 @@ public:
 private:
     QString m_folder;
     QString m_archive;
+    QString m_appImage;
     QString m_rom;
     QString m_argsFile;
     int m_version = 0;

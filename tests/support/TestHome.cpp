@@ -1,6 +1,7 @@
 #include "TestHome.h"
 
 #include "install/Paths.h"
+#include "platform/PlatformFlavor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,4 +43,7 @@ QString TestHome::support() const { return Paths::support(); }
 void useTestApplicationNames() {
     QCoreApplication::setOrganizationName(QStringLiteral("CartwheelTests"));
     QCoreApplication::setApplicationName(QStringLiteral("CartwheelTests"));
+    // The flows run the macOS column (release archive, ares.app) unless a test picks Linux;
+    // the program itself, and tests that run it as a process, use the build's flavor.
+    Platform::setFlavor(PlatformFlavor::Mac);
 }

@@ -24,5 +24,6 @@ private:
     std::map<QByteArray, std::optional<QByteArray>> m_saved;
 };
 
-// Sets names the settings use; call once in a test's initTestCase.
+// Sets names the settings use and the macOS flavor of the platform layer (tests of the Linux
+// column call Platform::setFlavor after it); call once in a test's initTestCase.
 void useTestApplicationNames();

@@ -400,8 +400,10 @@ private slots:
             QTest::qWait(10);
         if (reaped != tool) ::kill(tool, SIGKILL);
         QVERIFY2(reaped == tool, "cartwheel-unzip outlived its parent");
-        QVERIFY(WIFSIGNALED(status));
-        QCOMPARE(WTERMSIG(status), SIGKILL);
+        // Ended by the parent-death signal, or, when the parent was gone before the tool could
+        // ask for that signal, by its own check of who its parent is (whose complaint may then
+        // meet a closed pipe).
+        QVERIFY(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0));
     }
 
     void refusesToStartForAParentThatIsGone() {

@@ -1,6 +1,7 @@
 // Starts stand-ins for the GitHub releases API and the game store on 127.0.0.1, then opens
 // Cartwheel pointed at them with a fresh home folder, so the whole first run can be watched
-// without the internet. The release's emulator runs the system's ares when there is one.
+// without the internet. The release's emulator (ares.app in the macOS archive, the AppImage of
+// the Linux release) is a script that runs the system's ares when there is one.
 #include "FakeServices.h"
 
 #include <QCoreApplication>

@@ -39,7 +39,7 @@ Item {
             const dialog = view.externalOfferDialog
             verify(!dialog.visible)
             openWith(dialog, "offerExternal", data.value)
-            compare(dialog.title, "Ares is already on this Mac")
+            compare(dialog.title, UiTexts.externalOfferTitle)
             compare(messageOf(dialog), "Found " + data.path + ". Use it instead of downloading about 80 MB?")
             // The answer hands on the same plain path.
             mouseClick(button(dialog, "useThatOne"))

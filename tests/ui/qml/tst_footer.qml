@@ -27,7 +27,7 @@ Item {
 
         function test_linkButtonsInOrder() {
             const names = ["showInFinder", "checkForUpdate", "reset", "about"]
-            const titles = ["Show in Finder", "Check for a newer Ares", "Reset", "About"]
+            const titles = [UiTexts.showSupportFolder, "Check for a newer Ares", "Reset", "About"]
             for (let i = 0; i < names.length; ++i) {
                 compare(child(names[i]).text, titles[i])
                 if (i > 0)
@@ -78,7 +78,7 @@ Item {
             return [
                 { tag: "own copy with version", version: "v146", external: false, text: "Ares v146" },
                 { tag: "copy from Applications", version: undefined, external: true,
-                  text: "Using the Ares already on this Mac" },
+                  text: UiTexts.usingExistingAres },
                 { tag: "nothing installed", version: undefined, external: false, text: "" },
             ]
         }

@@ -116,7 +116,7 @@ Item {
                 { tag: "advice", name: "controlsAdvice",
                   text: "Ares does not come with preset keyboard keys. In Ares, open Settings, then Input, to assign keys to the N64 buttons once. A USB or Bluetooth game controller works too: map it in the same place." },
                 { tag: "fullscreen", name: "fullscreenToggle", text: "Fullscreen" },
-                { tag: "show in finder", name: "showInFinder", text: "Show in Finder" },
+                { tag: "show in finder", name: "showInFinder", text: UiTexts.showSupportFolder },
                 { tag: "check for update", name: "checkForUpdate", text: "Check for a newer Ares" },
                 { tag: "reset", name: "reset", text: "Reset" },
                 { tag: "about", name: "about", text: "About" },

@@ -1,0 +1,13 @@
+#include "install/CopyLayout.h"
+
+#include "install/Paths.h"
+
+const CopyLayout& CopyLayout::of(PlatformFlavor flavor) {
+    static const CopyLayout mac{
+        Paths::archiveFileName, &MacCopy::prepare, &MacCopy::appIn,
+        QStringLiteral("Ares was unpacked but ares.app could not be found.")};
+    static const CopyLayout linux_{
+        Paths::appImageName, &LinuxCopy::prepare, &LinuxCopy::appIn,
+        QStringLiteral("Ares was installed but ares.AppImage could not be found.")};
+    return flavor == PlatformFlavor::Mac ? mac : linux_;
+}

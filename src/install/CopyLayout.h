@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/PlatformFlavor.h"
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+// How an installed emulator copy looks on one platform, and how a checked download becomes one.
+// The install around it (work folder, checks, swap, old copy, version record) is shared.
+struct CopyLayout {
+    // The download's file name inside the work folder.
+    QString downloadName;
+    // Fills the new, empty folder `fresh` from the checked download. Throws AppError or
+    // PlatformError; the caller deletes `fresh` after a failure.
+    QCoro::Task<void> (*prepare)(QString download, QString fresh);
+    // What the launcher is given for a copy folder ("Ares", "Ares-new"), or none when the copy
+    // holds nothing that can run here. Never fails.
+    std::optional<QString> (*appIn)(const QString& folder);
+    // The failure when the copy that was swapped in holds nothing to launch.
+    QString missingAfterSwap;
+
+    static const CopyLayout& of(PlatformFlavor flavor);
+    static const CopyLayout& current() { return of(Platform::flavor()); }
+};
+
+namespace MacCopy {
+// Unpacks the archive and insists on an "ares.app" within five levels.
+QCoro::Task<void> prepare(QString archive, QString fresh);
+std::optional<QString> appIn(const QString& folder);
+} // namespace MacCopy
+
+namespace LinuxCopy {
+// The downloaded file becomes "ares.AppImage" in `fresh`, executable (mode 0755).
+QCoro::Task<void> prepare(QString download, QString fresh);
+// "ares.AppImage", or an "ares.app" bundle whose program can run on this machine (what earlier
+// versions installed; a macOS build cannot).
+std::optional<QString> appIn(const QString& folder);
+} // namespace LinuxCopy

@@ -1,0 +1,282 @@
+// The Linux column of the emulator install: the community AppImage release, the file that
+// becomes "Ares/ares.AppImage", and which copies count as installed.
+#include "errors/AppError.h"
+#include "install/AresInstaller.h"
+#include "install/Paths.h"
+#include "platform/PlatformFlavor.h"
+#include "platform/ServiceAddresses.h"
+#include "support/DiskState.h"
+#include "support/FakeAres.h"
+#include "support/FakeServer.h"
+#include "support/RunTask.h"
+#include "support/TestHome.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+const QString kLatestPath = QStringLiteral("/repos/pkgforge-dev/ares-emu-appimage/releases/latest");
+
+QByteArray program(int version) {
+    return "#!/bin/sh\necho ares v" + QByteArray::number(version) + "\n";
+}
+
+QJsonObject asset(const QString& name, qint64 size = 1000) {
+    return {{"name", name},
+            {"size", size},
+            {"browser_download_url", QStringLiteral("https://files.example/") + name}};
+}
+
+void makeExecutable(const QString& path) {
+    std::filesystem::permissions(path.toStdString(), std::filesystem::perms(0755));
+}
+
+int modeOf(const QString& path) {
+    return int(std::filesystem::status(path.toStdString()).permissions() &
+               std::filesystem::perms::mask);
+}
+
+// An ELF header whose machine field is `machine` (little-endian); the rest is this program's.
+QByteArray elfFor(quint16 machine) {
+    QFile self(QStringLiteral("/proc/self/exe"));
+    if (!self.open(QIODevice::ReadOnly)) return {};
+    QByteArray head = self.read(64);
+    head[18] = char(machine & 0xff);
+    head[19] = char(machine >> 8);
+    return head;
+}
+
+} // namespace
+
+class TestLinuxInstall : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestHome> m_home;
+    std::unique_ptr<FakeServer> m_server;
+
+    void answer(const QJsonArray& assets, const QString& tag = QStringLiteral("v147")) {
+        const QJsonObject release{{"tag_name", tag}, {"assets", assets}};
+        m_server->on("GET", kLatestPath, FakeServer::json(QJsonDocument(release).toJson()));
+    }
+    // Serves `bytes` as the AppImage of `version` and describes it as the release list would.
+    AresRelease publish(int version, const QByteArray& bytes) {
+        const QString path = QStringLiteral("/dl/ares-v%1.AppImage").arg(version);
+        FakeServer::Response response;
+        response.body = bytes;
+        m_server->on("GET", path, response);
+        return {QStringLiteral("v%1").arg(version),
+                QStringLiteral("ares-v%1-anylinux-x86_64.AppImage").arg(version),
+                m_server->url(path), bytes.size(),
+                QString::fromLatin1(
+                    QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())};
+    }
+    static TaskOutcome<QString> install(const AresRelease& release) {
+        return runTask(AresInstaller::install(release, {}, makeCancelHandle()), 60000);
+    }
+    static QString installedFile() {
+        return Paths::inSupport(QStringLiteral("Ares/ares.AppImage"));
+    }
+    static QStringList supportEntries() {
+        QStringList names = entryNames(Paths::support());
+        names.removeIf([](const QString& n) { return n.startsWith(u'.'); });
+        return names;
+    }
+
+private slots:
+    void initTestCase() {
+        useTestApplicationNames();
+        Platform::setFlavor(PlatformFlavor::Linux);
+    }
+    void init() {
+        m_home = std::make_unique<TestHome>();
+        m_server = std::make_unique<FakeServer>();
+        QVERIFY(m_server->start());
+        ServiceAddresses addresses = ServiceAddresses::defaults();
+        addresses.githubApi = m_server->url(QStringLiteral("/"));
+        ServiceAddresses::setCurrent(addresses);
+    }
+    void cleanup() {
+        m_server.reset();
+        m_home.reset();
+        ServiceAddresses::setCurrent(ServiceAddresses::defaults());
+    }
+
+    void asksTheConfiguredRepository() {
+        QCOMPARE(AresInstaller::latestURL(), m_server->url(kLatestPath));
+        ServiceAddresses addresses = ServiceAddresses::current();
+        addresses.linuxReleases = QStringLiteral("someone/ares-builds");
+        ServiceAddresses::setCurrent(addresses);
+        QCOMPARE(AresInstaller::latestURL(),
+                 m_server->url(QStringLiteral("/repos/someone/ares-builds/releases/latest")));
+    }
+
+    void choosesThisMachinesAppImage_data() {
+        QTest::addColumn<QString>("arch");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("x86_64") << "x86_64"
+                                << "ares-v147-anylinux-x86_64.AppImage";
+        QTest::newRow("aarch64") << "aarch64"
+                                 << "ares-v147-anylinux-aarch64.AppImage";
+    }
+    void choosesThisMachinesAppImage() {
+        QFETCH(QString, arch);
+        QFETCH(QString, expected);
+        answer({asset("ares-v147-anylinux-x86_64.AppImage.zsync"),
+                asset("ares-v147-anylinux-aarch64.AppImage.zsync"),
+                asset("ares-macos-universal.zip"), asset("ares-v147-anylinux-aarch64.AppImage", 41),
+                asset("ares-v147-anylinux-x86_64.AppImage", 42)});
+        const auto outcome = runTask(AresInstaller::fetchLatest(
+            ReleaseSource::forLinux(QStringLiteral("pkgforge-dev/ares-emu-appimage"), arch),
+            makeCancelHandle()));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->assetName, expected);
+        QCOMPARE(outcome.value->tag, QStringLiteral("v147"));
+        QCOMPARE(outcome.value->downloadURL,
+                 QUrl(QStringLiteral("https://files.example/") + expected));
+    }
+
+    void theRunningMachineDecides() {
+        const QString name =
+            QStringLiteral("ares-v147-anylinux-%1.AppImage").arg(Platform::machineArch());
+        answer({asset(name + QStringLiteral(".zsync")), asset(name)});
+        const auto outcome = runTask(AresInstaller::fetchLatest(makeCancelHandle()));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->assetName, name);
+    }
+
+    void noDownloadForThisComputer() {
+        // Only case-exact "-{arch}.AppImage" endings count.
+        answer({asset("ares-v147-anylinux-x86_64.AppImage.zsync"),
+                asset("ares-v147-anylinux-x86_64.appimage"), asset("ares-v147-x86_64.AppImage.tar"),
+                asset("ares-v147-anylinux-riscv64x.AppImage")});
+        const auto outcome = runTask(AresInstaller::fetchLatest(
+            ReleaseSource::forLinux(QStringLiteral("pkgforge-dev/ares-emu-appimage"),
+                                    QStringLiteral("x86_64")),
+            makeCancelHandle()));
+        const auto error = outcome.errorAs<AppError>();
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("The latest Ares release (v147) has no download "
+                                                  "for this computer (Linux x86_64)."));
+        QCOMPARE(error->details(), QStringLiteral("ares-v147-anylinux-x86_64.AppImage.zsync\n"
+                                                  "ares-v147-anylinux-x86_64.appimage\n"
+                                                  "ares-v147-x86_64.AppImage.tar\n"
+                                                  "ares-v147-anylinux-riscv64x.AppImage"));
+    }
+
+    void firstInstallThenUpdateThenRollback() {
+        const auto first = install(publish(146, program(146)));
+        QVERIFY(first.value);
+        QCOMPARE(*first.value, installedFile());
+        QCOMPARE(readFile(installedFile()), program(146));
+        QCOMPARE(modeOf(installedFile()), 0755);
+        QCOMPARE(readFile(Paths::inSupport(Paths::versionFileName)), QByteArray("v146"));
+        QCOMPARE(supportEntries(), (QStringList{"Ares", "ares-version.txt"}));
+        QCOMPARE(AresInstaller::installedApp(), std::optional<QString>(installedFile()));
+
+        const auto second = install(publish(147, program(147)));
+        QVERIFY(second.value);
+        QCOMPARE(readFile(installedFile()), program(147));
+        QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))),
+                 program(146));
+        QCOMPARE(readFile(Paths::inSupport(Paths::versionFileName)), QByteArray("v147"));
+        QCOMPARE(supportEntries(), (QStringList{"Ares", "Ares-old", "ares-version.txt"}));
+
+        QVERIFY(AresInstaller::rollback());
+        QCOMPARE(readFile(installedFile()), program(146));
+        QCOMPARE(modeOf(installedFile()), 0755);
+        QCOMPARE(AresInstaller::installedVersion(), std::optional<QString>("v146"));
+        QCOMPARE(supportEntries(), (QStringList{"Ares", "ares-version.txt"}));
+    }
+
+    void damagedDownloadChangesNothing() {
+        QVERIFY(install(publish(146, program(146))).value);
+        AresRelease release = publish(147, program(147));
+        release.size += 1;
+        auto outcome = install(release);
+        auto error = outcome.errorAs<AppError>();
+        QVERIFY(error);
+        QVERIFY(error->message().startsWith(QStringLiteral("The Ares download is damaged (got ")));
+
+        release = publish(147, program(147));
+        release.sha256 = QString(64, u'0');
+        outcome = install(release);
+        error = outcome.errorAs<AppError>();
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("The Ares download is damaged (its checksum does "
+                                                  "not match). Please try again."));
+        QCOMPARE(readFile(installedFile()), program(146));
+        QCOMPARE(supportEntries(), (QStringList{"Ares", "ares-version.txt"}));
+    }
+
+    // What earlier versions left in "Ares" counts only when it can run on this machine.
+    void whatCountsAsInstalled_data() {
+        QTest::addColumn<QString>("layout");
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<bool>("counts");
+        QTest::newRow("AppImage script") << "appimage" << QByteArray("#!/bin/sh\n") << true;
+        QTest::newRow("AppImage for another machine") << "appimage" << elfFor(0x2b) << false;
+        QTest::newRow("AppImage not executable")
+            << "appimage-noexec" << QByteArray("#!/bin/sh\n") << false;
+        QTest::newRow("bundle with a script") << "bundle" << QByteArray("#!/bin/sh\n") << true;
+        QTest::newRow("bundle with a macOS binary")
+            << "bundle" << QByteArray("\xcf\xfa\xed\xfe\x0c\x00\x00\x01", 8) << false;
+        QTest::newRow("bundle with an ELF for another machine")
+            << "bundle" << elfFor(0x2b) << false;
+        QTest::newRow("nothing") << "none" << QByteArray() << false;
+    }
+    void whatCountsAsInstalled() {
+        QFETCH(QString, layout);
+        QFETCH(QByteArray, program);
+        QFETCH(bool, counts);
+        const QString ares = Paths::inSupport(Paths::aresName);
+        QString path;
+        if (layout.startsWith(QStringLiteral("appimage"))) {
+            path = ares + QStringLiteral("/ares.AppImage");
+            QVERIFY(writeFile(path, program));
+            if (layout == QStringLiteral("appimage")) makeExecutable(path);
+        } else if (layout == QStringLiteral("bundle")) {
+            const FakeAres fake = makeFakeAres(ares + QStringLiteral("/ares-v140"));
+            QVERIFY(writeFile(fake.program, program));
+            path = fake.bundle;
+        }
+        QCOMPARE(AresInstaller::installedApp(),
+                 counts ? std::optional<QString>(path) : std::nullopt);
+    }
+
+    void anElfForThisMachineCounts() {
+        // A real program of this machine, as a distribution's ares would be.
+        const QString ares = Paths::inSupport(QStringLiteral("Ares/ares.AppImage"));
+        QVERIFY(QDir().mkpath(QFileInfo(ares).path()));
+        QVERIFY(QFile::copy(QStringLiteral("/proc/self/exe"), ares));
+        QCOMPARE(AresInstaller::installedApp(), std::optional<QString>(ares));
+        // The same in a bundle.
+        QVERIFY(QFile::remove(ares));
+        const FakeAres fake = makeFakeAres(Paths::inSupport(Paths::aresName));
+        QVERIFY(QFile::remove(fake.program));
+        QVERIFY(QFile::copy(QStringLiteral("/proc/self/exe"), fake.program));
+        QCOMPARE(AresInstaller::installedApp(), std::optional<QString>(fake.bundle));
+    }
+
+    void theMacColumnIsUnchanged() {
+        Platform::setFlavor(PlatformFlavor::Mac);
+        const FakeAres fake = makeFakeAres(Paths::inSupport(Paths::aresName));
+        QVERIFY(QFile::remove(fake.program));
+        QVERIFY(writeFile(fake.program, elfFor(0x2b)));
+        // On macOS a bundle counts by its name alone; launching finds out the rest.
+        QCOMPARE(AresInstaller::installedApp(), std::optional<QString>(fake.bundle));
+        QCOMPARE(AresInstaller::latestURL(),
+                 m_server->url(QStringLiteral("/repos/ares-emulator/ares/releases/latest")));
+        Platform::setFlavor(PlatformFlavor::Linux);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLinuxInstall)
+#include "tst_linuxinstall.moc"
