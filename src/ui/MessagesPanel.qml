@@ -68,6 +68,9 @@ ColumnLayout {
                 clip: true
                 ScrollBar.vertical.policy: detailsText.implicitHeight > 100 ? ScrollBar.AlwaysOn
                                                                              : ScrollBar.AsNeeded
+                background: FocusFrame { shown: detailsText.activeFocus }
+                // Details that fit leave the wheel to the page.
+                wheelEnabled: detailsText.implicitHeight > availableHeight + 0.5
 
                 TextEdit {
                     id: detailsText
