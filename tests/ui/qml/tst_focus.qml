@@ -96,15 +96,25 @@ Item {
 
         function test_longDetailsStillScrollUnderTheWheel() {
             model.errorMessage = "Ares could not be downloaded."
-            let details = "Getting Ares"
+            let lines = "Getting Ares"
             for (let i = 1; i <= 40; ++i)
-                details += "\nline " + i
-            model.errorDetails = details
+                lines += "\nline " + i
+            model.errorDetails = lines
             mouseClick(child("showDetails"))
             waitForRendering(view)
             const scroll = child("detailsScroll")
+            const details = scroll.contentItem
             mouseWheel(scroll, scroll.width / 2, scroll.height / 2, 0, -120)
-            tryVerify(() => scroll.contentItem.contentY > 0, 2000, "the details scrolled")
+            tryVerify(() => details.contentY > 0, 2000, "the details scrolled")
+            compare(flick().contentY, 0)
+            // At their end the wheel goes on to the page; back up, it is theirs again.
+            details.contentY = details.contentHeight - details.height
+            verify(details.atYEnd)
+            mouseWheel(scroll, scroll.width / 2, scroll.height / 2, 0, -120)
+            tryVerify(() => flick().contentY > 0, 2000, "the page scrolled")
+            const end = details.contentY
+            mouseWheel(scroll, scroll.width / 2, scroll.height / 2, 0, 120)
+            tryVerify(() => details.contentY < end, 2000, "the details scrolled back")
         }
 
         function test_footerFitsAtTheOpeningSize_data() {
