@@ -11,8 +11,9 @@ build_pkgs=(
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
   qml6-module-qtquick-dialogs libqt6svg6
+  fonts-comfortaa
 )
-test_pkgs=(qml6-module-qttest xvfb xauth curl ares)
+test_pkgs=(qml6-module-qttest xvfb xauth curl ares dbus-daemon libxcb1-dev)
 
 want=("${build_pkgs[@]}")
 [ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")

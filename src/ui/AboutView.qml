@@ -12,9 +12,23 @@ FocusScope {
     property string isc: UiTexts.aresLicense
     signal dismiss()
 
+    // The licence for the screen: the lines of each paragraph joined with spaces, so they
+    // reflow to the box. Each line break becomes one space, so positions match `isc` and a
+    // copy can hand out the original text.
+    readonly property string reflowedLicense: isc.replace(/([^\n])\n(?=[^\n])/g, "$1 ")
+    // A host name with its hyphens bound to the next letter, so a line never breaks inside it.
+    function unbreakable(host) { return host.replace(/-/g, "-\u2060") }
+
     width: 460
     implicitWidth: 460
     implicitHeight: stack.implicitHeight + 40
+
+    function copyLicense(start, end) {
+        if (start === end)
+            return
+        heldLicense.select(start, end)
+        heldLicense.copy()
+    }
 
     Keys.onReturnPressed: (event) => { event.accepted = true; root.dismiss() }
     Keys.onEnterPressed: (event) => { event.accepted = true; root.dismiss() }
@@ -55,8 +69,10 @@ FocusScope {
         Text {
             objectName: "aboutAres"
             Layout.fillWidth: true
-            text: "Ares is an open source emulator (ISC license) from " + root.desktop.aresSiteLabel
-                  + ". It is downloaded from its official GitHub releases page."
+            readonly property string sentence: "Ares is an open source emulator (ISC license) from "
+                + root.desktop.aresSiteLabel + ". It is downloaded from its official GitHub releases page."
+            text: sentence.replace(root.desktop.aresSiteLabel, root.unbreakable(root.desktop.aresSiteLabel))
+            Accessible.name: sentence
             font.pixelSize: Theme.bodySize
             color: Theme.label
             wrapMode: Text.Wrap
@@ -87,11 +103,14 @@ FocusScope {
             contentWidth: availableWidth
             clip: true
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
+            background: FocusFrame { shown: licenseText.activeFocus }
 
             TextEdit {
+                id: licenseText
                 objectName: "licenseText"
-                width: licenseScroll.availableWidth - 10
-                text: root.isc
+                width: licenseScroll.availableWidth - 12
+                x: 2
+                text: root.reflowedLicense
                 readOnly: true
                 selectByMouse: true
                 selectByKeyboard: true
@@ -104,9 +123,24 @@ FocusScope {
                 selectedTextColor: Theme.white
                 activeFocusOnTab: true
                 Accessible.name: "Ares license"
+                // Copies from the licence as held, not from its reflowed lines.
+                Keys.onPressed: (event) => {
+                    if (event.matches(StandardKey.Copy)) {
+                        event.accepted = true
+                        root.copyLicense(selectionStart, selectionEnd)
+                    }
+                }
             }
         }
-
+        // The held licence, never shown: copying goes through it.
+        TextEdit {
+            id: heldLicense
+            visible: false
+            Layout.preferredWidth: 0
+            Layout.preferredHeight: 0
+            text: root.isc
+            readOnly: true
+        }
         RowLayout {
             Layout.fillWidth: true
             Item { Layout.fillWidth: true }

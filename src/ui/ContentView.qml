@@ -16,10 +16,20 @@ Item {
     // For tests and screenshots.
     readonly property alias scrollView: scroll
     readonly property alias stack: stack
-    readonly property alias externalOfferDialog: externalOffer
-    readonly property alias updateOfferDialog: updateOffer
-    readonly property alias resetDialog: resetQuestion
-    readonly property alias aboutSheet: aboutSheet
+    // The sheet and the questions are made when first wanted, so they are null until then.
+    readonly property var externalOfferDialog: externalOffer.item
+    readonly property var updateOfferDialog: updateOffer.item
+    readonly property var resetDialog: resetQuestion.item
+    readonly property var aboutSheet: aboutLoader.item
+
+    // The control in the stack that last had the keyboard focus, and how it got it: the focus
+    // goes back there when the sheet or a question closes.
+    property Item lastFocused: null
+    property int lastFocusReason: Qt.OtherFocusReason
+    // True from a Tab or Backtab press until the focus change it causes has been handled.
+    property bool tabbing: false
+
+    function isSet(value) { return value !== undefined && value !== null }
 
     Rectangle {
         objectName: "backdrop"
@@ -33,6 +43,10 @@ Item {
         contentWidth: availableWidth
         contentHeight: stack.implicitHeight + 48
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
+        // Shown for as long as part of the page (more than its bottom padding) is out of sight,
+        // so the player can tell there is more.
+        ScrollBar.vertical.policy: contentHeight - 24 > height ? ScrollBar.AlwaysOn
+                                                               : ScrollBar.AsNeeded
 
         ColumnLayout {
             id: stack
@@ -52,7 +66,7 @@ Item {
                 text: "Rivvet!64"
                 font.family: Theme.roundedFamily
                 font.pixelSize: 30
-                font.weight: Font.ExtraBold
+                font.weight: Theme.roundedHeavyWeight
                 color: Theme.white
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -112,18 +126,39 @@ Item {
         }
     }
 
-    // Keeps the control that Tab moved to in sight.
+    Keys.onTabPressed: (event) => root.noteTab(event)
+    Keys.onBacktabPressed: (event) => root.noteTab(event)
+    function noteTab(event) {
+        event.accepted = false
+        tabbing = true
+        Qt.callLater(() => root.tabbing = false)
+    }
+
     Connections {
         target: root.Window.window
-        function onActiveFocusItemChanged() { root.revealFocus() }
+        function onActiveFocusItemChanged() { root.focusMoved() }
     }
-    function revealFocus() {
+    function inStack(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p === stack)
+                return true
+        }
+        return false
+    }
+    function focusMoved() {
         const item = root.Window.window ? root.Window.window.activeFocusItem : null
-        let inStack = false
-        for (let p = item; p && !inStack; p = p.parent)
-            inStack = p === stack
-        if (!inStack)
+        if (!item || !inStack(item))
             return
+        const reason = item.focusReason !== undefined ? item.focusReason
+                     : tabbing ? Qt.TabFocusReason : Qt.OtherFocusReason
+        lastFocused = item
+        lastFocusReason = reason
+        // Only a move by the keyboard scrolls: a click lands on what is already in sight.
+        if (tabbing || reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason)
+            reveal(item)
+    }
+    // Keeps the control that Tab moved to in sight.
+    function reveal(item) {
         const flick = scroll.contentItem
         const top = item.mapToItem(flick.contentItem, 0, 0).y - 8
         const bottom = top + item.height + 16
@@ -132,56 +167,90 @@ Item {
         else if (bottom > flick.contentY + flick.height)
             flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height)
     }
+    // After the sheet or a question: back to the control that opened it, if it can still
+    // take the focus.
+    function restoreFocus() {
+        if (lastFocused && lastFocused.visible && lastFocused.enabled)
+            lastFocused.forceActiveFocus(lastFocusReason)
+    }
 
-    onShowAboutChanged: showAbout ? aboutSheet.open() : aboutSheet.close()
+    onShowAboutChanged: {
+        if (aboutSheet)
+            showAbout ? aboutSheet.open() : aboutSheet.close()
+    }
 
-    Popup {
-        id: aboutSheet
-        objectName: "aboutSheet"
-        modal: true
-        focus: true
-        closePolicy: Popup.CloseOnEscape
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: 460
-        padding: 0
-        onClosed: root.showAbout = false
-
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-
-        background: Rectangle {
-            color: aboutSheet.palette.window
-            border.color: Theme.whiteAt(0.15)
-            radius: 10
-        }
-
-        // A new view each time the sheet opens.
-        contentItem: Loader {
+    Loader {
+        id: aboutLoader
+        active: false
+        // Made on first need, then kept.
+        Binding on active { when: root.showAbout; value: true; restoreMode: Binding.RestoreNone }
+        onLoaded: if (root.showAbout) item.open()
+        sourceComponent: Popup {
+            id: aboutSheet
+            objectName: "aboutSheet"
+            modal: true
             focus: true
-            active: aboutSheet.visible
-            sourceComponent: AboutView {
+            closePolicy: Popup.CloseOnEscape
+            parent: Overlay.overlay
+            anchors.centerIn: parent
+            width: 460
+            padding: 0
+            onClosed: { root.showAbout = false; root.restoreFocus() }
+
+            Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+
+            background: Rectangle {
+                color: aboutSheet.palette.window
+                border.color: Theme.whiteAt(0.15)
+                radius: 10
+            }
+
+            // A new view each time the sheet opens.
+            contentItem: Loader {
                 focus: true
-                desktop: root.desktop
-                onDismiss: root.aboutSheet.close()
+                active: aboutSheet.visible
+                sourceComponent: AboutView {
+                    focus: true
+                    desktop: root.desktop
+                    onDismiss: aboutSheet.close()
+                }
             }
         }
     }
 
-    ExternalOfferDialog {
+    Loader {
         id: externalOffer
-        objectName: "externalOfferDialog"
-        model: root.model
+        active: false
+        // Made on first need, then kept.
+        Binding on active { when: root.isSet(root.model.offerExternal); value: true; restoreMode: Binding.RestoreNone }
+        sourceComponent: ExternalOfferDialog {
+            objectName: "externalOfferDialog"
+            model: root.model
+            onClosed: root.restoreFocus()
+        }
     }
 
-    UpdateOfferDialog {
+    Loader {
         id: updateOffer
-        objectName: "updateOfferDialog"
-        model: root.model
+        active: false
+        // Made on first need, then kept.
+        Binding on active { when: root.isSet(root.model.updateOffer); value: true; restoreMode: Binding.RestoreNone }
+        sourceComponent: UpdateOfferDialog {
+            objectName: "updateOfferDialog"
+            model: root.model
+            onClosed: root.restoreFocus()
+        }
     }
 
-    ResetDialog {
+    Loader {
         id: resetQuestion
-        objectName: "resetDialog"
-        model: root.model
+        active: false
+        // Made on first need, then kept.
+        Binding on active { when: root.model.confirmReset; value: true; restoreMode: Binding.RestoreNone }
+        sourceComponent: ResetDialog {
+            objectName: "resetDialog"
+            model: root.model
+            onClosed: root.restoreFocus()
+        }
     }
 }

@@ -49,6 +49,8 @@ QuestionDialog {
     }
 
     footer: DialogButtonBox {
+        // The dialog's own rounded background shows through.
+        background: null
         PushButton {
             id: useButton
             objectName: "useThatOne"

@@ -19,14 +19,12 @@ ColumnLayout {
 
     spacing: 8
 
-    CheckBox {
+    Toggle {
         objectName: "fullscreenToggle"
         Layout.alignment: Qt.AlignHCenter
         text: "Fullscreen"
-        font.pixelSize: Theme.bodySize
         checked: root.model.fullscreen
         onToggled: root.model.fullscreen = checked
-        Accessible.name: text
     }
 
     RowLayout {

@@ -68,6 +68,11 @@ ColumnLayout {
                 clip: true
                 ScrollBar.vertical.policy: detailsText.implicitHeight > 100 ? ScrollBar.AlwaysOn
                                                                              : ScrollBar.AsNeeded
+                background: FocusFrame { shown: detailsText.activeFocus }
+                // Set for one wheel event that the details cannot use.
+                property bool passWheel: false
+                // Details that fit leave the wheel to the page.
+                wheelEnabled: !passWheel && detailsText.implicitHeight > availableHeight + 0.5
 
                 TextEdit {
                     id: detailsText
@@ -105,6 +110,27 @@ ColumnLayout {
                     text: "I already have the file"
                     onClicked: root.model.chooseExistingGameFile()
                 }
+            }
+        }
+
+        // Over the details the wheel scrolls them while they can move that way; at their end
+        // (or when they fit) it goes on to the page. Clicks pass through to the text.
+        MouseArea {
+            x: errorStack.x + detailsScroll.x
+            y: errorStack.y + detailsScroll.y
+            width: detailsScroll.width
+            height: detailsScroll.height
+            visible: detailsScroll.visible
+            acceptedButtons: Qt.NoButton
+            onWheel: (wheel) => {
+                const flick = detailsScroll.contentItem
+                const dy = wheel.pixelDelta.y !== 0 ? wheel.pixelDelta.y : wheel.angleDelta.y
+                const blocked = dy > 0 ? flick.atYBeginning : dy < 0 ? flick.atYEnd : false
+                if (blocked && !detailsScroll.passWheel) {
+                    detailsScroll.passWheel = true
+                    Qt.callLater(() => detailsScroll.passWheel = false)
+                }
+                wheel.accepted = false
             }
         }
     }

@@ -1,11 +1,74 @@
 import QtQuick
 import QtQuick.Controls
+import Cartwheel.Ui
 
-// The default push button; Return and Enter press it when it has the focus, as Space does.
+// The push button: a rounded fill with a hairline edge, lighter under the pointer and darker
+// while pressed. `highlighted` marks the default button with the accent fill; `destructive`
+// draws the title in red. Keyboard focus is a ring outside the button, apart from both marks.
+// Return and Enter press it when it has the focus, as Space does.
 Button {
     id: control
+
+    property bool destructive: false
+
     focusPolicy: Qt.StrongFocus
+    hoverEnabled: true
+    leftPadding: 12
+    rightPadding: 12
+    topPadding: 6
+    bottomPadding: 6
+    leftInset: 0
+    rightInset: 0
+    topInset: 0
+    bottomInset: 0
+    font.pixelSize: Theme.bodySize
+    // Short titles such as "Cancel" get the same least width as their neighbours.
+    implicitWidth: Math.max(72, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Accessible.name: text
     Keys.onReturnPressed: (event) => { event.accepted = true; control.clicked() }
     Keys.onEnterPressed: (event) => { event.accepted = true; control.clicked() }
+
+    contentItem: Text {
+        text: control.text
+        font: control.font
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+        color: !control.enabled ? Theme.whiteAt(0.35)
+             : control.destructive ? Theme.red
+             : Theme.white
+    }
+
+    background: Item {
+        implicitHeight: 26
+
+        Rectangle {
+            objectName: "fill"
+            anchors.fill: parent
+            radius: Theme.buttonRadius
+            color: {
+                if (!control.enabled)
+                    return Theme.whiteAt(0.05)
+                if (control.highlighted)
+                    return control.down ? Theme.defaultButtonPressed : Theme.accent
+                return control.down ? Theme.buttonPressed
+                     : control.hovered ? Theme.buttonHover : Theme.buttonFill
+            }
+            border.width: 1
+            border.color: control.highlighted && control.enabled ? Qt.rgba(1, 1, 1, 0.25)
+                                                                 : Theme.buttonEdge
+        }
+        // Keyboard focus only, outside the edge so it never reads as the default mark.
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: Theme.buttonRadius + 3
+            color: "transparent"
+            border.color: Theme.link
+            border.width: 2
+            visible: control.visualFocus
+        }
+    }
 }

@@ -30,9 +30,12 @@ QuestionDialog {
     onClosed: model.confirmReset = false
 
     footer: DialogButtonBox {
+        // The dialog's own rounded background shows through.
+        background: null
         PushButton {
             objectName: "delete"
             text: "Delete"
+            destructive: true
             DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
             onClicked: { dialog.model.reset(); dialog.close() }
         }

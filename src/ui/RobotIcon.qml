@@ -21,9 +21,10 @@ Item {
         y: (parent.height - height) / 2 + dy
     }
 
-    // Antenna stalk.
+    // Antenna stalk: from inside the ball down into the head.
     Layer {
-        width: 4; height: 14; dy: -52
+        objectName: "antennaStalk"
+        width: 4; height: 20; dy: -49
         Rectangle { anchors.fill: parent; color: Theme.gray; antialiasing: true }
     }
     // Antenna ball.

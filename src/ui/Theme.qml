@@ -17,6 +17,15 @@ QtObject {
     readonly property color orange: "#ff9f0a"
     readonly property color link: "#419cff"
     readonly property color accent: "#0a84ff"
+    readonly property color red: "#ff453a"
+
+    // Push buttons: a raised fill a step lighter than the cards, with a hairline edge.
+    readonly property color buttonFill: "#3b3d43"
+    readonly property color buttonHover: "#45474e"
+    readonly property color buttonPressed: "#2f3136"
+    readonly property color buttonEdge: Qt.rgba(1, 1, 1, 0.16)
+    readonly property color defaultButtonPressed: "#0068d6"
+    readonly property int buttonRadius: 8
 
     // Text styles.
     readonly property int title2Size: 17
@@ -29,11 +38,14 @@ QtObject {
     function whiteAt(opacity) { return Qt.rgba(1, 1, 1, opacity) }
     function withOpacity(c, opacity) { return Qt.rgba(c.r, c.g, c.b, opacity) }
 
-    // A rounded face where one is installed, else the default one.
-    readonly property string roundedFamily: firstInstalled(
-        ["SF Pro Rounded", "Nunito", "Varela Round", "M PLUS Rounded 1c", "Comfortaa",
-         "Arial Rounded MT Bold"])
-    readonly property string monoFamily: Qt.platform.os === "osx" ? "Menlo" : "monospace"
+    // The title's rounded face. On Linux it is Comfortaa (a runtime dependency), named
+    // directly so the first frame does not have to list every installed font; its heaviest
+    // weight is Bold. On macOS the system's rounded design, where the font list offers it.
+    readonly property bool macOS: Qt.platform.os === "osx"
+    readonly property string roundedFamily: macOS
+        ? firstInstalled(["SF Pro Rounded", "Arial Rounded MT Bold"]) : "Comfortaa"
+    readonly property int roundedHeavyWeight: macOS ? Font.ExtraBold : Font.Bold
+    readonly property string monoFamily: macOS ? "Menlo" : "monospace"
 
     function firstInstalled(families) {
         const installed = Qt.fontFamilies()

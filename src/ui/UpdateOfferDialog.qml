@@ -38,6 +38,8 @@ QuestionDialog {
     onClosed: model.updateOffer = undefined
 
     footer: DialogButtonBox {
+        // The dialog's own rounded background shows through.
+        background: null
         PushButton {
             id: updateButton
             objectName: "update"

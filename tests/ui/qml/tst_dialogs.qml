@@ -20,10 +20,13 @@ Item {
         function messageOf(dialog) {
             return child("message", dialog.contentItem.parent).text
         }
-        function openWith(dialog, field, value) {
+        // The questions are made when first asked, so each is looked up once it opens.
+        function openWith(name, field, value) {
+            verify(!view[name] || !view[name].visible)
             model[field] = value
-            tryVerify(() => dialog.opened)
+            tryVerify(() => view[name] && view[name].opened)
             waitForRendering(view)
+            return view[name]
         }
 
         function test_externalOfferText_data() {
@@ -36,9 +39,7 @@ Item {
             ]
         }
         function test_externalOfferText(data) {
-            const dialog = view.externalOfferDialog
-            verify(!dialog.visible)
-            openWith(dialog, "offerExternal", data.value)
+            const dialog = openWith("externalOfferDialog", "offerExternal", data.value)
             compare(dialog.title, UiTexts.externalOfferTitle)
             compare(messageOf(dialog), "Found " + data.path + ". Use it instead of downloading about 80 MB?")
             // The answer hands on the same plain path.
@@ -55,8 +56,7 @@ Item {
             ]
         }
         function test_externalOfferAnswers(data) {
-            const dialog = view.externalOfferDialog
-            openWith(dialog, "offerExternal", "/Applications/ares.app")
+            const dialog = openWith("externalOfferDialog", "offerExternal", "/Applications/ares.app")
             if (data.answer)
                 mouseClick(button(dialog, data.answer))
             else
@@ -69,8 +69,7 @@ Item {
         }
 
         function test_externalOfferButtons() {
-            const dialog = view.externalOfferDialog
-            openWith(dialog, "offerExternal", "/Applications/ares.app")
+            const dialog = openWith("externalOfferDialog", "offerExternal", "/Applications/ares.app")
             const use = button(dialog, "useThatOne")
             const download = button(dialog, "downloadAres")
             const cancel = button(dialog, "cancel")
@@ -98,8 +97,7 @@ Item {
             ]
         }
         function test_buttonOrder(data) {
-            const dialog = view[data.dialog]
-            openWith(dialog, data.field, data.value)
+            const dialog = openWith(data.dialog, data.field, data.value)
             const buttons = []
             for (let n = 0; n < dialog.footer.contentChildren.length; ++n)
                 buttons.push(dialog.footer.contentChildren[n])
@@ -109,8 +107,7 @@ Item {
         }
 
         function test_externalOfferKeepsThePresentedPath() {
-            const dialog = view.externalOfferDialog
-            openWith(dialog, "offerExternal", "/Applications/ares.app")
+            const dialog = openWith("externalOfferDialog", "offerExternal", "/Applications/ares.app")
             // The answer uses what was asked, even if the field moved on meanwhile.
             model.offerExternal = "/Users/me/Applications/ares.app"
             verify(dialog.visible)
@@ -119,14 +116,13 @@ Item {
         }
 
         function test_clearingTheFieldClosesTheDialog() {
-            const dialog = view.externalOfferDialog
-            openWith(dialog, "offerExternal", "/Applications/ares.app")
+            const dialog = openWith("externalOfferDialog", "offerExternal", "/Applications/ares.app")
             model.offerExternal = undefined
             tryVerify(() => !dialog.visible)
-            openWith(view.updateOfferDialog, "updateOffer", { tag: "v147" })
+            openWith("updateOfferDialog", "updateOffer", { tag: "v147" })
             model.updateOffer = undefined
             tryVerify(() => !view.updateOfferDialog.visible)
-            openWith(view.resetDialog, "confirmReset", true)
+            openWith("resetDialog", "confirmReset", true)
             model.confirmReset = false
             tryVerify(() => !view.resetDialog.visible)
             // Closed from outside is no answer: in particular not the offer's Cancel.
@@ -142,9 +138,8 @@ Item {
             ]
         }
         function test_updateOfferText(data) {
-            const dialog = view.updateOfferDialog
             model.updateKeepsCurrentCopy = data.keeps
-            openWith(dialog, "updateOffer", { tag: "v147" })
+            const dialog = openWith("updateOfferDialog", "updateOffer", { tag: "v147" })
             compare(messageOf(dialog), data.text)
             // Shown as it was when the question opened.
             model.updateKeepsCurrentCopy = !data.keeps
@@ -161,9 +156,7 @@ Item {
             ]
         }
         function test_updateOffer(data) {
-            const dialog = view.updateOfferDialog
-            verify(!dialog.visible)
-            openWith(dialog, "updateOffer", { tag: "v147" })
+            const dialog = openWith("updateOfferDialog", "updateOffer", { tag: "v147" })
             compare(dialog.title, "A newer Ares is available")
             const update = button(dialog, "update")
             const notNow = button(dialog, "notNow")
@@ -195,9 +188,7 @@ Item {
             ]
         }
         function test_reset(data) {
-            const dialog = view.resetDialog
-            verify(!dialog.visible)
-            openWith(dialog, "confirmReset", true)
+            const dialog = openWith("resetDialog", "confirmReset", true)
             compare(dialog.title, "Reset everything?")
             compare(messageOf(dialog),
                     "This deletes the downloaded Ares emulator and the game. The next click downloads them again.")

@@ -33,7 +33,7 @@ Item {
                 return view.aboutSheet.contentItem.item
             if (name === "stackContent")
                 return view.scrollView.contentItem.contentItem
-            const scope = view.aboutSheet.visible ? view.aboutSheet.contentItem.item : view
+            const scope = view.aboutSheet && view.aboutSheet.visible ? view.aboutSheet.contentItem.item : view
             return child(name, scope)
         }
         function sceneY(it) { return it.mapToItem(null, 0, 0).y }

@@ -103,7 +103,8 @@ Item {
                 { tag: "about title", name: "aboutTitle", text: "About Cartwheel", about: true },
                 { tag: "about the game", name: "aboutGame", about: true,
                   text: "Rivvet!64 belongs to its authors (Larkfield, made for the Quillon Game Jam). This app does not contain the game. It only downloads it from their official page, and you can get it there yourself:" },
-                { tag: "about ares", name: "aboutAres", about: true,
+                // Shown with the host name held together; read out as written.
+                { tag: "about ares", name: "aboutAres", about: true, accessible: true,
                   text: "Ares is an open source emulator (ISC license) from ares-emu.net. It is downloaded from its official GitHub releases page." },
                 { tag: "license title", name: "licenseTitle", text: "Ares license", about: true },
                 { tag: "close", name: "closeButton", text: "Close", about: true },
@@ -133,7 +134,7 @@ Item {
             }
             const item = child(data.name, scope)
             verify(item.visible, data.name + " is shown")
-            compare(item.text, data.text)
+            compare(data.accessible ? item.Accessible.name : item.text, data.text)
         }
 
         function test_artworkSizes() {

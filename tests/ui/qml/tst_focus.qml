@@ -1,0 +1,162 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Cartwheel.Ui
+
+// Where the keyboard focus goes when the sheet and the questions close, which focus changes
+// scroll the page, where the wheel goes over the error details, and that the page shows when
+// part of it is out of sight.
+Item {
+    id: root
+    width: 480
+    height: 640
+
+    ViewTestCase {
+        name: "Focus"
+        host: root
+
+        function flick() { return view.scrollView.contentItem }
+        function cleanup() { root.height = 640 }
+
+        function test_focusReturnsToTheAboutLink() {
+            const about = child("about")
+            mouseClick(about)
+            tryVerify(() => view.aboutSheet && view.aboutSheet.opened)
+            verify(!about.activeFocus)
+            keyClick(Qt.Key_Escape)
+            tryVerify(() => !view.aboutSheet.visible)
+            verify(about.activeFocus, "focus on " + view.Window.window.activeFocusItem)
+            // The keyboard goes on from there, not from the top of the page.
+            keyClick(Qt.Key_Backtab)
+            verify(child("reset").activeFocus)
+        }
+
+        // Each question hands the focus back to the control that raised it, however it closes.
+        function test_focusReturnsAfterEachQuestion_data() {
+            return [
+                { tag: "reset, cancel", opener: "reset", dialog: "resetDialog", answer: "cancel" },
+                { tag: "reset, escape", opener: "reset", dialog: "resetDialog", answer: "" },
+                { tag: "update offer", opener: "checkForUpdate", dialog: "updateOfferDialog",
+                  field: "updateOffer", value: { tag: "v147" }, answer: "notNow" },
+                { tag: "emulator offer", opener: "mainButton", dialog: "externalOfferDialog",
+                  field: "offerExternal", value: "/Applications/ares.app", answer: "" },
+            ]
+        }
+        function test_focusReturnsAfterEachQuestion(data) {
+            const opener = child(data.opener)
+            mouseClick(opener)
+            // The footer's Reset asks at once; the other questions come from the controller later.
+            if (data.field) {
+                verify(opener.activeFocus)
+                model[data.field] = data.value
+            }
+            tryVerify(() => view[data.dialog] && view[data.dialog].opened)
+            verify(!opener.activeFocus)
+            if (data.answer)
+                mouseClick(child(data.answer, view[data.dialog].footer))
+            else
+                keyClick(Qt.Key_Escape)
+            tryVerify(() => !view[data.dialog].visible)
+            verify(opener.activeFocus, "focus on " + view.Window.window.activeFocusItem)
+        }
+
+        function test_clickOnALinkDoesNotScroll() {
+            model.errorMessage = "Ares could not be downloaded."
+            model.aresVersion = "v146"
+            waitForRendering(view)
+            // The link just inside the bottom edge, closer to it than the Tab margin.
+            const link = child("showInFinder")
+            const f = flick()
+            const linkBottom = link.mapToItem(f.contentItem, 0, link.height).y
+            f.contentY = linkBottom - f.height + 2
+            const before = f.contentY
+            verify(before > 0)
+            mouseClick(link)
+            verify(link.activeFocus)
+            compare(desktop.calls, ["showSupportFolder"])
+            compare(f.contentY, before)
+            // Tab still brings the next one fully into sight.
+            keyClick(Qt.Key_Tab)
+            verify(child("checkForUpdate").activeFocus)
+            verify(f.contentY > before)
+        }
+
+        function test_wheelOverShortDetailsScrollsThePage() {
+            model.errorMessage = "Ares could not be downloaded."
+            model.errorDetails = "Getting Ares\nHTTP 503"
+            mouseClick(child("showDetails"))
+            waitForRendering(view)
+            const details = child("detailsScroll")
+            verify(details.visible)
+            verify(flick().contentHeight > flick().height, "the page can scroll")
+            compare(flick().contentY, 0)
+            mouseWheel(details, details.width / 2, details.height / 2, 0, -120)
+            tryVerify(() => flick().contentY > 0, 2000, "the page scrolled")
+        }
+
+        function test_longDetailsStillScrollUnderTheWheel() {
+            model.errorMessage = "Ares could not be downloaded."
+            let lines = "Getting Ares"
+            for (let i = 1; i <= 40; ++i)
+                lines += "\nline " + i
+            model.errorDetails = lines
+            mouseClick(child("showDetails"))
+            waitForRendering(view)
+            const scroll = child("detailsScroll")
+            const details = scroll.contentItem
+            mouseWheel(scroll, scroll.width / 2, scroll.height / 2, 0, -120)
+            tryVerify(() => details.contentY > 0, 2000, "the details scrolled")
+            compare(flick().contentY, 0)
+            // At their end the wheel goes on to the page; back up, it is theirs again.
+            details.contentY = details.contentHeight - details.height
+            verify(details.atYEnd)
+            mouseWheel(scroll, scroll.width / 2, scroll.height / 2, 0, -120)
+            tryVerify(() => flick().contentY > 0, 2000, "the page scrolled")
+            const end = details.contentY
+            mouseWheel(scroll, scroll.width / 2, scroll.height / 2, 0, 120)
+            tryVerify(() => details.contentY < end, 2000, "the details scrolled back")
+        }
+
+        function test_footerFitsAtTheOpeningSize_data() {
+            return [
+                { tag: "first start", state: {} },
+                { tag: "set up, with version line", state: { setupDone: true, aresVersion: "v146" } },
+            ]
+        }
+        function test_footerFitsAtTheOpeningSize(data) {
+            for (const field in data.state)
+                model[field] = data.state[field]
+            waitForRendering(view)
+            const last = data.state.aresVersion ? child("versionLine") : child("about")
+            const bottom = last.mapToItem(view, 0, last.height).y
+            verify(bottom <= view.height, "footer ends at " + bottom)
+            compare(view.scrollView.ScrollBar.vertical.policy, ScrollBar.AsNeeded)
+        }
+
+        function test_scrollBarShowsWhileContentIsHidden() {
+            model.errorMessage = "Ares could not be downloaded."
+            model.notice = "x"
+            root.height = 600
+            waitForRendering(view)
+            verify(flick().contentHeight > flick().height)
+            const bar = view.scrollView.ScrollBar.vertical
+            compare(bar.policy, ScrollBar.AlwaysOn)
+            verify(bar.visible && bar.size < 1)
+            root.height = 2000
+            waitForRendering(view)
+            compare(bar.policy, ScrollBar.AsNeeded)
+        }
+
+        function test_textAreasShowTheirFocus() {
+            model.errorMessage = "Ares could not be downloaded."
+            model.errorDetails = "Getting Ares\nHTTP 503"
+            mouseClick(child("showDetails"))
+            const details = child("detailsText")
+            const frame = child("detailsScroll").background
+            verify(!frame.visible)
+            keyClick(Qt.Key_Tab)
+            verify(details.activeFocus)
+            verify(frame.visible && frame.border.width >= 1)
+        }
+    }
+}
