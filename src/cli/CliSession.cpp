@@ -5,6 +5,7 @@
 #include "cli/CliTexts.h"
 #include "cli/Console.h"
 #include "cli/SignalWatcher.h"
+#include "cli/StatusReport.h"
 #include "cli/TerminalProgress.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
@@ -26,13 +27,18 @@ private:
     QString m_path;
 };
 
+StandardErrorTerminal standardError;
+
 } // namespace
 
 CliSession::CliSession(AppModel* model, CliOptions options, QObject* parent)
     : QObject(parent), m_model(model), m_options(std::move(options)) {
-    if (Console::errIsTerminal()) m_progress = new TerminalProgress(model, this);
+    if (!m_options.quiet && Console::errIsTerminal()) {
+        m_progress = new TerminalProgress(&standardError, &TerminalProgress::Clock::now, this);
+        m_progress->follow(model);
+    }
     connect(model, &AppModel::stageChanged, this, [this] {
-        if (m_model->stage() != AppModel::Stage::Idle) out(m_model->stageLabel());
+        if (m_model->stage() != AppModel::Stage::Idle) say(m_model->stageLabel());
     });
     connect(model, &AppModel::updateCheckFinished, this, [this] { m_checkDone = true; });
 }
@@ -137,7 +143,7 @@ int CliSession::checkUpdate(bool install) {
     if (const auto offer = m_model->updateOffer()) {
         m_model->setUpdateOffer(std::nullopt);
         if (!install) {
-            out(Texts::updateOfferMessage(offer->tag));
+            say(Texts::updateOfferMessage(offer->tag));
             return Success;
         }
         m_model->installUpdate(*offer);
@@ -184,6 +190,10 @@ int CliSession::reset() {
 }
 
 int CliSession::status() {
+    if (m_options.json) {
+        out(StatusReport::json(*m_model));
+        return Success;
+    }
     out(CliTexts::statusSupport.arg(Paths::support()));
     const auto app = m_model->locateAres();
     out(app ? CliTexts::statusEmulator.arg(*app) +
@@ -220,13 +230,17 @@ int CliSession::outcome() {
         if (m_options.details && !m_model->errorDetails().isEmpty()) err(m_model->errorDetails());
         return m_interrupted ? Interrupted : Failure;
     }
-    if (const auto notice = m_model->notice()) out(*notice);
+    if (const auto notice = m_model->notice()) say(*notice);
     return m_interrupted ? Interrupted : Success;
 }
 
 void CliSession::out(const QString& line) {
     if (m_progress) m_progress->clear();
     Console::out(line);
+}
+
+void CliSession::say(const QString& line) {
+    if (!m_options.quiet) out(line);
 }
 
 void CliSession::err(const QString& line) {
