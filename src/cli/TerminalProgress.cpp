@@ -90,7 +90,7 @@ std::optional<double> TerminalProgress::estimateSecondsLeft(std::optional<double
 }
 
 QString TerminalProgress::timeLeft(double seconds) {
-    const auto whole = static_cast<long long>(std::ceil(seconds));
+    const long long whole = std::llround(seconds);
     if (whole < 60) return CliTexts::secondsLeft.arg(whole);
     if (whole < 3600) return CliTexts::minutesLeft.arg(whole / 60).arg(whole % 60);
     return CliTexts::hoursLeft.arg(whole / 3600).arg(whole % 3600 / 60);

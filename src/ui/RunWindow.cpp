@@ -47,7 +47,7 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     QApplication app(argc, argv);
     Cli::setApplicationNames();
     QApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
-    QApplication::setDesktopFileName(QStringLiteral("cartwheel"));
+    QApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cartwheel/cartwheel.svg")));
     ServiceAddresses::setCurrent(
         ServiceAddresses::resolve(QProcessEnvironment::systemEnvironment(), app.arguments()));
