@@ -48,7 +48,8 @@ done
 
 step "programs: stripped, no RUNPATH outside the prefix"
 for exe in bin/cartwheel libexec/cartwheel/cartwheel-unzip; do
-  if readelf -S "$root/$exe" | grep -q '\.symtab'; then fail "$exe is not stripped"; fi
+  sections="$(readelf -S "$root/$exe")"
+  if grep -q '\.symtab' <<<"$sections"; then fail "$exe is not stripped"; fi
   paths="$(readelf -d "$root/$exe" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p' | tr ':' '\n')"
   while read -r p; do
     [ -z "$p" ] || [[ $p == '$ORIGIN'* ]] || fail "$exe has a RUNPATH outside the prefix: $p"
@@ -99,15 +100,17 @@ deb="$(ls "$work"/packages/cartwheel_*.deb)"
 tgz="$(ls "$work"/packages/cartwheel-*.tar.gz)"
 echo "$(basename "$deb"):"
 dpkg-deb --field "$deb" Package Version Architecture Depends Recommends | sed 's/^/  /'
-dpkg-deb --contents "$deb" | awk '{ print "  " $6 }'
+contents="$(dpkg-deb --contents "$deb" | awk '{ print $6 }')"
+sed 's/^/  /' <<<"$contents"
 depends="$(dpkg-deb --field "$deb" Depends)"
 # From the shared libraries, and what the program loads by name at run time.
-runtime=(libqt6core6 libqt6quick6 libarchive13 fonts-comfortaa libqt6svg6 qt6-qpa-plugins)
+runtime=(libqt6core6 libqt6gui6 libqt6qml6 libarchive13 fonts-comfortaa libqt6svg6 qt6-qpa-plugins)
 runtime+=($(sed -n '/^build_pkgs=(/,/^)/p' "$here/scripts/deps.sh" | grep -oE 'qml6-module-[a-z0-9-]+'))
 for p in "${runtime[@]}"; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "the .deb does not depend on $p"
 done
-dpkg-deb --contents "$deb" | grep -q "\./usr/bin/cartwheel$" || fail "the .deb has no /usr/bin/cartwheel"
-echo "$(basename "$tgz"): $(tar -tzf "$tgz" | wc -l) entries"
-tar -tzf "$tgz" | grep -q "/bin/cartwheel$" || fail "the .tar.gz has no bin/cartwheel"
+grep -qx "\./usr/bin/cartwheel" <<<"$contents" || fail "the .deb has no /usr/bin/cartwheel"
+entries="$(tar -tzf "$tgz")"
+echo "$(basename "$tgz"): $(wc -l <<<"$entries") entries"
+grep -q "/bin/cartwheel$" <<<"$entries" || fail "the .tar.gz has no bin/cartwheel"
 echo "package-check: all good"
