@@ -24,7 +24,6 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix /usr --strip >/dev/null
 step "layout"
 expected=(
   bin/cartwheel
-  libexec/cartwheel/cartwheel-unzip
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
@@ -36,6 +35,14 @@ expected=(
 for size in 16 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
+# The unpacker is installed only where the program unpacks the emulator with it.
+programs=(bin/cartwheel)
+if grep -q '^CARTWHEEL_INSTALL_UNZIP:BOOL=ON$' "$build/CMakeCache.txt"; then
+  expected+=(libexec/cartwheel/cartwheel-unzip)
+  programs+=(libexec/cartwheel/cartwheel-unzip)
+else
+  [ ! -e "$root/libexec/cartwheel/cartwheel-unzip" ] || fail "cartwheel-unzip is installed though it is off"
+fi
 for f in "${expected[@]}"; do
   [ -e "$root/$f" ] || fail "missing /usr/$f"
 done
@@ -47,7 +54,7 @@ done
 (cd "$root" && find . -type f | sort | sed 's|^\.|  /usr|')
 
 step "programs: stripped, no RUNPATH outside the prefix"
-for exe in bin/cartwheel libexec/cartwheel/cartwheel-unzip; do
+for exe in "${programs[@]}"; do
   sections="$(readelf -S "$root/$exe")"
   if grep -q '\.symtab' <<<"$sections"; then fail "$exe is not stripped"; fi
   paths="$(readelf -d "$root/$exe" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p' | tr ':' '\n')"
