@@ -111,7 +111,8 @@ contents="$(dpkg-deb --contents "$deb" | awk '{ print $6 }')"
 sed 's/^/  /' <<<"$contents"
 depends="$(dpkg-deb --field "$deb" Depends)"
 # From the shared libraries, and what the program loads by name at run time.
-runtime=(libqt6core6 libqt6gui6 libqt6qml6 libarchive13 fonts-comfortaa libqt6svg6 qt6-qpa-plugins)
+runtime=(libqt6core6 libqt6gui6 libqt6qml6 fonts-comfortaa libqt6svg6 qt6-qpa-plugins)
+[ ${#programs[@]} -eq 1 ] || runtime+=(libarchive13) # the unpacker's
 runtime+=($(sed -n '/^build_pkgs=(/,/^)/p' "$here/scripts/deps.sh" | grep -oE 'qml6-module-[a-z0-9-]+'))
 for p in "${runtime[@]}"; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "the .deb does not depend on $p"
