@@ -118,6 +118,13 @@ for p in "${runtime[@]}"; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "the .deb does not depend on $p"
 done
 grep -qx "\./usr/bin/cartwheel" <<<"$contents" || fail "the .deb has no /usr/bin/cartwheel"
+# Every dependency is a package of this distribution (needs apt's package lists).
+policy="$(apt-cache policy libqt6core6 2>/dev/null || true)"
+if command -v apt-get >/dev/null && grep -q 'Candidate: [0-9]' <<<"$policy"; then
+  apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.txt" 2>&1 ||
+    fail "apt cannot install the .deb: $(grep '^E:' "$work/apt.txt" | head -3)"
+  echo "  apt install --simulate: dependencies resolve"
+fi
 entries="$(tar -tzf "$tgz")"
 echo "$(basename "$tgz"): $(wc -l <<<"$entries") entries"
 grep -q "/bin/cartwheel$" <<<"$entries" || fail "the .tar.gz has no bin/cartwheel"
