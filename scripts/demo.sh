@@ -3,5 +3,5 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh" test
-"$here/scripts/build.sh"
+"$here/scripts/build.sh" -DCARTWHEEL_TESTS=ON # the demo is built with the test support
 exec "${BUILD_DIR:-$here/build}/bin/cartwheel-demo" "$@"

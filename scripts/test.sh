@@ -3,6 +3,6 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 "$here/scripts/deps.sh" test
-"$here/scripts/build.sh"
+"$here/scripts/build.sh" -DCARTWHEEL_TESTS=ON
 cd "${BUILD_DIR:-$here/build}"
 ctest --output-on-failure --parallel "$(nproc)" "$@"

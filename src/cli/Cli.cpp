@@ -2,7 +2,9 @@
 
 #include "app/AppModel.h"
 #include "cli/CliSession.h"
+#include "cli/CliTexts.h"
 #include "cli/Console.h"
+#include "cli/Help.h"
 #include "cli/SignalWatcher.h"
 #include "entry/AppNames.h"
 #include "platform/ServiceAddresses.h"
@@ -21,16 +23,17 @@ int run(int argc, char** argv, const CliOptions& options) {
     AppNames::set();
     QCoreApplication app(argc, argv);
     if (!options.usageError.isEmpty()) {
-        Console::err(options.usageError);
-        Console::err(CliOptions::usage());
+        // Short, so that the mistake is the first thing seen; the help is one command away.
+        Console::err(CliTexts::usagePrefix + options.usageError);
+        Console::err(CliTexts::tryHelp);
         return CliSession::Usage;
     }
     if (options.help) {
-        Console::out(CliOptions::usage());
+        Console::out(CliHelp::text(options.helpTopic));
         return CliSession::Success;
     }
     if (options.version) {
-        Console::out(QStringLiteral("Cartwheel ") + QStringLiteral(CARTWHEEL_VERSION));
+        Console::out(CliTexts::versionLine.arg(QStringLiteral(CARTWHEEL_VERSION)));
         return CliSession::Success;
     }
     ServiceAddresses::setCurrent(ServiceAddresses::resolve(QProcessEnvironment::systemEnvironment(),

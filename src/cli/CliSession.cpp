@@ -5,6 +5,7 @@
 #include "cli/CliTexts.h"
 #include "cli/Console.h"
 #include "cli/SignalWatcher.h"
+#include "cli/StatusReport.h"
 #include "cli/TerminalProgress.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
@@ -27,13 +28,18 @@ private:
     QString m_path;
 };
 
+StandardErrorTerminal standardError;
+
 } // namespace
 
 CliSession::CliSession(AppModel* model, CliOptions options, QObject* parent)
     : QObject(parent), m_model(model), m_options(std::move(options)) {
-    if (Console::errIsTerminal()) m_progress = new TerminalProgress(model, this);
+    if (!m_options.quiet && Console::errIsTerminal()) {
+        m_progress = new TerminalProgress(&standardError, &TerminalProgress::Clock::now, this);
+        m_progress->follow(model);
+    }
     connect(model, &AppModel::stageChanged, this, [this] {
-        if (m_model->stage() != AppModel::Stage::Idle) out(m_model->stageLabel());
+        if (m_model->stage() != AppModel::Stage::Idle) say(m_model->stageLabel());
     });
     connect(model, &AppModel::updateCheckFinished, this, [this] { m_checkDone = true; });
 }
@@ -137,7 +143,7 @@ int CliSession::checkUpdate(bool install) {
     if (const auto offer = m_model->updateOffer()) {
         m_model->setUpdateOffer(std::nullopt);
         if (!install) {
-            out(Texts::updateOfferMessage(offer->tag, m_model->updateKeepsCurrentCopy()));
+            say(Texts::updateOfferMessage(offer->tag, m_model->updateKeepsCurrentCopy()));
             return Success;
         }
         m_model->installUpdate(*offer);
@@ -180,6 +186,10 @@ int CliSession::reset() {
 
 int CliSession::status() {
     m_model->recover();
+    if (m_options.json) {
+        out(StatusReport::json(*m_model));
+        return Success;
+    }
     out(CliTexts::statusSupport.arg(Paths::support()));
     const auto app = m_model->locateAres();
     if (app) {
@@ -221,7 +231,7 @@ int CliSession::outcome() {
         if (m_options.details && !m_model->errorDetails().isEmpty()) err(m_model->errorDetails());
         return Failure;
     }
-    if (const auto notice = m_model->notice()) out(*notice);
+    if (const auto notice = m_model->notice()) say(*notice);
     // A signal that came when nothing could be stopped any more (an unpack, a start) did not
     // change what happened: the work's own outcome stands.
     return m_model->taskCancelled() ? Interrupted : Success;
@@ -230,6 +240,10 @@ int CliSession::outcome() {
 void CliSession::out(const QString& line) {
     if (m_progress) m_progress->clear();
     Console::out(line);
+}
+
+void CliSession::say(const QString& line) {
+    if (!m_options.quiet) out(line);
 }
 
 void CliSession::err(const QString& line) {

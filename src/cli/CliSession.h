@@ -41,6 +41,7 @@ private:
     int outcome();      // prints the notice or the error, returns the exit code
 
     void out(const QString& line);
+    void say(const QString& line); // stage names and notices: not with --quiet
     void err(const QString& line);
 
     AppModel* m_model;

@@ -27,4 +27,105 @@ inline const QString statusFullscreen = QStringLiteral("Fullscreen: %1");
 inline const QString on = QStringLiteral("on");
 inline const QString off = QStringLiteral("off");
 
+// Usage errors: "cartwheel: " and one of these, then the hint to the help.
+inline const QString usagePrefix = QStringLiteral("cartwheel: ");
+inline const QString tryHelp = QStringLiteral("Try 'cartwheel --help'.");
+inline const QString unknownCommand = QStringLiteral("unknown command \"%1\"");
+inline const QString unknownOption = QStringLiteral("unknown option \"%1\"");
+inline const QString unknownHelpTopic = QStringLiteral("no help for \"%1\"");
+inline const QString didYouMean = QStringLiteral(" (did you mean \"%1\"?)");
+inline const QString needsAddress = QStringLiteral("%1 needs an address");
+inline const QString needsRepository =
+    QStringLiteral("%1 needs OWNER/NAME of a GitHub repository, not \"%2\"");
+inline const QString needsPath = QStringLiteral("%1 needs a path");
+inline const QString unexpectedArgument = QStringLiteral("unexpected argument \"%1\"");
+inline const QString eitherAnswer = QStringLiteral("choose either --use-existing or --download");
+inline const QString goesWith = QStringLiteral("%1 goes with %2");
+inline const QString noValueTaken = QStringLiteral("%1 takes no value");
+
+inline const QString versionLine = QStringLiteral("Cartwheel %1");
+
+// Progress on a terminal.
+inline const QString percent = QStringLiteral("%1%");
+inline const QString secondsLeft = QStringLiteral("%1 s left");
+inline const QString minutesLeft = QStringLiteral("%1 min %2 s left");
+inline const QString hoursLeft = QStringLiteral("%1 h %2 min left");
+
+// Help: the whole program, then one text per command.
+inline const QString helpGeneral = QStringLiteral(
+    "Usage: cartwheel [COMMAND] [OPTIONS]\n"
+    "       cartwheel ROM\n"
+    "Without a command the window opens; with a ROM file it opens and plays that file.\n"
+    "\n"
+    "Commands:\n"
+    "  play [ROM]         play the game, or the ROM given\n"
+    "  add-game FILE      store a game file downloaded by hand\n"
+    "  check-update       look for a newer Ares\n"
+    "  update             install a newer Ares when there is one\n"
+    "  use-ares PATH      use an Ares application that is already installed\n"
+    "  reset --yes        delete everything that was downloaded\n"
+    "  status [--json]    show what is installed\n"
+    "  help [COMMAND]     show the help of a command\n"
+    "\n"
+    "Options:\n"
+    "  --fullscreen, --no-fullscreen\n"
+    "                     start Ares in full screen or not (remembered)\n"
+    "  --details          print the technical details of an error too\n"
+    "  -q, --quiet        print only errors: no stages, notices or progress\n"
+    "  --github-api URL   GitHub API address (env CARTWHEEL_GITHUB_API)\n"
+    "  --game-page URL    the game's store page (env CARTWHEEL_GAME_PAGE)\n"
+    "  --ares-site URL    the emulator's web site (env CARTWHEEL_ARES_SITE)\n"
+    "  --linux-releases OWNER/NAME\n"
+    "                     GitHub repository of the Linux build of Ares\n"
+    "                     (env CARTWHEEL_LINUX_RELEASES)\n"
+    "  -h, --help         show this help; 'cartwheel COMMAND --help' shows a command's\n"
+    "  -V, --version      show the version\n"
+    "\n"
+    "Exit status: 0 success, 1 error or failed run, 2 usage error, 130 interrupted.");
+
+inline const QString helpPlay = QStringLiteral(
+    "Usage: cartwheel play [ROM] [--use-existing | --download] [OPTIONS]\n"
+    "Plays the game, after downloading Ares and the game when they are missing. With ROM,\n"
+    "plays that file instead and stores nothing.\n"
+    "\n"
+    "  --use-existing     use the Ares that is already installed, without asking\n"
+    "  --download         download Ares even though one is already installed\n"
+    "  --fullscreen, --no-fullscreen\n"
+    "                     start Ares in full screen or not (remembered)\n"
+    "\n"
+    "Ctrl-C cancels a download; a running Ares is left running.");
+inline const QString helpAddGame =
+    QStringLiteral("Usage: cartwheel add-game FILE [OPTIONS]\n"
+                   "Checks a game file downloaded by hand and stores it as the game.");
+inline const QString helpCheckUpdate =
+    QStringLiteral("Usage: cartwheel check-update [OPTIONS]\n"
+                   "Tells whether a newer Ares can be downloaded. Changes nothing.");
+inline const QString helpUpdate = QStringLiteral(
+    "Usage: cartwheel update [OPTIONS]\n"
+    "Installs a newer Ares when there is one. The current copy is kept until the new one has\n"
+    "started once.");
+inline const QString helpUseAres =
+    QStringLiteral("Usage: cartwheel use-ares PATH [OPTIONS]\n"
+                   "Uses the Ares application at PATH from now on instead of downloading one.");
+inline const QString helpReset = QStringLiteral(
+    "Usage: cartwheel reset [--yes] [OPTIONS]\n"
+    "Deletes the downloaded Ares and the game, and forgets an Ares chosen with use-ares. Asks\n"
+    "first on a terminal; elsewhere it needs --yes.\n"
+    "\n"
+    "  -y, --yes          delete without asking");
+inline const QString helpStatus = QStringLiteral(
+    "Usage: cartwheel status [--json] [OPTIONS]\n"
+    "Shows the support folder, the emulator, whether the game is stored, and the full-screen\n"
+    "setting.\n"
+    "\n"
+    "  --json             one JSON object with the keys supportFolder, emulator (kind,\n"
+    "                     path, version), gameStored and fullscreen");
+inline const QString helpHelp = QStringLiteral("Usage: cartwheel help [COMMAND]\n"
+                                               "Shows the help of the program, or of one command.");
+// The end of every command's help.
+inline const QString helpCommon =
+    QStringLiteral("\n"
+                   "Every command also takes --details, -q/--quiet and the address options; see\n"
+                   "'cartwheel --help'.");
+
 } // namespace CliTexts

@@ -1,39 +1,142 @@
 #include "cli/TerminalProgress.h"
 
 #include "app/AppModel.h"
+#include "cli/CliTexts.h"
 
+#include <QTimer>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
-constexpr int kBarWidth = 24;
+
+constexpr int kWidestBar = 24;
+constexpr int kNarrowestBar = 10;
+constexpr auto kTerminalInterval = std::chrono::milliseconds(100);
+constexpr auto kDumbInterval = std::chrono::seconds(5);
+// Too early for a rate that means anything.
+constexpr double kFirstEstimateAfter = 1.0;
+
+const QString kSeparator = QStringLiteral(" \u00B7 ");
+const QString kEllipsis = QStringLiteral("\u2026");
+const QString kReturn = QStringLiteral("\r");
+const QString kEraseLine = QStringLiteral("\033[K");
+
+} // namespace
+
+TerminalProgress::TerminalProgress(ProgressTerminal* terminal, Now now, QObject* parent)
+    : QObject(parent), m_terminal(terminal), m_now(std::move(now)) {}
+
+void TerminalProgress::follow(AppModel* model) {
+    m_model = model;
+    connect(model, &AppModel::fractionChanged, this, &TerminalProgress::schedule);
+    connect(model, &AppModel::detailLineChanged, this, &TerminalProgress::schedule);
 }
 
-TerminalProgress::TerminalProgress(AppModel* model, QObject* parent)
-    : QObject(parent), m_model(model) {
-    connect(model, &AppModel::fractionChanged, this, &TerminalProgress::draw);
-    connect(model, &AppModel::detailLineChanged, this, &TerminalProgress::draw);
+// One report changes the fraction and the detail line one after the other: draw once, after both.
+void TerminalProgress::schedule() {
+    if (m_scheduled) return;
+    m_scheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        m_scheduled = false;
+        if (m_model && m_model->canCancel()) show(m_model->fraction(), m_model->detailLine());
+    });
 }
 
-void TerminalProgress::draw() {
-    if (!m_model->canCancel()) return;
-    QString bar;
-    if (const auto fraction = m_model->fraction()) {
-        const int filled = static_cast<int>(*fraction * kBarWidth);
-        bar = QString(filled, u'#') + QString(kBarWidth - filled, u'.');
+void TerminalProgress::show(std::optional<double> fraction, const QString& detail) {
+    const Clock::time_point now = m_now();
+    const auto secondsLeft = estimateSecondsLeft(fraction, now);
+    const bool dumb = m_terminal->dumb();
+    if (m_lastDraw && now - *m_lastDraw < (dumb ? Clock::duration(kDumbInterval)
+                                                : Clock::duration(kTerminalInterval)))
+        return;
+    if (dumb) {
+        if (!fraction && detail.isEmpty()) return; // nothing to tell yet
+        m_terminal->write(compose(fraction, detail, secondsLeft, m_terminal->width(), false) +
+                          u'\n');
     } else {
-        bar = QString(kBarWidth, u'~');
+        // One column short of the width: a line that fills the last column wraps on some
+        // terminals.
+        m_terminal->write(kReturn +
+                          compose(fraction, detail, secondsLeft, m_terminal->width() - 1, true) +
+                          kEraseLine);
+        m_shown = true;
     }
-    const QString line = QStringLiteral("\r\033[K[%1] %2").arg(bar, m_model->detailLine());
-    std::fputs(line.toLocal8Bit().constData(), stderr);
-    std::fflush(stderr);
-    m_shown = true;
+    m_lastDraw = now;
 }
 
 void TerminalProgress::clear() {
+    m_lastDraw.reset();
+    m_first.reset();
     if (!m_shown) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
+    m_terminal->write(kReturn + kEraseLine);
     m_shown = false;
+}
+
+std::optional<double> TerminalProgress::estimateSecondsLeft(std::optional<double> fraction,
+                                                            Clock::time_point now) {
+    if (!fraction) {
+        m_first.reset();
+        return std::nullopt;
+    }
+    // From the first sample rather than from zero: a resumed download starts part way.
+    if (!m_first || *fraction < m_first->first) m_first = std::pair(*fraction, now);
+    const double elapsed = std::chrono::duration<double>(now - m_first->second).count();
+    const double done = *fraction - m_first->first;
+    if (elapsed < kFirstEstimateAfter || done <= 0 || *fraction >= 1.0) return std::nullopt;
+    return (1.0 - *fraction) * elapsed / done;
+}
+
+QString TerminalProgress::timeLeft(double seconds) {
+    const long long whole = std::llround(seconds);
+    if (whole < 60) return CliTexts::secondsLeft.arg(whole);
+    if (whole < 3600) return CliTexts::minutesLeft.arg(whole / 60).arg(whole % 60);
+    return CliTexts::hoursLeft.arg(whole / 3600).arg(whole % 3600 / 60);
+}
+
+QString TerminalProgress::compose(std::optional<double> fraction, const QString& detail,
+                                  std::optional<double> secondsLeft, int width, bool withBar) {
+    QString text = fraction ? CliTexts::percent.arg(static_cast<int>(*fraction * 100)) : QString();
+    if (!detail.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + detail;
+    if (secondsLeft) text += kSeparator + timeLeft(*secondsLeft);
+
+    if (width <= 0) return QString();
+    const int room = width - static_cast<int>(text.size()) - 3; // "[", "] "
+    if (withBar && room >= kNarrowestBar) {
+        const int barWidth = std::min(room, kWidestBar);
+        QString bar;
+        if (fraction) {
+            const int filled = static_cast<int>(*fraction * barWidth);
+            bar = QString(filled, u'#') + QString(barWidth - filled, u'.');
+        } else {
+            bar = QString(barWidth, u'~');
+        }
+        return u'[' + bar + QStringLiteral("] ") + text;
+    }
+    if (text.size() <= width) return text;
+    return text.left(width - 1) + kEllipsis;
+}
+
+int StandardErrorTerminal::width() const {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    if (const char* columns = std::getenv("COLUMNS")) {
+        const int value = std::atoi(columns);
+        if (value > 0) return value;
+    }
+    return 80;
+}
+
+bool StandardErrorTerminal::dumb() const {
+    const char* term = std::getenv("TERM");
+    return !term || !*term || qstrcmp(term, "dumb") == 0;
+}
+
+void StandardErrorTerminal::write(const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
 }
 
 #include "moc_TerminalProgress.cpp"

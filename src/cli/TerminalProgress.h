@@ -1,19 +1,63 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
 
 class AppModel;
 
-// A one-line progress bar with the detail line on standard error, for terminals only.
+// Where the progress line is drawn: standard error in the program, a recorder in tests.
+class ProgressTerminal {
+public:
+    virtual ~ProgressTerminal() = default;
+    virtual int width() const = 0; // in columns
+    virtual bool dumb() const = 0; // takes no control sequences
+    virtual void write(const QString& text) = 0;
+};
+
+// A one-line progress bar with percent, sizes, speed and time left. On a terminal it is
+// redrawn in place at most ten times a second and never wider than the terminal; on a dumb
+// terminal it is a plain line at most every five seconds.
 class TerminalProgress : public QObject {
     Q_OBJECT
 public:
-    TerminalProgress(AppModel* model, QObject* parent = nullptr);
-    // Removes the bar so that the next line starts clean.
+    using Clock = std::chrono::steady_clock;
+    using Now = std::function<Clock::time_point()>;
+
+    TerminalProgress(ProgressTerminal* terminal, Now now, QObject* parent = nullptr);
+    // Draws the model's progress while it is downloading.
+    void follow(AppModel* model);
+    // Draws this state, unless the last drawing is too recent.
+    void show(std::optional<double> fraction, const QString& detail);
+    // Removes the bar so that the next line starts clean, and starts the next bar afresh.
     void clear();
 
+    // The line's text for `width` columns, without control sequences.
+    static QString compose(std::optional<double> fraction, const QString& detail,
+                           std::optional<double> secondsLeft, int width, bool withBar);
+    static QString timeLeft(double seconds);
+
 private:
-    void draw();
-    AppModel* m_model;
-    bool m_shown = false;
+    void schedule();
+    std::optional<double> estimateSecondsLeft(std::optional<double> fraction,
+                                              Clock::time_point now);
+
+    ProgressTerminal* m_terminal;
+    Now m_now;
+    AppModel* m_model = nullptr;
+    bool m_scheduled = false;
+    bool m_shown = false; // a line is on the terminal now
+    std::optional<Clock::time_point> m_lastDraw;
+    // The first sample of this bar: time left comes from the rate since then.
+    std::optional<std::pair<double, Clock::time_point>> m_first;
+};
+
+// Standard error as a progress terminal.
+class StandardErrorTerminal : public ProgressTerminal {
+public:
+    int width() const override;
+    bool dumb() const override;
+    void write(const QString& text) override;
 };

@@ -1,13 +1,17 @@
 #include "entry/CliOptions.h"
 
+#include "cli/CliTexts.h"
+#include "cli/Suggest.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 
 namespace {
 
 using Command = CliOptions::Command;
+using OfferAnswer = CliOptions::OfferAnswer;
 
 const QHash<QString, Command> kCommands{{QStringLiteral("play"), Command::Play},
                                         {QStringLiteral("add-game"), Command::AddGame},
@@ -22,10 +26,10 @@ const QStringList kAddressOptions{QStringLiteral("--github-api"), QStringLiteral
                                   QStringLiteral("--linux-releases")};
 const QString kRepositoryOption = QStringLiteral("--linux-releases");
 
-void noteRepositoryProblem(CliOptions& o, const QString& value) {
-    if (ServiceAddresses::isRepositoryName(value)) return;
-    o.usageError = QStringLiteral("%1 needs OWNER/NAME of a GitHub repository, not \"%2\".")
-                       .arg(kRepositoryOption, value);
+// The repository name goes into a request path, so only OWNER/NAME is taken.
+void checkRepository(CliOptions& o, const QString& value) {
+    if (o.usageError.isEmpty() && !ServiceAddresses::isRepositoryName(value))
+        o.usageError = CliTexts::needsRepository.arg(kRepositoryOption, value);
 }
 
 // Qt's own options (QGuiApplication reads them from the same arguments): left for Qt.
@@ -45,10 +49,71 @@ bool takesPath(Command c) {
     return c == Command::AddGame || c == Command::UseAres;
 }
 
+const QString kHelp = QStringLiteral("help");
+
+// Every option a user types, for the "did you mean" of an unknown one.
+const QStringList kUserOptions{QStringLiteral("--github-api"),
+                               QStringLiteral("--game-page"),
+                               QStringLiteral("--ares-site"),
+                               QStringLiteral("--linux-releases"),
+                               QStringLiteral("--fullscreen"),
+                               QStringLiteral("--no-fullscreen"),
+                               QStringLiteral("--details"),
+                               QStringLiteral("--help"),
+                               QStringLiteral("--version"),
+                               QStringLiteral("--quiet"),
+                               QStringLiteral("--json"),
+                               QStringLiteral("--use-existing"),
+                               QStringLiteral("--download"),
+                               QStringLiteral("--yes")};
+
+QString withSuggestion(const QString& message, const QString& word, const QStringList& known) {
+    const auto guess = Suggest::closest(word, known);
+    return guess ? message + CliTexts::didYouMean.arg(*guess) : message;
+}
+
+QString commandName(Command c) {
+    return kCommands.key(c);
+}
+
+// What the command takes, and the options that go with one command only.
+void checkArguments(CliOptions& o, const QStringList& positional) {
+    const auto fail = [&o](const QString& message) {
+        if (o.usageError.isEmpty()) o.usageError = message;
+    };
+    const int allowed = (o.command == Command::Play || takesPath(o.command)) ? 1 : 0;
+    if (positional.size() > allowed) {
+        fail(CliTexts::unexpectedArgument.arg(positional.at(allowed)));
+    } else if (takesPath(o.command) && positional.isEmpty()) {
+        fail(CliTexts::needsPath.arg(commandName(o.command)));
+    } else if (!positional.isEmpty()) {
+        o.argument = positional.first();
+    }
+    if (o.offerAnswer != OfferAnswer::Ask && o.command != Command::Play)
+        fail(CliTexts::goesWith.arg(o.offerAnswer == OfferAnswer::Download
+                                        ? QStringLiteral("--download")
+                                        : QStringLiteral("--use-existing"),
+                                    QStringLiteral("play")));
+    if (o.yes && o.command != Command::Reset)
+        fail(CliTexts::goesWith.arg(QStringLiteral("--yes"), QStringLiteral("reset")));
+    if (o.json && o.command != Command::Status)
+        fail(CliTexts::goesWith.arg(QStringLiteral("--json"), QStringLiteral("status")));
+}
+
 } // namespace
+
+QStringList CliOptions::commandNames() {
+    QStringList names = kCommands.keys();
+    names.sort();
+    return names;
+}
 
 CliOptions CliOptions::parse(const QStringList& arguments) {
     CliOptions o;
+    // The first problem is the one reported.
+    const auto fail = [&o](const QString& message) {
+        if (o.usageError.isEmpty()) o.usageError = message;
+    };
     QStringList positional;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -59,11 +124,11 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
             optionsEnded = true; // a path may start with "-"
         } else if (kAddressOptions.contains(arg)) {
             if (++i >= arguments.size())
-                o.usageError = arg + QStringLiteral(" needs an address.");
+                fail(CliTexts::needsAddress.arg(arg));
             else if (arg == kRepositoryOption)
-                noteRepositoryProblem(o, arguments.at(i));
+                checkRepository(o, arguments.at(i));
         } else if (arg.startsWith(kRepositoryOption + u'=')) {
-            noteRepositoryProblem(o, arg.mid(kRepositoryOption.size() + 1));
+            checkRepository(o, arg.mid(kRepositoryOption.size() + 1));
         } else if (std::any_of(kAddressOptions.begin(), kAddressOptions.end(),
                                [&](const QString& opt) { return arg.startsWith(opt + u'='); })) {
         } else if (arg == QStringLiteral("--fullscreen")) {
@@ -74,13 +139,17 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
             o.details = true;
         } else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
             o.help = true;
-        } else if (arg == QStringLiteral("--version")) {
+        } else if (arg == QStringLiteral("--version") || arg == QStringLiteral("-V")) {
             o.version = true;
+        } else if (arg == QStringLiteral("--quiet") || arg == QStringLiteral("-q")) {
+            o.quiet = true;
+        } else if (arg == QStringLiteral("--json")) {
+            o.json = true;
         } else if (arg == QStringLiteral("--use-existing") || arg == QStringLiteral("--download")) {
             const auto answer = arg == QStringLiteral("--download") ? OfferAnswer::Download
                                                                     : OfferAnswer::UseExisting;
             if (o.offerAnswer != OfferAnswer::Ask && o.offerAnswer != answer)
-                o.usageError = QStringLiteral("Choose either --use-existing or --download.");
+                fail(CliTexts::eitherAnswer);
             o.offerAnswer = answer;
         } else if (arg == QStringLiteral("--yes") || arg == QStringLiteral("-y")) {
             o.yes = true;
@@ -88,61 +157,48 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
             ++i;
         } else if (kQtFlags.contains(arg) || arg.startsWith(QStringLiteral("-qmljsdebugger="))) {
         } else if (arg.startsWith(u'-') && arg.size() > 1) {
-            o.usageError = QStringLiteral("Unknown option %1.").arg(arg);
+            const QString name = arg.section(u'=', 0, 0);
+            if (name != arg && kUserOptions.contains(name))
+                fail(CliTexts::noValueTaken.arg(name));
+            else
+                fail(withSuggestion(CliTexts::unknownOption.arg(name), name, kUserOptions));
         } else {
             positional << arg;
         }
     }
-    if (!o.usageError.isEmpty() || positional.isEmpty()) return o;
-
-    const QString name = positional.takeFirst();
-    const auto command = kCommands.constFind(name);
-    // "Open with": one existing file alone opens the window, which plays it.
-    const bool romForWindow =
-        command == kCommands.constEnd() && positional.isEmpty() && QFileInfo(name).isFile();
-    if (command == kCommands.constEnd() && !romForWindow) {
-        o.usageError = QStringLiteral("Unknown command %1.").arg(name);
-        return o;
+    if (!o.usageError.isEmpty()) return o;
+    if (!positional.isEmpty()) {
+        const QString name = positional.takeFirst();
+        if (name == kHelp) {
+            // "help COMMAND" is "COMMAND --help"; "help help" tells what help does.
+            o.help = true;
+            if (positional.size() > 1) fail(CliTexts::unexpectedArgument.arg(positional.at(1)));
+            o.helpTopic = positional.value(0);
+            if (o.helpTopic.isEmpty() || o.helpTopic == kHelp) return o;
+            const auto topic = kCommands.constFind(o.helpTopic);
+            if (topic == kCommands.constEnd())
+                fail(withSuggestion(CliTexts::unknownHelpTopic.arg(o.helpTopic), o.helpTopic,
+                                    commandNames() << kHelp));
+            else
+                o.command = *topic;
+            return o;
+        }
+        const auto command = kCommands.constFind(name);
+        // "Open with": one existing file alone opens the window, which plays it.
+        if (command == kCommands.constEnd() && positional.isEmpty() && !o.help &&
+            QFileInfo(name).isFile()) {
+            o.argument = name;
+            checkArguments(o, positional);
+            return o;
+        }
+        if (command == kCommands.constEnd()) {
+            fail(withSuggestion(CliTexts::unknownCommand.arg(name), name, commandNames() << kHelp));
+            return o;
+        }
+        o.command = *command;
+        if (o.help) o.helpTopic = name;
     }
-    o.command = romForWindow ? Command::Window : *command;
-    const int allowed = (o.command == Command::Play || takesPath(o.command)) ? 1 : 0;
-    if (romForWindow) {
-        o.argument = name;
-    } else if (positional.size() > allowed) {
-        o.usageError = QStringLiteral("Too many arguments.");
-    } else if (takesPath(o.command) && positional.isEmpty()) {
-        o.usageError = QStringLiteral("This command needs a path.");
-    } else if (!positional.isEmpty()) {
-        o.argument = positional.first();
-    }
-    if (o.offerAnswer != OfferAnswer::Ask && o.command != Command::Play)
-        o.usageError = QStringLiteral("--use-existing and --download go with play.");
-    if (o.yes && o.command != Command::Reset)
-        o.usageError = QStringLiteral("--yes goes with reset.");
+    if (o.help) return o; // the help is shown whatever else the line holds
+    checkArguments(o, positional);
     return o;
-}
-
-QString CliOptions::usage() {
-    return QStringLiteral(
-        "Usage: cartwheel [COMMAND] [OPTIONS]\n"
-        "Without a command the window opens; given only a ROM file, it plays that ROM.\n"
-        "\n"
-        "Commands:\n"
-        "  play [ROM] [--use-existing | --download]  play the game, or the ROM given\n"
-        "  add-game FILE      store a game file downloaded by hand\n"
-        "  check-update       look for a newer Ares\n"
-        "  update             install a newer Ares when there is one\n"
-        "  use-ares PATH      use an Ares application that is already installed\n"
-        "  reset --yes        delete everything that was downloaded\n"
-        "  status             show what is installed\n"
-        "\n"
-        "Options:\n"
-        "  --github-api URL   GitHub API address (env CARTWHEEL_GITHUB_API)\n"
-        "  --game-page URL    the game's store page (env CARTWHEEL_GAME_PAGE)\n"
-        "  --ares-site URL    the emulator's web site (env CARTWHEEL_ARES_SITE)\n"
-        "  --linux-releases OWNER/NAME   GitHub repository of the Linux builds of Ares\n"
-        "                     (env CARTWHEEL_LINUX_RELEASES)\n"
-        "  --fullscreen, --no-fullscreen   start Ares in full screen or not (remembered)\n"
-        "  --details          print the technical details of an error too\n"
-        "  --help, --version\n");
 }

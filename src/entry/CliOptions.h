@@ -10,6 +10,7 @@ struct CliOptions {
     enum class Command { Window, Play, AddGame, CheckUpdate, Update, UseAres, Reset, Status };
     enum class OfferAnswer { Ask, UseExisting, Download };
 
+    // With `help`, the command whose help is asked for (Window: the whole program's).
     Command command = Command::Window;
     QString argument; // ROM, game file or emulator path, when the command takes one; the
                       // window's ROM to play
@@ -18,9 +19,12 @@ struct CliOptions {
     bool yes = false;
     bool details = false;
     bool help = false;
+    QString helpTopic; // the command named after "help" or before "--help"; empty: the program
     bool version = false;
-    QString usageError; // non-empty: the arguments are not usable
+    bool quiet = false; // errors only: no stage names, notices or progress
+    bool json = false;
+    QString usageError; // non-empty: why the arguments are not usable, in one short line
 
     static CliOptions parse(const QStringList& arguments); // arguments without the program name
-    static QString usage();
+    static QStringList commandNames();
 };

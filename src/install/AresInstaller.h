@@ -47,6 +47,9 @@ QCoro::Task<void> unzip(QString archive, QString destination);
 QCoro::Task<void> unzipWith(QString program, QString archive, QString destination);
 // The unpacking program and its arguments for this platform.
 QString unzipProgram();
+// cartwheel-unzip for a program in `programFolder`: in the helpers folder of an installed
+// program, else beside it (the build tree); the second when neither is there.
+QString unzipProgramFor(const QString& programFolder);
 
 // --- After the first run of a new copy ---
 bool rollback();

@@ -9,6 +9,8 @@
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QTimer>
@@ -21,8 +23,17 @@ QString unzipProgram() {
 #ifdef Q_OS_MACOS
     return QStringLiteral("/usr/bin/ditto");
 #else
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/cartwheel-unzip");
+    return unzipProgramFor(QCoreApplication::applicationDirPath());
 #endif
+}
+
+QString unzipProgramFor(const QString& programFolder) {
+    const QString name = QStringLiteral("/cartwheel-unzip");
+    // Installed: bin/cartwheel and libexec/cartwheel/cartwheel-unzip. Built: side by side.
+    const QString installed =
+        QDir::cleanPath(programFolder + u'/' + QStringLiteral(CARTWHEEL_HELPERS_FROM_BIN) + name);
+    if (QFileInfo(installed).isExecutable()) return installed;
+    return programFolder + name;
 }
 
 namespace {

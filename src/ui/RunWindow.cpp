@@ -79,7 +79,7 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     QApplication app(argc, argv);
     AppNames::set();
     QApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
-    QApplication::setDesktopFileName(QStringLiteral("cartwheel"));
+    QApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cartwheel/cartwheel.svg")));
     ServiceAddresses::setCurrent(
         ServiceAddresses::resolve(QProcessEnvironment::systemEnvironment(), app.arguments()));

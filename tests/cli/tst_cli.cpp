@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
@@ -121,22 +123,129 @@ class TestCli : public QObject {
 private slots:
     void initTestCase() { useTestApplicationNames(); }
 
+    // Usage errors: two lines on standard error, exit 2. Help and version: standard output.
+    void usageHelpAndVersion_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("firstErr");
+        QTest::addColumn<QString>("firstOut");
+        const QString general = QStringLiteral("Usage: cartwheel [COMMAND] [OPTIONS]");
+        const QString play =
+            QStringLiteral("Usage: cartwheel play [ROM] [--use-existing | --download] [OPTIONS]");
+        const auto row = [](const char* name, const QString& line, int code, const QString& err,
+                            const QString& out = QString()) {
+            QTest::newRow(name) << line.split(u' ', Qt::SkipEmptyParts) << code << err << out;
+        };
+        row("misspelt command", "paly", 2,
+            R"(cartwheel: unknown command "paly" (did you mean "play"?))");
+        row("unknown command", "frobnicate", 2, R"(cartwheel: unknown command "frobnicate")");
+        row("begun command", "stat", 2,
+            R"(cartwheel: unknown command "stat" (did you mean "status"?))");
+        row("unknown option", "status --frob", 2, R"(cartwheel: unknown option "--frob")");
+        row("misspelt option", "play --fulscreen", 2,
+            R"(cartwheel: unknown option "--fulscreen" (did you mean "--fullscreen"?))");
+        row("value for a flag", "status --json=1", 2, "cartwheel: --json takes no value");
+        row("option of another command", "play --yes", 2, "cartwheel: --yes goes with reset");
+        row("--json elsewhere", "update --json", 2, "cartwheel: --json goes with status");
+        row("missing path", "add-game", 2, "cartwheel: add-game needs a path");
+        row("extra argument", "play a b", 2, R"(cartwheel: unexpected argument "b")");
+        row("missing address", "--game-page", 2, "cartwheel: --game-page needs an address");
+        row("help for nothing", "help paly", 2,
+            R"(cartwheel: no help for "paly" (did you mean "play"?))");
+        row("--help", "--help", 0, QString(), general);
+        row("-h", "-h", 0, QString(), general);
+        row("help", "help", 0, QString(), general);
+        row("help play", "help play", 0, QString(), play);
+        row("play --help", "play --help", 0, QString(), play);
+        row("help wins", "play a b -h", 0, QString(), play);
+        row("status -h", "status -h", 0, QString(),
+            QStringLiteral("Usage: cartwheel status [--json] [OPTIONS]"));
+        row("--version", "--version", 0, QString(), QStringLiteral("Cartwheel " CARTWHEEL_VERSION));
+        row("-V", "-V", 0, QString(), QStringLiteral("Cartwheel " CARTWHEEL_VERSION));
+    }
     void usageHelpAndVersion() {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, firstErr);
+        QFETCH(QString, firstOut);
         TestHome home;
         Cartwheel cartwheel(home, nullptr);
-        Run run = cartwheel({QStringLiteral("frobnicate")});
-        QCOMPARE(run.code, 2);
-        QVERIFY(run.err.contains(QStringLiteral("Unknown command frobnicate.")));
-        run = cartwheel({QStringLiteral("play"), QStringLiteral("--yes")});
-        QCOMPARE(run.code, 2);
-        run = cartwheel({QStringLiteral("add-game")});
-        QCOMPARE(run.code, 2);
-        run = cartwheel({QStringLiteral("--help")});
-        QCOMPARE(run.code, 0);
-        QVERIFY(run.out.join(u'\n').contains(QStringLiteral("check-update")));
-        run = cartwheel({QStringLiteral("--version")});
-        QCOMPARE(run.code, 0);
-        QVERIFY(run.out.value(0).startsWith(QStringLiteral("Cartwheel ")));
+        const Run run = cartwheel(args);
+        QCOMPARE(run.code, code);
+        const QStringList err = run.err.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(err.value(0), firstErr);
+        QCOMPARE(run.out.value(0), firstOut);
+        if (code == 2) {
+            QVERIFY2(err.size() <= 3, qPrintable(run.err));
+            QCOMPARE(err.value(1), QStringLiteral("Try 'cartwheel --help'."));
+            QCOMPARE(run.out, QStringList());
+        }
+    }
+
+    // Every command's help ends with the pointer to the rest.
+    void everyCommandHasHelp() {
+        TestHome home;
+        Cartwheel cartwheel(home, nullptr);
+        for (const QString& command :
+             {QStringLiteral("play"), QStringLiteral("add-game"), QStringLiteral("check-update"),
+              QStringLiteral("update"), QStringLiteral("use-ares"), QStringLiteral("reset"),
+              QStringLiteral("status")}) {
+            const Run run = cartwheel({QStringLiteral("help"), command});
+            QCOMPARE(run.code, 0);
+            QCOMPARE(run.out.value(0).section(u' ', 0, 2),
+                     QStringLiteral("Usage: cartwheel ") + command);
+            QVERIFY(run.out.last().contains(QStringLiteral("'cartwheel --help'")));
+        }
+    }
+
+    // The kinds of emulator `status --json` tells apart, and exactly its keys.
+    void statusJson() {
+        TestHome home;
+        Cartwheel cartwheel(home, nullptr);
+        const auto status = [&] {
+            const Run run = cartwheel({QStringLiteral("status"), QStringLiteral("--json")});
+            [&] {
+                QCOMPARE(run.code, 0);
+                QCOMPARE(run.out.size(), 1);
+            }();
+            return QJsonDocument::fromJson(run.out.value(0).toUtf8()).object();
+        };
+        QJsonObject report = status();
+        QCOMPARE(report.keys(),
+                 (QStringList{"emulator", "fullscreen", "gameStored", "supportFolder"}));
+        QCOMPARE(report.value("supportFolder").toString(), Paths::support());
+        QCOMPARE(report.value("gameStored"), QJsonValue(false));
+        QCOMPARE(report.value("fullscreen"), QJsonValue(false));
+        QJsonObject emulator = report.value("emulator").toObject();
+        QCOMPARE(emulator.keys(), (QStringList{"kind", "path", "version"}));
+        QCOMPARE(emulator.value("kind").toString(), QStringLiteral("none"));
+        QVERIFY(emulator.value("path").isNull());
+        QVERIFY(emulator.value("version").isNull());
+
+        // An emulator on PATH is found, not yet chosen.
+        const QString bin = home.path() + QStringLiteral("/bin");
+        QDir().mkpath(bin);
+        QFile program(bin + QStringLiteral("/ares"));
+        QVERIFY(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+        program.close();
+        program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
+        cartwheel.env.insert(QStringLiteral("PATH"), bin);
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        emulator = status().value("emulator").toObject();
+        QCOMPARE(emulator.value("kind").toString(), QStringLiteral("found"));
+        QCOMPARE(emulator.value("path").toString(), program.fileName());
+
+        const QString own = home.path() + QStringLiteral("/Apps/ares.app");
+        QDir().mkpath(own);
+        QCOMPARE(cartwheel({QStringLiteral("use-ares"), own, QStringLiteral("--fullscreen")}).code,
+                 0);
+        report = status();
+        emulator = report.value("emulator").toObject();
+        QCOMPARE(emulator.value("kind").toString(), QStringLiteral("chosen"));
+        QCOMPARE(emulator.value("path").toString(), own);
+        QVERIFY(emulator.value("version").isNull());
+        QCOMPARE(report.value("fullscreen"), QJsonValue(true));
     }
 
     void firstPlayThenStatus() {
@@ -155,6 +264,20 @@ private slots:
         QVERIFY2(status.contains(QStringLiteral("Version: v146")), qPrintable(status));
         QVERIFY(status.contains(QStringLiteral("Game: stored")));
         QVERIFY(status.contains(QStringLiteral("Fullscreen: on")));
+
+        run = cartwheel({QStringLiteral("status"), QStringLiteral("--json")});
+        const QJsonObject report = QJsonDocument::fromJson(run.out.value(0).toUtf8()).object();
+        const QJsonObject emulator = report.value(QStringLiteral("emulator")).toObject();
+        QCOMPARE(emulator.value(QStringLiteral("kind")).toString(), QStringLiteral("managed"));
+        QVERIFY(emulator.value(QStringLiteral("path")).toString().startsWith(Paths::support()));
+        QCOMPARE(emulator.value(QStringLiteral("version")).toString(), QStringLiteral("v146"));
+        QCOMPARE(report.value(QStringLiteral("gameStored")), QJsonValue(true));
+
+        // Quiet: the same run prints nothing but errors.
+        run = cartwheel({QStringLiteral("play"), QStringLiteral("-q")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList());
+        QCOMPARE(run.err, QString());
     }
 
     // A Cartwheel killed between the two moves of an update left no "Ares"; the next command

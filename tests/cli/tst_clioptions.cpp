@@ -64,6 +64,10 @@ private slots:
             << true;
         QTest::newRow("Linux releases with = not OWNER/NAME")
             << QStringList{"--linux-releases=a/b/c"} << int(Command::Window) << "" << true;
+        QTest::newRow("--json without status")
+            << QStringList{"--json"} << int(Command::Window) << "" << true;
+        QTest::newRow("--yes without a command")
+            << QStringList{"-y"} << int(Command::Window) << "" << true;
     }
     void parse() {
         QFETCH(QStringList, args);
@@ -85,6 +89,29 @@ private slots:
         QVERIFY(o.details);
         QCOMPARE(CliOptions::parse({"reset", "-y"}).yes, true);
         QCOMPARE(CliOptions::parse({"--fullscreen"}).fullscreen, std::optional<bool>(true));
+        QVERIFY(CliOptions::parse({"-V"}).version);
+        QVERIFY(CliOptions::parse({"status", "-q"}).quiet);
+        QVERIFY(CliOptions::parse({"status", "--json"}).json);
+    }
+
+    // "help COMMAND" and "COMMAND --help" name the same help; help wins over the other words.
+    void helpTopics_data() {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("topic");
+        QTest::newRow("program") << QStringList{"--help"} << "";
+        QTest::newRow("help") << QStringList{"help"} << "";
+        QTest::newRow("help play") << QStringList{"help", "play"} << "play";
+        QTest::newRow("play --help") << QStringList{"play", "-h"} << "play";
+        QTest::newRow("with more words") << QStringList{"reset", "a", "b", "--help"} << "reset";
+        QTest::newRow("help help") << QStringList{"help", "help"} << "help";
+    }
+    void helpTopics() {
+        QFETCH(QStringList, args);
+        QFETCH(QString, topic);
+        const CliOptions o = CliOptions::parse(args);
+        QCOMPARE(o.usageError, QString());
+        QVERIFY(o.help);
+        QCOMPARE(o.helpTopic, topic);
     }
 };
 

@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# Installs the built program into a temporary DESTDIR and checks what desktops and
+# distributions see: the layout, the desktop entry, the AppStream metainfo, the man page, the
+# shell completions, and the .deb and .tar.gz that CPack makes. Uses the build of
+# scripts/test.sh (build/ or $BUILD_DIR); builds it first when it is missing.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$here/build}"
+[ -x "$build/bin/cartwheel" ] || "$here/scripts/build.sh"
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "package-check: $*" >&2
+  exit 1
+}
+step() { echo "== $*"; }
+
+id=io.cartwheel.Cartwheel
+root="$work/stage/usr"
+step "install into a DESTDIR under /usr"
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr --strip >/dev/null
+
+step "layout"
+expected=(
+  bin/cartwheel
+  share/applications/$id.desktop
+  share/metainfo/$id.metainfo.xml
+  share/icons/hicolor/scalable/apps/$id.svg
+  share/man/man1/cartwheel.1
+  share/bash-completion/completions/cartwheel
+  share/zsh/vendor-completions/_cartwheel
+  share/doc/cartwheel/LICENSE
+)
+for size in 16 32 48 64 128 256 512; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
+done
+# The unpacker is installed only where the program unpacks the emulator with it.
+programs=(bin/cartwheel)
+if grep -q '^CARTWHEEL_INSTALL_UNZIP:BOOL=ON$' "$build/CMakeCache.txt"; then
+  expected+=(libexec/cartwheel/cartwheel-unzip)
+  programs+=(libexec/cartwheel/cartwheel-unzip)
+else
+  [ ! -e "$root/libexec/cartwheel/cartwheel-unzip" ] || fail "cartwheel-unzip is installed though it is off"
+fi
+for f in "${expected[@]}"; do
+  [ -e "$root/$f" ] || fail "missing /usr/$f"
+done
+for size in 16 32 48 64 128 256 512; do
+  file -b "$root/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "PNG image data, $size x $size," ||
+    fail "the ${size}x${size} icon is not a ${size}x${size} PNG"
+done
+[ ! -e "$root/bin/cartwheel-unzip" ] || fail "cartwheel-unzip is a helper, not a command on PATH"
+(cd "$root" && find . -type f | sort | sed 's|^\.|  /usr|')
+
+step "programs: stripped, no RUNPATH outside the prefix"
+for exe in "${programs[@]}"; do
+  sections="$(readelf -S "$root/$exe")"
+  if grep -q '\.symtab' <<<"$sections"; then fail "$exe is not stripped"; fi
+  paths="$(readelf -d "$root/$exe" | sed -n 's/.*(\(RPATH\|RUNPATH\)).*\[\(.*\)\]/\2/p' | tr ':' '\n')"
+  while read -r p; do
+    [ -z "$p" ] || [[ $p == '$ORIGIN'* ]] || fail "$exe has a RUNPATH outside the prefix: $p"
+  done <<<"$paths"
+done
+# Every command works without a display.
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/cartwheel" --version | grep -qx "Cartwheel [0-9.]*" ||
+  fail "the installed program does not tell its version"
+
+step "desktop entry and AppStream metainfo"
+desktop-file-validate "$root/share/applications/$id.desktop"
+grep -qx "Exec=cartwheel %f" "$root/share/applications/$id.desktop" || fail "Exec is not 'cartwheel %f'"
+grep -qx "Icon=$id" "$root/share/applications/$id.desktop" || fail "Icon is not $id"
+appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml"
+version="$("$root/bin/cartwheel" --version | cut -d' ' -f2)"
+grep -q "<release version=\"$version\"" "$root/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo has no release $version"
+
+step "man page"
+MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$root/share/man/man1/cartwheel.1" >"$work/man.txt" 2>"$work/man.err"
+[ ! -s "$work/man.err" ] || fail "man page warnings: $(cat "$work/man.err")"
+grep -q "^SYNOPSIS" "$work/man.txt" || fail "the man page does not render"
+
+step "help, man page and completions name the same commands and options"
+help="$("$root/bin/cartwheel" --help)"
+words="$(grep -oE -- '--[a-z][a-z-]+' <<<"$help" | sort -u)
+$(sed -n '/^Commands:/,/^$/p' <<<"$help" | awk 'NR > 1 && NF { print $1 }')"
+for word in $words; do
+  grep -qF -- "$word" "$work/man.txt" || fail "the man page does not name $word"
+  grep -qF -- "$word" "$root/share/bash-completion/completions/cartwheel" || fail "bash completion lacks $word"
+  grep -qF -- "$word" "$root/share/zsh/vendor-completions/_cartwheel" || fail "zsh completion lacks $word"
+done
+if [ -r /usr/share/bash-completion/bash_completion ]; then
+  got="$(bash -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    COMP_WORDS=(cartwheel status --j); COMP_CWORD=2; COMP_LINE="cartwheel status --j"
+    COMP_POINT=${#COMP_LINE}
+    _cartwheel cartwheel --j status
+    echo "${COMPREPLY[*]}"' _ "$root/share/bash-completion/completions/cartwheel")"
+  [ "$got" = "--json" ] || fail "bash completes 'cartwheel status --j' as '$got'"
+fi
+if command -v zsh >/dev/null; then zsh -n "$root/share/zsh/vendor-completions/_cartwheel"; fi
+
+step "packages"
+(cd "$work" && cpack --config "$build/CPackConfig.cmake" -G "DEB;TGZ" -B "$work/packages" >/dev/null)
+deb="$(ls "$work"/packages/cartwheel_*.deb)"
+tgz="$(ls "$work"/packages/cartwheel-*.tar.gz)"
+echo "$(basename "$deb"):"
+dpkg-deb --field "$deb" Package Version Architecture Depends Recommends | sed 's/^/  /'
+contents="$(dpkg-deb --contents "$deb" | awk '{ print $6 }')"
+sed 's/^/  /' <<<"$contents"
+depends="$(dpkg-deb --field "$deb" Depends)"
+# From the shared libraries, and what the program loads by name at run time.
+runtime=(libqt6core6 libqt6gui6 libqt6qml6 fonts-comfortaa libqt6svg6 qt6-qpa-plugins)
+[ ${#programs[@]} -eq 1 ] || runtime+=(libarchive13) # the unpacker's
+runtime+=($(sed -n '/^build_pkgs=(/,/^)/p' "$here/scripts/deps.sh" | grep -oE 'qml6-module-[a-z0-9-]+'))
+for p in "${runtime[@]}"; do
+  grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "the .deb does not depend on $p"
+done
+grep -qx "\./usr/bin/cartwheel" <<<"$contents" || fail "the .deb has no /usr/bin/cartwheel"
+# Every dependency is a package of this distribution (needs apt's package lists).
+policy="$(apt-cache policy libqt6core6 2>/dev/null || true)"
+if command -v apt-get >/dev/null && grep -q 'Candidate: [0-9]' <<<"$policy"; then
+  apt-get install --simulate --no-install-recommends "$deb" >"$work/apt.txt" 2>&1 ||
+    fail "apt cannot install the .deb: $(grep '^E:' "$work/apt.txt" | head -3)"
+  echo "  apt install --simulate: dependencies resolve"
+fi
+entries="$(tar -tzf "$tgz")"
+echo "$(basename "$tgz"): $(wc -l <<<"$entries") entries"
+grep -q "/bin/cartwheel$" <<<"$entries" || fail "the .tar.gz has no bin/cartwheel"
+echo "package-check: all good"
