@@ -236,8 +236,10 @@ private slots:
         QCOMPARE(emulator.value("kind").toString(), QStringLiteral("found"));
         QCOMPARE(emulator.value("path").toString(), program.fileName());
 
-        const QString own = home.path() + QStringLiteral("/Apps/ares.app");
-        QDir().mkpath(own);
+        // Only what can be started is taken: an executable file here.
+        const QString own = home.path() + QStringLiteral("/Apps/ares");
+        QDir().mkpath(home.path() + QStringLiteral("/Apps"));
+        QVERIFY(QFile::copy(program.fileName(), own));
         QCOMPARE(cartwheel({QStringLiteral("use-ares"), own, QStringLiteral("--fullscreen")}).code,
                  0);
         report = status();
