@@ -10,8 +10,9 @@
 void AppModel::reset() {
     if (m_stage != Stage::Idle) return;
     // Work folders and parked failed copies are left alone on purpose.
-    for (const QString& name : {Paths::aresName, Paths::aresOldName, Paths::aresNewName,
-                                Paths::gameFileName, Paths::versionFileName}) {
+    for (const QString& name :
+         {Paths::aresName, Paths::aresOldName, Paths::aresNewName, Paths::gameFileName,
+          Paths::versionFileName, Paths::partialDownloadsName}) {
         std::error_code ignored;
         std::filesystem::remove_all(Paths::inSupport(name).toStdString(), ignored);
     }

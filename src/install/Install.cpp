@@ -2,6 +2,7 @@
 // copy and swap the new copy in, keeping the previous one as "Ares-old".
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
+#include "install/PartialDownload.h"
 #include "install/Paths.h"
 #include "install/VersionRecord.h"
 #include "net/FileDownloader.h"
@@ -84,7 +85,15 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
 
     const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
         new FileDownloader(archive, std::move(progress)));
-    co_await downloader->download(archiveRequest(release.downloadURL), cancel);
+    // A download that broke off keeps its bytes for the next try, which asks only for the rest.
+    downloader->setResume(PartialDownload::prepare(release.downloadURL, release.size));
+    try {
+        co_await downloader->download(archiveRequest(release.downloadURL), cancel);
+    } catch (...) {
+        PartialDownload::settle(release.downloadURL, release.size, downloader->kept());
+        throw;
+    }
+    PartialDownload::settle(release.downloadURL, release.size, std::nullopt);
     checkDownload(archive, release, downloader->sha256());
 
     // From here on a cancel is not looked at: the unpack and the swap run to their end.
