@@ -3,7 +3,7 @@
 //   zip form:           `cartwheel update`                  against curl -o + bsdtar -xf
 //   download-only form: FileDownloader + size + digest + move against curl -o
 // and prints the ratios and the peak resident memory of each whole process.
-// Usage: bench_install [--mib N] [--runs N] [--cartwheel PATH]
+// Usage: bench_install [--mib N] [--runs N] [--cartwheel PATH] [--no-digest]
 
 #include "net/FileDownloader.h"
 #include "platform/Sha256.h"
@@ -164,11 +164,12 @@ int downloadOnly(const QString& url, const QString& destination, qint64 size, co
     QDir().mkpath(work);
     const QString file = work + "/ares.AppImage";
     FileDownloader downloader(file, [](qint64, qint64) {});
+    downloader.setHashing(sha != "-");
     bool done = false, ok = false;
     auto task = [&]() -> QCoro::Task<void> {
         try {
             co_await downloader.download(QNetworkRequest(QUrl(url)), makeCancelHandle());
-            ok = QFileInfo(file).size() == size && downloader.sha256() == sha &&
+            ok = QFileInfo(file).size() == size && (sha == "-" || downloader.sha256() == sha) &&
                  QFile::rename(file, destination);
         } catch (...) {
         }
@@ -206,6 +207,8 @@ int main(int argc, char** argv) {
     qint64 mib = 256;
     int runs = 5;
     QString cartwheel = QCoreApplication::applicationDirPath() + "/cartwheel";
+    // Without a digest in the release list nothing is hashed: the wire and the disk alone.
+    const bool withDigest = !args.contains("--no-digest");
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--mib") mib = args[i + 1].toLongLong();
         if (args[i] == "--runs") runs = args[i + 1].toInt();
@@ -220,7 +223,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const qint64 size = QFileInfo(zip).size();
+    QElapsedTimer hashClock;
+    hashClock.start();
     const QString sha = sha256File(zip);
+    const double hashSeconds = hashClock.nsecsElapsed() / 1e9;
     Nginx nginx;
     if (!nginx.start(root)) {
         std::fprintf(stderr, "could not start nginx\n");
@@ -230,10 +236,11 @@ int main(int argc, char** argv) {
     const QString url = base + "/ares-macos-universal.zip";
     const QByteArray release =
         QStringLiteral(R"({"tag_name":"v999","assets":[{"name":"ares-macos-universal.zip",)"
-                       R"("size":%1,"browser_download_url":"%2","digest":"sha256:%3"}]})")
+                       R"("size":%1,"browser_download_url":"%2"%3}]})")
             .arg(size)
-            .arg(url, sha)
+            .arg(url, withDigest ? QStringLiteral(R"(,"digest":"sha256:%1")").arg(sha) : QString())
             .toUtf8();
+    const QString expectedSha = withDigest ? sha : QStringLiteral("-");
     writeFile(root + "/www/repos/ares-emulator/ares/releases/latest", release);
     std::printf("release: %.1f MB zip, %s, %d alternating runs of each\n", size / 1e6,
                 qPrintable(base), runs);
@@ -277,7 +284,7 @@ int main(int argc, char** argv) {
             if (oursNow) {
                 const Sample s =
                     runProgram({QCoreApplication::applicationFilePath(), "--download-only", url,
-                                got, QString::number(size), sha});
+                                got, QString::number(size), expectedSha});
                 if (!s.ok) {
                     std::fprintf(stderr, "download-only failed\n");
                     return 1;
@@ -294,5 +301,9 @@ int main(int argc, char** argv) {
     }
     print(zipForm);
     print(fileForm);
+    // Every byte is hashed before it is used: on a CPU without SHA instructions that, and not
+    // the wire, can be the floor under both forms.
+    std::printf("hashing alone  %6.3f s (%.0f MB/s, SHA-256 of the cached file, one core)\n",
+                hashSeconds, size / 1e6 / hashSeconds);
     return 0;
 }

@@ -87,6 +87,7 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
         new FileDownloader(archive, std::move(progress)));
     // A download that broke off keeps its bytes for the next try, which asks only for the rest.
     downloader->setResume(PartialDownload::prepare(release.downloadURL, release.size));
+    downloader->setHashing(!release.sha256.isEmpty());
     try {
         co_await downloader->download(archiveRequest(release.downloadURL), cancel);
     } catch (...) {

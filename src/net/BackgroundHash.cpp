@@ -7,7 +7,7 @@
 namespace {
 
 // How far the worker may fall behind before add() waits for it.
-constexpr qint64 kMaxQueuedBytes = 16 * 1024 * 1024;
+constexpr qint64 kMaxQueuedBytes = 8 * 1024 * 1024;
 constexpr qint64 kPrefixBlock = 1024 * 1024;
 
 bool hashFilePrefix(Sha256& hash, const QString& path, qint64 bytes) {

@@ -16,7 +16,7 @@ namespace {
 
 // Bytes Qt may hold for us between two readyRead signals; a large buffer keeps the receiving
 // thread from pausing while we write.
-constexpr qint64 kReadBufferSize = 4 * 1024 * 1024;
+constexpr qint64 kReadBufferSize = 2 * 1024 * 1024;
 
 qint64 announcedLength(const QNetworkReply* reply) {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -69,7 +69,7 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
     } else {
         m_part->open();
     }
-    m_hash = std::make_unique<BackgroundHash>();
+    if (m_hashing) m_hash = std::make_unique<BackgroundHash>();
 
     QMetaObject::Connection onCancel;
     if (cancel) {
@@ -85,7 +85,7 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
     co_await transfer(first, cancel);
     if (m_startAgain && !m_cancelled && !m_writeFailure) {
         m_part->restart();
-        m_hash->restart();
+        if (m_hash) m_hash->restart();
         m_written = m_offered = 0;
         m_startDecided = m_startAgain = false;
         co_await transfer(request, cancel);
@@ -125,7 +125,7 @@ bool FileDownloader::decideStart() {
     if (status == 206 && m_reply->rawHeader("Content-Range").trimmed() == rest) {
         m_written = m_offered;
         m_expected = total;
-        m_hash->addFilePrefix(m_part->path(), m_offered);
+        if (m_hash) m_hash->addFilePrefix(m_part->path(), m_offered);
         scheduleReport();
         return true;
     }
@@ -161,7 +161,7 @@ void FileDownloader::drain() {
             return;
         }
         m_written += chunk.size();
-        m_hash->add(std::move(chunk));
+        if (m_hash) m_hash->add(std::move(chunk));
     }
     m_lowSpeed->received(m_written - m_offered);
     if (m_written != before) scheduleReport();
@@ -197,7 +197,7 @@ void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
             QStringLiteral("the body ended after %1 of %2 bytes").arg(m_written).arg(m_expected));
     }
     // Every byte is in: only now is the digest complete.
-    const std::optional<QString> digest = m_hash->result();
+    const std::optional<QString> digest = m_hash ? m_hash->result() : QString();
     if (!digest)
         throw PlatformError::fromFileSystem(std::make_error_code(std::errc::io_error),
                                             m_destination, PlatformError::FileAction::Read);

@@ -54,6 +54,8 @@ public:
     // The object must outlive the returned task.
     QCoro::Task<QString> download(QNetworkRequest request, CancelHandle cancel);
 
+    // Off: no digest is computed (for callers with nothing to compare it with). On by default.
+    void setHashing(bool on) { m_hashing = on; }
     // Lower-case hex SHA-256 of the whole file (a continued start included); valid after
     // success.
     QString sha256() const { return m_sha256; }
@@ -85,6 +87,7 @@ private:
     bool m_startDecided = false;
     bool m_startAgain = false; // the answer did not continue the kept bytes: ask for all
     bool m_reportPending = false;
+    bool m_hashing = true;
     bool m_started = false;
     bool m_cancelled = false;
     std::unique_ptr<PlatformError> m_writeFailure;

@@ -392,6 +392,16 @@ private slots:
         QVERIFY(secure.requests().isEmpty());
     }
 
+    void withoutHashingNoDigest() {
+        m_server->on("GET", "/file", bodyResponse());
+        const Run run = download(
+            m_server->url("/file"), 5000, makeCancelHandle(), {},
+            [](QNetworkRequest&, FileDownloader& downloader) { downloader.setHashing(false); });
+        QVERIFY(!run.outcome.error);
+        QCOMPARE(readAll(destination()), m_body);
+        QVERIFY(run.sha256.isEmpty());
+    }
+
     // A trickle that never pauses long enough for the inactivity time-out still times out.
     void dripFeedTimesOut() {
         FakeServer::Response response = bodyResponse();
