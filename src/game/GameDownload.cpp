@@ -128,6 +128,7 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     // Deleted later, after its own reply has been let go.
     const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
         new FileDownloader(destination, progress));
+    downloader->setHashing(false); // the store publishes no digest to compare with
     co_await downloader->download(browserRequest(*link), cancel);
 
     // The stored game is touched only once the new file has passed the strict check.
