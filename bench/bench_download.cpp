@@ -5,6 +5,7 @@
 #include "support/RunTask.h"
 
 #include "net/FileDownloader.h"
+#include "platform/Sha256.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -90,12 +91,12 @@ bool downloadWithCartwheel(const QUrl& url, const QString& destination, qint64 s
 // FileDownloader hashes every byte; this is the ceiling that puts on its throughput.
 void reportHashingAlone(qint64 size) {
     const QByteArray block(1024 * 1024, '\0');
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256 hash;
     QElapsedTimer clock;
     clock.start();
     for (qint64 done = 0; done < size; done += block.size())
-        hash.addData(block);
-    hash.result();
+        hash.add(block);
+    hash.finish();
     const double seconds = qMax<qint64>(clock.elapsed(), 1) / 1000.0;
     std::printf("%-15s %8.2f s %9.1f MB/s   (SHA-256 of the same bytes in memory)\n",
                 "hashing alone", seconds, size / kMB / seconds);

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need.
-# Usage: scripts/deps.sh [build|test]   ("test" adds what the test suite needs)
+# Usage: scripts/deps.sh [build|test|bench]   ("test" adds what the test suite needs, "bench"
+# that and what the benchmarks compare against)
 set -euo pipefail
 
 build_pkgs=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-qpa-plugins
-  qcoro-qt6-dev libarchive-dev libplist-dev
+  qcoro-qt6-dev libarchive-dev libplist-dev libssl-dev
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
@@ -15,9 +16,11 @@ build_pkgs=(
 )
 test_pkgs=(qml6-module-qttest xvfb xauth curl ares dbus-daemon libxcb1-dev
   desktop-file-utils appstream man-db dpkg-dev file bash-completion zsh)
+bench_pkgs=(nginx libarchive-tools)
 
 want=("${build_pkgs[@]}")
 [ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")
+[ "${1:-build}" = bench ] && want+=("${test_pkgs[@]}" "${bench_pkgs[@]}")
 
 missing=()
 for p in "${want[@]}"; do

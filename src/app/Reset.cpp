@@ -12,8 +12,9 @@ namespace {
 // What a reset deletes: what was downloaded, and what interrupted work left behind.
 QStringList resetTargets() {
     QStringList targets;
-    for (const QString& name : {Paths::aresName, Paths::aresOldName, Paths::aresNewName,
-                                Paths::gameFileName, Paths::versionFileName})
+    for (const QString& name :
+         {Paths::aresName, Paths::aresOldName, Paths::aresNewName, Paths::gameFileName,
+          Paths::versionFileName, Paths::partialDownloadsName})
         targets << Paths::inSupport(name);
     return targets + Recovery::leftovers();
 }

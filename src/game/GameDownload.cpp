@@ -4,8 +4,8 @@
 #include "game/RomCheck.h"
 #include "install/Paths.h"
 #include "net/FileDownloader.h"
-#include "net/LaterDeleter.h"
 #include "net/Http.h"
+#include "net/LaterDeleter.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QFile>
@@ -26,6 +26,8 @@ const QByteArray browserIdentity =
 constexpr int sessionTimeoutMs = 30'000;
 constexpr int requestTimeoutMs = 60'000;
 constexpr qsizetype replyExcerptBytes = 500;
+constexpr qint64 pageLimit = 16 * 1024 * 1024;
+constexpr qint64 linkReplyLimit = 64 * 1024;
 
 bool isSuccess(const Http::Reply& reply) {
     return !reply.status || (*reply.status >= 200 && *reply.status <= 299);
@@ -77,11 +79,16 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     const QUrl page = pageURL();
     PageSession session;
 
-    const Http::Reply pageReply = co_await Http::send(session.manager.get(), browserRequest(page),
-                                                      QByteArrayLiteral("GET"), {}, cancel);
+    const Http::Reply pageReply =
+        co_await Http::send(session.manager.get(), browserRequest(page), QByteArrayLiteral("GET"),
+                            {}, cancel, pageLimit);
     if (!isSuccess(pageReply))
         throw AppError(
             QStringLiteral("The Gamestall page answered with error %1.").arg(*pageReply.status));
+    if (pageReply.overLimit)
+        throw AppError(
+            QStringLiteral("The Gamestall page has changed: the security token was not found."),
+            Http::overLimitDetails(pageLimit));
     const QString pageText = QString::fromUtf8(pageReply.body);
 
     const std::optional<QString> token = parseCSRF(pageText);
@@ -102,11 +109,15 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     QNetworkRequest linkRequest = browserRequest(address);
     linkRequest.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
     linkRequest.setRawHeader("Referer", page.toEncoded());
-    const Http::Reply linkReply = co_await Http::send(
-        session.manager.get(), linkRequest, QByteArrayLiteral("POST"), formBody(*token), cancel);
+    const Http::Reply linkReply =
+        co_await Http::send(session.manager.get(), linkRequest, QByteArrayLiteral("POST"),
+                            formBody(*token), cancel, linkReplyLimit);
     if (!isSuccess(linkReply))
         throw AppError(QStringLiteral("Gamestall refused the download request (error %1).")
                            .arg(*linkReply.status));
+    if (linkReply.overLimit)
+        throw AppError(QStringLiteral("Gamestall did not return a download link."),
+                       Http::overLimitDetails(linkReplyLimit));
     const std::optional<QUrl> link = readLink(linkReply.body);
     if (!link)
         throw AppError(QStringLiteral("Gamestall did not return a download link."),
@@ -117,6 +128,7 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     // Deleted later, after its own reply has been let go.
     const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
         new FileDownloader(destination, progress));
+    downloader->setHashing(false); // the store publishes no digest to compare with
     co_await downloader->download(browserRequest(*link), cancel);
 
     // The stored game is touched only once the new file has passed the strict check.

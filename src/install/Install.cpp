@@ -3,6 +3,7 @@
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/CopyLayout.h"
+#include "install/PartialDownload.h"
 #include "install/Paths.h"
 #include "install/Swap.h"
 #include "net/FileDownloader.h"
@@ -75,7 +76,16 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
 
     const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
         new FileDownloader(archive, std::move(progress)));
-    co_await downloader->download(archiveRequest(release.downloadURL), cancel);
+    // A download that broke off keeps its bytes for the next try, which asks only for the rest.
+    downloader->setResume(PartialDownload::prepare(release.downloadURL, release.size));
+    downloader->setHashing(!release.sha256.isEmpty());
+    try {
+        co_await downloader->download(archiveRequest(release.downloadURL), cancel);
+    } catch (...) {
+        PartialDownload::settle(release.downloadURL, release.size, downloader->kept());
+        throw;
+    }
+    PartialDownload::settle(release.downloadURL, release.size, std::nullopt);
     checkDownload(archive, release, downloader->sha256());
 
     // From here on a cancel is not looked at: making the copy and the swap run to their end.

@@ -24,6 +24,7 @@ inline const QString appBundleName = QStringLiteral("ares.app");
 inline const QString appImageName = QStringLiteral("ares.AppImage");
 inline const QString aresWorkPrefix = QStringLiteral("download-ares");
 inline const QString gameWorkPrefix = QStringLiteral("download-game");
+inline const QString partialDownloadsName = QStringLiteral("Partial downloads");
 
 // Absolute path of the support folder; nothing on disk is touched.
 QString support();

@@ -11,6 +11,7 @@ namespace AresInstaller {
 namespace {
 
 constexpr int lookupTimeoutMs = 30'000;
+constexpr qint64 releaseListLimit = 8 * 1024 * 1024;
 
 // Only web addresses are fetched; the reply is outside input.
 std::optional<QUrl> webAddress(const QString& text) {
@@ -44,14 +45,17 @@ QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel) 
     request.setTransferTimeout(lookupTimeoutMs);
     request.setRawHeader("User-Agent", "RivvetPlayer");
     request.setRawHeader("Accept", "application/vnd.github+json");
-    const Http::Reply reply =
-        co_await Http::send(Http::sharedManager(), request, QByteArrayLiteral("GET"), {}, cancel);
+    const Http::Reply reply = co_await Http::send(
+        Http::sharedManager(), request, QByteArrayLiteral("GET"), {}, cancel, releaseListLimit);
 
     if (reply.status && (*reply.status < 200 || *reply.status > 299))
         throw AppError(
             QStringLiteral("GitHub answered with error %1 when asking for the latest Ares.")
                 .arg(*reply.status));
 
+    if (reply.overLimit)
+        throw AppError(QStringLiteral("Could not read the Ares release list."),
+                       Http::overLimitDetails(releaseListLimit));
     ReleaseList::APIRelease release;
     try {
         release = ReleaseList::decode(reply.body);

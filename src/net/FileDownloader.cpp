@@ -1,6 +1,8 @@
 #include "net/FileDownloader.h"
 
 #include "errors/AppError.h"
+#include "net/BackgroundHash.h"
+#include "net/LowSpeedLimit.h"
 #include "net/PartFile.h"
 #include "net/ReplyStatus.h"
 #include "platform/PlatformError.h"
@@ -12,8 +14,9 @@
 
 namespace {
 
-// Bytes Qt may hold for us between two readyRead signals; we write them out at once.
-constexpr qint64 kReadBufferSize = 1024 * 1024;
+// Bytes Qt may hold for us between two readyRead signals; a large buffer keeps the receiving
+// thread from pausing while we write.
+constexpr qint64 kReadBufferSize = 2 * 1024 * 1024;
 
 qint64 announcedLength(const QNetworkReply* reply) {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -24,6 +27,17 @@ qint64 announcedLength(const QNetworkReply* reply) {
 bool isEncoded(const QNetworkReply* reply) {
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     return !encoding.isEmpty() && encoding != "identity";
+}
+
+// What If-Range can name: a strong ETag, else the modification date.
+QByteArray validatorOf(const QNetworkReply* reply) {
+    const QByteArray etag = reply->rawHeader("ETag").trimmed();
+    if (!etag.isEmpty() && !etag.startsWith("W/")) return etag;
+    return reply->rawHeader("Last-Modified").trimmed();
+}
+
+bool isSuccess(std::optional<int> status) {
+    return status && *status >= 200 && *status <= 299;
 }
 
 } // namespace
@@ -39,36 +53,105 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
     if (cancel && cancel->isCancelled()) throw PlatformError::cancelled();
 
     m_part = std::make_unique<PartFile>(m_destination);
-    // Whatever way this ends, the partial file goes; after commit() there is none left.
-    const auto dropPart = qScopeGuard([this] { m_part.reset(); });
-    m_part->open();
+    // Whatever way this ends, the hashing thread stops before the outcome is reported, and the
+    // partial file goes; after commit() or keepAs() there is none left.
+    const auto dropPart = qScopeGuard([this] {
+        m_hash.reset();
+        m_part.reset();
+    });
+    QNetworkRequest first = request;
+    const auto& from = m_resume.from;
+    if (from && from->bytes > 0 && from->bytes < m_resume.totalSize &&
+        m_part->openContinuing(m_resume.keepPath, from->bytes)) {
+        m_offered = from->bytes;
+        first.setRawHeader("Range", "bytes=" + QByteArray::number(m_offered) + '-');
+        first.setRawHeader("If-Range", from->validator);
+    } else {
+        m_part->open();
+    }
+    if (m_hashing) m_hash = std::make_unique<BackgroundHash>();
 
-    m_reply = m_manager.get(request);
-    m_reply->setReadBufferSize(kReadBufferSize);
-    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::drain);
     QMetaObject::Connection onCancel;
     if (cancel) {
-        onCancel = connect(cancel.get(), &CancelToken::cancelled, m_reply, [this] {
+        onCancel = connect(cancel.get(), &CancelToken::cancelled, this, [this] {
             // The resume after the end is queued: a cancel in that gap comes too late to count.
-            if (m_reply->isFinished()) return;
+            if (!m_reply || m_reply->isFinished()) return;
             m_cancelled = true;
             m_reply->abort();
         });
     }
+    const auto disconnectCancel = qScopeGuard([onCancel] { disconnect(onCancel); });
 
-    co_await qCoro(m_reply.data()).waitForFinished();
-    disconnect(onCancel);
-    drain();
-    m_reply->deleteLater();
-    finishOrThrow(request);
+    co_await transfer(first, cancel);
+    if (m_startAgain && !m_cancelled && !m_writeFailure) {
+        m_part->restart();
+        if (m_hash) m_hash->restart();
+        m_written = m_offered = 0;
+        m_startDecided = m_startAgain = false;
+        co_await transfer(request, cancel);
+    }
+    try {
+        finishOrThrow(request);
+    } catch (...) {
+        keepIfWorthIt();
+        throw;
+    }
     co_return m_destination;
 }
 
+QCoro::Task<void> FileDownloader::transfer(QNetworkRequest request, CancelHandle cancel) {
+    if (cancel && cancel->isCancelled()) m_cancelled = true;
+    if (m_cancelled) co_return;
+    m_reply = m_manager.get(request);
+    m_reply->setReadBufferSize(kReadBufferSize);
+    m_lowSpeed = std::make_unique<LowSpeedWatch>(m_reply, LowSpeedLimit::of(request));
+    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::drain);
+
+    co_await qCoro(m_reply.data()).waitForFinished();
+    drain();
+    if (!m_startDecided && !m_writeFailure) decideStart(); // an answer without a body
+    report();                                              // the last figures, before the end
+    m_reply->deleteLater();
+}
+
+bool FileDownloader::decideStart() {
+    m_startDecided = true;
+    m_expected = announcedLength(m_reply);
+    if (m_offered == 0) return true;
+    const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
+    const qint64 total = m_resume.totalSize;
+    const QByteArray rest = "bytes " + QByteArray::number(m_offered) + '-' +
+                            QByteArray::number(total - 1) + '/' + QByteArray::number(total);
+    if (status == 206 && m_reply->rawHeader("Content-Range").trimmed() == rest) {
+        m_written = m_offered;
+        m_expected = total;
+        if (m_hash) m_hash->addFilePrefix(m_part->path(), m_offered);
+        scheduleReport();
+        return true;
+    }
+    if (status != 206 && isSuccess(status)) {
+        // The whole body after all: it replaces the kept bytes.
+        try {
+            m_part->restart();
+        } catch (const PlatformError& error) {
+            m_writeFailure = std::make_unique<PlatformError>(error);
+            m_reply->abort();
+            return false;
+        }
+        m_offered = 0;
+        return true;
+    }
+    m_startAgain = true;
+    m_reply->abort();
+    return false;
+}
+
 void FileDownloader::drain() {
-    if (!m_reply || !m_part || m_writeFailure) return;
-    const qint64 expected = announcedLength(m_reply);
-    while (m_reply && m_reply->bytesAvailable() > 0) {
-        const QByteArray chunk = m_reply->read(kReadBufferSize);
+    if (!m_reply || !m_part || m_writeFailure || m_startAgain) return;
+    if (!m_startDecided && !decideStart()) return;
+    const qint64 before = m_written;
+    while (m_reply->bytesAvailable() > 0) {
+        QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
         if (chunk.isEmpty()) break;
         try {
             m_part->write(chunk.constData(), chunk.size());
@@ -77,30 +160,68 @@ void FileDownloader::drain() {
             m_reply->abort();
             return;
         }
-        m_hash.addData(chunk);
         m_written += chunk.size();
-        if (m_onProgress) m_onProgress(m_written, expected);
+        if (m_hash) m_hash->add(std::move(chunk));
     }
+    m_lowSpeed->received(m_written - m_offered);
+    if (m_written != before) scheduleReport();
+}
+
+void FileDownloader::scheduleReport() {
+    if (!m_onProgress || m_reportPending) return;
+    m_reportPending = true;
+    QMetaObject::invokeMethod(this, &FileDownloader::report, Qt::QueuedConnection);
+}
+
+void FileDownloader::report() {
+    if (!m_reportPending) return;
+    m_reportPending = false;
+    m_onProgress(m_written, m_expected);
 }
 
 void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
     if (m_writeFailure) throw *m_writeFailure;
     if (m_cancelled) throw PlatformError::cancelled();
+    if (m_lowSpeed && m_lowSpeed->timedOut())
+        throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, QString(), true);
     if (const auto failure = ReplyStatus::transportFailure(m_reply)) throw *failure;
 
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
-    if (status && (*status < 200 || *status > 299)) {
+    if (status && !isSuccess(status)) {
         throw AppError(QStringLiteral("The server answered with error %1.").arg(*status),
                        request.url().toString(QUrl::FullyEncoded));
     }
-    const qint64 expected = announcedLength(m_reply);
-    if (status && expected >= 0 && m_written != expected && !isEncoded(m_reply)) {
+    if (status && m_expected >= 0 && m_written != m_expected && !isEncoded(m_reply)) {
         throw PlatformError::fromNetwork(
             QNetworkReply::RemoteHostClosedError,
-            QStringLiteral("the body ended after %1 of %2 bytes").arg(m_written).arg(expected));
+            QStringLiteral("the body ended after %1 of %2 bytes").arg(m_written).arg(m_expected));
     }
+    // Every byte is in: only now is the digest complete.
+    const std::optional<QString> digest = m_hash ? m_hash->result() : QString();
+    if (!digest)
+        throw PlatformError::fromFileSystem(std::make_error_code(std::errc::io_error),
+                                            m_destination, PlatformError::FileAction::Read);
     m_part->commit();
-    m_sha256 = QString::fromLatin1(m_hash.result().toHex());
+    m_sha256 = *digest;
+}
+
+void FileDownloader::keepIfWorthIt() {
+    if (m_resume.keepPath.isEmpty() || m_resume.totalSize < 1 || !m_part || !m_reply) return;
+    if (m_cancelled || m_writeFailure || !isSuccess(ReplyStatus::httpStatus(m_reply))) return;
+    const bool brokeOff = (m_lowSpeed && m_lowSpeed->timedOut()) ||
+                          ReplyStatus::transportFailure(m_reply) ||
+                          (m_expected >= 0 && m_written < m_expected);
+    if (!brokeOff || m_expected != m_resume.totalSize || isEncoded(m_reply)) return;
+    if (m_written < m_resume.minimumKept || m_written >= m_resume.totalSize) return;
+    QByteArray validator = validatorOf(m_reply);
+    if (validator.isEmpty() && m_offered > 0 && m_resume.from) validator = m_resume.from->validator;
+    if (validator.isEmpty()) return; // nothing to make sure that a later answer continues it
+    try {
+        m_part->keepAs(m_resume.keepPath);
+    } catch (const PlatformError&) {
+        return;
+    }
+    m_kept = KeptPart{m_written, validator};
 }
 
 #include "moc_FileDownloader.cpp"

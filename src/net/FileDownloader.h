@@ -4,14 +4,16 @@
 #include "net/Progress.h"
 
 #include <QCoro/QCoroTask>
-#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <memory>
+#include <optional>
 
+class BackgroundHash;
+class LowSpeedWatch;
 class PartFile;
 class PlatformError;
 class QNetworkReply;
@@ -24,29 +26,68 @@ public:
     FileDownloader(QString destination, ProgressCallback onProgress, QObject* parent = nullptr);
     ~FileDownloader() override;
 
+    // The start of a body that a broken download left behind, in the file `Resume::keepPath`.
+    struct KeptPart {
+        qint64 bytes = 0;
+        QByteArray validator; // the ETag or Last-Modified of the answer that sent them
+    };
+    // Resuming is off unless set before download(): a broken transfer (a network failure or a
+    // time-out, not a cancel, a status or a file error) that brought at least `minimumKept`
+    // bytes of a body of `totalSize` keeps them at `keepPath`; with `from`, the bytes kept
+    // there earlier are asked for no more (Range with If-Range), and only a 206 answer for
+    // exactly the rest continues them. Any other answer starts from zero.
+    struct Resume {
+        qint64 totalSize = 0;
+        qint64 minimumKept = 0;
+        QString keepPath;
+        std::optional<KeptPart> from;
+    };
+    void setResume(Resume resume) { m_resume = std::move(resume); }
+    // After a failed download(): what was kept at `Resume::keepPath`, if anything.
+    std::optional<KeptPart> kept() const { return m_kept; }
+
     // Returns the destination once the file is in place. Throws AppError for a non-2xx status
     // ("The server answered with error {code}.", details = the address) and PlatformError for
-    // transport and file failures (-999 on cancel, -1001 on the request's inactivity time-out).
+    // transport and file failures (-999 on cancel, -1001 on the request's inactivity time-out
+    // or when the body arrives slower than its LowSpeedLimit). Progress reports are merged to
+    // at most one per turn of the event loop; the last one always comes before the end.
     // The object must outlive the returned task.
     QCoro::Task<QString> download(QNetworkRequest request, CancelHandle cancel);
 
-    // Lower-case hex SHA-256 of the body, computed while it streamed; valid after success.
+    // Off: no digest is computed (for callers with nothing to compare it with). On by default.
+    void setHashing(bool on) { m_hashing = on; }
+    // Lower-case hex SHA-256 of the whole file (a continued start included); valid after
+    // success.
     QString sha256() const { return m_sha256; }
 
 private:
+    QCoro::Task<void> transfer(QNetworkRequest request, CancelHandle cancel);
     void drain();
+    bool decideStart();
+    void scheduleReport();
+    void report();
     void finishOrThrow(const QNetworkRequest& request);
+    void keepIfWorthIt();
 
     QString m_destination;
     ProgressCallback m_onProgress;
     QString m_sha256;
+    Resume m_resume;
+    std::optional<KeptPart> m_kept;
 
     // Its own manager: nothing (cookies, connections) is shared with other requests.
     QNetworkAccessManager m_manager;
     QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<LowSpeedWatch> m_lowSpeed;
     std::unique_ptr<PartFile> m_part;
-    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+    std::unique_ptr<BackgroundHash> m_hash;
     qint64 m_written = 0;
+    qint64 m_expected = -1;
+    qint64 m_offered = 0; // kept bytes this request asked the server to skip
+    bool m_startDecided = false;
+    bool m_startAgain = false; // the answer did not continue the kept bytes: ask for all
+    bool m_reportPending = false;
+    bool m_hashing = true;
     bool m_started = false;
     bool m_cancelled = false;
     std::unique_ptr<PlatformError> m_writeFailure;

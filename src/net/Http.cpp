@@ -1,5 +1,6 @@
 #include "net/Http.h"
 
+#include "net/LowSpeedLimit.h"
 #include "net/ReplyStatus.h"
 #include "platform/PlatformError.h"
 
@@ -22,33 +23,72 @@ QNetworkReply* issue(QNetworkAccessManager* manager, const QNetworkRequest& requ
     return manager->sendCustomRequest(request, verb, body);
 }
 
+// What the reply's signal handlers learn while the coroutine waits.
+struct Transfer {
+    QByteArray body;
+    bool cancelledByUs = false; // Qt reports our abort and the time-out with the same error
+    bool overLimit = false;
+};
+
 } // namespace
 
 QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request, QByteArray verb,
-                        QByteArray body, CancelHandle cancel) {
+                        QByteArray body, CancelHandle cancel, qint64 maxBodyBytes) {
     if (cancel && cancel->isCancelled()) throw PlatformError::cancelled();
 
     QNetworkReply* reply = issue(manager, request, verb, body);
-    // Qt reports our abort and the transfer time-out with the same error; this tells them apart.
-    auto cancelledByUs = std::make_shared<bool>(false);
+    auto transfer = std::make_shared<Transfer>();
+    LowSpeedWatch lowSpeed(reply, LowSpeedLimit::of(request));
+    const auto overLimit = [reply, transfer] {
+        transfer->overLimit = true;
+        transfer->body.clear();
+        reply->abort();
+    };
+    // The body is taken as it arrives, so a reply past the limit is never held in memory.
+    const auto onHeaders = QObject::connect(
+        reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBodyBytes, overLimit] {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > maxBodyBytes) overLimit();
+        });
+    const auto onBody =
+        QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                         [reply, transfer, maxBodyBytes, overLimit, watch = &lowSpeed] {
+                             if (transfer->overLimit) return;
+                             transfer->body += reply->readAll();
+                             watch->received(transfer->body.size());
+                             if (transfer->body.size() > maxBodyBytes) overLimit();
+                         });
     QMetaObject::Connection onCancel;
     if (cancel) {
         onCancel =
-            QObject::connect(cancel.get(), &CancelToken::cancelled, reply, [reply, cancelledByUs] {
-                // The resume after the end is queued: a cancel in that gap comes too late.
+            QObject::connect(cancel.get(), &CancelToken::cancelled, reply, [reply, transfer] {
+                // The resume after the end is queued: a cancel in that
+                // gap comes too late.
                 if (reply->isFinished()) return;
-                *cancelledByUs = true;
+                transfer->cancelledByUs = true;
                 reply->abort();
             });
     }
 
     co_await qCoro(reply).waitForFinished();
     QObject::disconnect(onCancel);
+    QObject::disconnect(onHeaders);
+    QObject::disconnect(onBody);
     reply->deleteLater();
 
-    if (*cancelledByUs) throw PlatformError::cancelled();
+    if (transfer->cancelledByUs) throw PlatformError::cancelled();
+    if (transfer->overLimit) co_return Reply{ReplyStatus::httpStatus(reply), {}, true};
+    if (lowSpeed.timedOut())
+        throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, reply->errorString(), true);
     if (const auto failure = ReplyStatus::transportFailure(reply)) throw *failure;
-    co_return Reply{ReplyStatus::httpStatus(reply), reply->readAll()};
+    transfer->body += reply->readAll();
+    if (transfer->body.size() > maxBodyBytes)
+        co_return Reply{ReplyStatus::httpStatus(reply), {}, true};
+    co_return Reply{ReplyStatus::httpStatus(reply), std::move(transfer->body), false};
+}
+
+QString overLimitDetails(qint64 maxBodyBytes) {
+    return QStringLiteral("the reply is larger than %1 bytes").arg(maxBodyBytes);
 }
 
 QNetworkAccessManager* sharedManager() {

@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QString>
 #include <optional>
 
 // Whole-body requests for small answers (the release list, the store page, the link reply).
@@ -14,13 +15,19 @@ namespace Http {
 struct Reply {
     std::optional<int> status; // none when the answer was not HTTP
     QByteArray body;
+    // The body passed the caller's limit: the request was aborted there and `body` is empty.
+    bool overLimit = false;
 };
 
-// Sends the request and waits for the whole body. HTTP error statuses are answers, not
-// failures. Throws PlatformError for transport failures: -999 when `cancel` fires, -1001 when
-// the request's transfer time-out expires. `manager` must outlive the task.
+// Sends the request and waits for the whole body, of at most `maxBodyBytes` bytes. HTTP error
+// statuses are answers, not failures. Throws PlatformError for transport failures: -999 when
+// `cancel` fires, -1001 when the request's transfer time-out expires or the body arrives
+// slower than its LowSpeedLimit. `manager` must outlive the task.
 QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request, QByteArray verb,
-                        QByteArray body, CancelHandle cancel);
+                        QByteArray body, CancelHandle cancel, qint64 maxBodyBytes);
+
+// The details that explain a reply over its limit.
+QString overLimitDetails(qint64 maxBodyBytes);
 
 // The process-wide manager for requests that share nothing with others; parented to the app.
 QNetworkAccessManager* sharedManager();

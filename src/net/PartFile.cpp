@@ -38,6 +38,33 @@ void PartFile::open() {
     if (m_fd < 0) fail(errno);
 }
 
+bool PartFile::openContinuing(const QString& kept, qint64 bytes) {
+    std::error_code ec;
+    std::filesystem::rename(native(kept), native(m_path), ec);
+    if (ec) return false;
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_fd >= 0 && ::ftruncate(m_fd, bytes) == 0 && ::lseek(m_fd, bytes, SEEK_SET) == bytes)
+        return true;
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    ::unlink(QFile::encodeName(m_path).constData());
+    return false;
+}
+
+void PartFile::restart() {
+    if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0) fail(errno);
+}
+
+void PartFile::keepAs(const QString& path) {
+    close();
+    std::error_code ec;
+    std::filesystem::rename(native(m_path), native(path), ec);
+    if (ec) {
+        throw PlatformError::fromFileSystem(ec, path, PlatformError::FileAction::Write);
+    }
+    m_committed = true;
+}
+
 void PartFile::write(const char* data, qint64 size) {
     while (size > 0) {
         const ssize_t written = ::write(m_fd, data, static_cast<size_t>(size));

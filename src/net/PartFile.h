@@ -14,7 +14,14 @@ public:
     PartFile& operator=(const PartFile&) = delete;
 
     void open();
+    // Takes over `kept`, whose first `bytes` bytes are an earlier start of the same body, and
+    // writes on after them. False (and nothing taken) when `kept` cannot be used; open() then.
+    bool openContinuing(const QString& kept, qint64 bytes);
+    // Drops everything written so far: the body starts again from its first byte.
+    void restart();
     void write(const char* data, qint64 size);
+    // Closes the file and moves it, as it is, to `path` instead of removing it.
+    void keepAs(const QString& path);
     // Closes the file, removes an existing destination, then moves this file into its place.
     void commit();
 

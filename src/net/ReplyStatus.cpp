@@ -17,6 +17,9 @@ bool comesFromStatus(QNetworkReply::NetworkError error) {
 } // namespace
 
 std::optional<int> httpStatus(const QNetworkReply* reply) {
+    // Qt's file replies claim a 200 once their body has been read.
+    const QString scheme = reply->url().scheme();
+    if (scheme != u"http" && scheme != u"https") return std::nullopt;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) return std::nullopt;
     return status.toInt();

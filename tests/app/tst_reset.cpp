@@ -31,6 +31,8 @@ private slots:
         QDir().mkpath(Paths::inSupport(QStringLiteral("Ares-new/ares.app")));
         touch(Paths::inSupport(Paths::gameFileName));
         touch(Paths::inSupport(Paths::versionFileName));
+        QDir().mkpath(Paths::inSupport(Paths::partialDownloadsName));
+        touch(Paths::inSupport(Paths::partialDownloadsName + QStringLiteral("/emulator.part")));
         const QString work = Paths::newWorkDir(QStringLiteral("download-ares"));
         touch(work + QStringLiteral("/ares.zip"));
         QDir().mkpath(Paths::inSupport(QStringLiteral("Ares-failed-1234")));

@@ -264,6 +264,14 @@ private slots:
         const QByteArray cut = QByteArray(499, 'y') + "\xC3\xA9" + QByteArray(100, 'z');
         QTest::newRow("cut character")
             << "link" << 200 << cut << noLink << QString(499, u'y') + QChar(0xFFFD);
+        // Replies past their limits (store page 16 MiB, link reply 64 KiB) are not read on.
+        QTest::newRow("page over its limit")
+            << "page" << 200 << QByteArray(16 * 1024 * 1024 + 1, ' ')
+            << "The Gamestall page has changed: the security token was not found."
+            << "the reply is larger than 16777216 bytes";
+        QTest::newRow("link reply over its limit")
+            << "link" << 200 << QByteArray(64 * 1024 + 1, ' ') << noLink
+            << "the reply is larger than 65536 bytes";
         QTest::newRow("file 404") << "file" << 404 << QByteArray()
                                   << "The server answered with error 404."
                                   << "{server}/cdn/Rivvet64.z64";

@@ -15,6 +15,7 @@
 
 #include <QFileSystemWatcher>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <memory>
@@ -269,6 +270,58 @@ private slots:
             QVERIFY2(error->details().contains("refusing"), qPrintable(error->details()));
         QCOMPARE(treeOf(Paths::support()), before);
         QCOMPARE(entryNames(QFileInfo(Paths::support()).path()), QStringList({"Rivvet64 Player"}));
+    }
+
+    // A download that breaks off after more than a megabyte is kept; the next install asks
+    // for the rest only and installs a byte-identical archive. Reset forgets the kept bytes.
+    void brokenDownloadContinuesOnTheNextInstall() {
+        ReleaseZipOptions options;
+        QByteArray noise(1536 * 1024, Qt::Uninitialized);
+        QRandomGenerator generator(7);
+        for (char& byte : noise)
+            byte = char(generator.bounded(256));
+        options.script += "# " + noise; // incompressible, so the archive stays this large
+        const AresRelease release = publish(1, options);
+        const QByteArray zip = readFile(m_files->filePath(QStringLiteral("ares-v1.zip")));
+        const qint64 size = zip.size();
+        const qint64 breakAt = size - 200 * 1024;
+        QVERIFY(breakAt > 1024 * 1024);
+        bool broken = false;
+        m_server->on("GET", release.downloadURL.path(), [&](const FakeServer::Request& request) {
+            FakeServer::Response response;
+            response.headers.append({QByteArray("ETag"), QByteArray("\"e1\"")});
+            response.body = zip;
+            const QByteArray range = "bytes=" + QByteArray::number(breakAt) + '-';
+            if (!broken) {
+                broken = true;
+                response.dropAfter = breakAt;
+            } else if (request.header("range") == range && request.header("if-range") == "\"e1\"") {
+                response.status = 206;
+                response.body = zip.mid(breakAt);
+                response.headers.append(
+                    {QByteArray("Content-Range"), "bytes " + QByteArray::number(breakAt) + '-' +
+                                                      QByteArray::number(size - 1) + '/' +
+                                                      QByteArray::number(size)});
+            }
+            return response;
+        });
+
+        const auto first = install(release);
+        QVERIFY(first.finished);
+        QVERIFY(first.errorAs<PlatformError>());
+        QCOMPARE(supportEntries(), QStringList{Paths::partialDownloadsName});
+
+        QList<qint64> written;
+        const auto second = install(release, makeCancelHandle(),
+                                    [&written](qint64 bytes, qint64) { written << bytes; });
+        QVERIFY(second.value);
+        QCOMPARE(supportEntries(), QStringList({"Ares", "ares-version.txt"}));
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(m_server->requests().last().header("range"),
+                 "bytes=" + QByteArray::number(breakAt) + '-');
+        QVERIFY(!written.isEmpty());
+        QVERIFY(written.first() >= breakAt); // progress starts at the kept bytes
+        QCOMPARE(readFile(inSupport("Ares/ares-v1/ares.app/Contents/MacOS/ares")), options.script);
     }
 
     void cancelDuringTheDownloadChangesNothing() {

@@ -188,6 +188,10 @@ private slots:
         QTest::newRow("size far beyond") << release({asset("ares-macos.zip", "1e300")}) << "size";
         QTest::newRow("size as text") << release({asset("ares-macos.zip", "\"10\"")}) << "size";
         QTest::newRow("size null") << release({asset("ares-macos.zip", "null")}) << "size";
+        // Valid JSON, but longer than any release list: not read past 8 MiB.
+        QTest::newRow("over 8 MiB")
+            << release({good}).replace("\"draft\"", QByteArray(8 * 1024 * 1024, ' ') + "\"draft\"")
+            << "the reply is larger than 8388608 bytes";
     }
     void unreadable() {
         QFETCH(QByteArray, reply);

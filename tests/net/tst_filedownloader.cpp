@@ -5,6 +5,7 @@
 
 #include "errors/AppError.h"
 #include "net/FileDownloader.h"
+#include "net/LowSpeedLimit.h"
 #include "platform/PlatformError.h"
 
 #include <QCryptographicHash>
@@ -36,7 +37,14 @@ struct Run {
     QList<QPair<qint64, qint64>> progress;
     QString sha256;
     QStringList folderAtEnd; // seen while the downloader still exists
+    std::optional<FileDownloader::KeptPart> kept;
 };
+
+using Prepare = std::function<void(QNetworkRequest&, FileDownloader&)>;
+
+QString sha256Of(const QByteArray& bytes) {
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
 
 } // namespace
 
@@ -67,8 +75,8 @@ class TestFileDownloader : public QObject {
     }
 
     Run download(const QUrl& url, int transferTimeoutMs = 0,
-                 CancelHandle cancel = makeCancelHandle(),
-                 std::function<void(qint64)> onChunk = {}) {
+                 CancelHandle cancel = makeCancelHandle(), std::function<void(qint64)> onChunk = {},
+                 Prepare prepare = {}) {
         Run run;
         QNetworkRequest request(url);
         request.setRawHeader("User-Agent", "CartwheelTests");
@@ -77,8 +85,10 @@ class TestFileDownloader : public QObject {
             run.progress.append({written, expected});
             if (onChunk) onChunk(written);
         });
+        if (prepare) prepare(request, downloader);
         run.outcome = runTask(downloader.download(request, cancel));
         run.sha256 = downloader.sha256();
+        run.kept = downloader.kept();
         run.folderAtEnd = folder();
         return run;
     }
@@ -380,6 +390,136 @@ private slots:
         }
         verifyPlatformError(run, ErrorDomain::url, UrlError::secureConnectionFailed);
         QVERIFY(secure.requests().isEmpty());
+    }
+
+    void withoutHashingNoDigest() {
+        m_server->on("GET", "/file", bodyResponse());
+        const Run run = download(
+            m_server->url("/file"), 5000, makeCancelHandle(), {},
+            [](QNetworkRequest&, FileDownloader& downloader) { downloader.setHashing(false); });
+        QVERIFY(!run.outcome.error);
+        QCOMPARE(readAll(destination()), m_body);
+        QVERIFY(run.sha256.isEmpty());
+    }
+
+    // A trickle that never pauses long enough for the inactivity time-out still times out.
+    void dripFeedTimesOut() {
+        FakeServer::Response response = bodyResponse();
+        response.chunkSize = 10;
+        response.chunkDelayMs = 50;
+        m_server->on("GET", "/file", response);
+        putOldDestination();
+        const Run run =
+            download(m_server->url("/file"), 5000, makeCancelHandle(), {},
+                     [](QNetworkRequest& request, FileDownloader&) {
+                         LowSpeedLimit::set(request, {1000, std::chrono::milliseconds(600)});
+                     });
+        verifyPlatformError(run, ErrorDomain::url, UrlError::timedOut);
+    }
+
+    // The kept start of the body, and how the server answers a request for the rest.
+    void resumes_data() {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<bool>("continues");
+        QTest::addColumn<int>("requests");
+        QTest::addRow("206 for the rest") << "honours range" << true << 1;
+        QTest::addRow("200 ignores the range") << "ignores range" << false << 1;
+        QTest::addRow("wrong Content-Range") << "wrong range" << false << 2;
+        QTest::addRow("changed ETag") << "changed etag" << false << 1;
+    }
+    void resumes() {
+        QFETCH(QString, server);
+        QFETCH(bool, continues);
+        QFETCH(int, requests);
+        const qint64 keptBytes = 100 * 1024;
+        const qint64 size = m_body.size();
+        const QByteArray etag = server == "changed etag" ? "\"v2\"" : "\"v1\"";
+        m_server->on("GET", "/file", [=, this](const FakeServer::Request& request) {
+            FakeServer::Response response = bodyResponse();
+            response.chunkDelayMs = 2;
+            response.headers.append({QByteArray("ETag"), etag});
+            const QByteArray range = request.header("range");
+            const bool rangeApplies = !range.isEmpty() && request.header("if-range") == etag;
+            if (server == "ignores range" || !rangeApplies) return response;
+            const qint64 from = range.mid(6, range.indexOf('-') - 6).toLongLong();
+            response.status = 206;
+            response.body = m_body.mid(from);
+            const qint64 total = server == "wrong range" ? size + 1 : size;
+            response.headers.append(
+                {QByteArray("Content-Range"), "bytes " + QByteArray::number(from) + '-' +
+                                                  QByteArray::number(size - 1) + '/' +
+                                                  QByteArray::number(total)});
+            return response;
+        });
+        // A true start of the body where it should continue; other bytes where it must not
+        // be used, so that a byte-identical result proves they were dropped.
+        const QString keptPath = m_dir->filePath(QStringLiteral("kept.part"));
+        QFile kept(keptPath);
+        QVERIFY(kept.open(QIODevice::WriteOnly));
+        kept.write(continues ? m_body.left(keptBytes) : QByteArray(keptBytes, '#'));
+        kept.close();
+
+        const Run run =
+            download(m_server->url("/file"), 5000, makeCancelHandle(), {},
+                     [&](QNetworkRequest&, FileDownloader& downloader) {
+                         downloader.setResume(
+                             {size, 1, keptPath, FileDownloader::KeptPart{keptBytes, "\"v1\""}});
+                     });
+        QVERIFY(!run.outcome.error);
+        QCOMPARE(readAll(destination()), m_body);
+        QCOMPARE(run.sha256, sha256Of(m_body));
+        QVERIFY(!QFile::exists(keptPath));
+        QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
+        const auto received = m_server->requests();
+        QCOMPARE(received.size(), requests);
+        QCOMPARE(received.first().header("range"), "bytes=" + QByteArray::number(keptBytes) + '-');
+        QCOMPARE(received.first().header("if-range"), QByteArray("\"v1\""));
+        QVERIFY(received.last().header("range").isEmpty() == (requests == 2));
+        // Progress counts the whole file: it starts at the kept bytes only when it continues.
+        QVERIFY(!run.progress.isEmpty());
+        QCOMPARE(run.progress.first().first >= keptBytes, continues);
+        QCOMPARE(run.progress.last(), qMakePair(size, size));
+    }
+
+    // A transfer that breaks off keeps what came; a cancel or an error status keeps nothing.
+    void brokenTransferIsKept_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<bool>("keeps");
+        QTest::addRow("dropped") << "drop" << true;
+        QTest::addRow("cancelled") << "cancel" << false;
+        QTest::addRow("404") << "404" << false;
+        QTest::addRow("no validator") << "no etag" << false;
+    }
+    void brokenTransferIsKept() {
+        QFETCH(QString, failure);
+        QFETCH(bool, keeps);
+        FakeServer::Response response = bodyResponse();
+        if (failure != "no etag")
+            response.headers.append({QByteArray("ETag"), QByteArray("\"v1\"")});
+        response.dropAfter = 200 * 1024;
+        if (failure == "cancel") {
+            response.dropAfter = -1;
+            response.stallAfter = 200 * 1024;
+        }
+        if (failure == "404") response.status = 404;
+        m_server->on("GET", "/file", response);
+        auto cancel = makeCancelHandle();
+        const QString keptPath = m_dir->filePath(QStringLiteral("kept.part"));
+        const Run run = download(
+            m_server->url("/file"), 5000, cancel,
+            [cancel, failure](qint64 written) {
+                if (failure == "cancel" && written >= 200 * 1024) cancel->cancel();
+            },
+            [&](QNetworkRequest&, FileDownloader& downloader) {
+                downloader.setResume({qint64(m_body.size()), 64 * 1024, keptPath, std::nullopt});
+            });
+        QVERIFY(run.outcome.error);
+        QCOMPARE(run.kept.has_value(), keeps);
+        QCOMPARE(QFile::exists(keptPath), keeps);
+        if (!keeps) return;
+        QCOMPARE(run.kept->validator, QByteArray("\"v1\""));
+        QCOMPARE(readAll(keptPath), m_body.left(run.kept->bytes));
+        QVERIFY(run.kept->bytes >= 64 * 1024);
     }
 
     void refusesRedirectFromHttpsToHttp() {

@@ -4,6 +4,7 @@
 #include "support/TestTls.h"
 
 #include "net/Http.h"
+#include "net/LowSpeedLimit.h"
 #include "platform/PlatformError.h"
 
 #include <QNetworkAccessManager>
@@ -17,10 +18,12 @@ class TestHttp : public QObject {
     FakeServer* m_server = nullptr;
 
     TaskOutcome<Http::Reply> get(const QUrl& url, CancelHandle cancel = makeCancelHandle(),
-                                 int transferTimeoutMs = 0) {
+                                 int transferTimeoutMs = 0, qint64 maxBodyBytes = 1024 * 1024,
+                                 std::optional<LowSpeedLimit> lowSpeed = std::nullopt) {
         QNetworkRequest request(url);
         if (transferTimeoutMs > 0) request.setTransferTimeout(transferTimeoutMs);
-        return runTask(Http::send(Http::sharedManager(), request, "GET", {}, cancel));
+        if (lowSpeed) LowSpeedLimit::set(request, *lowSpeed);
+        return runTask(Http::send(Http::sharedManager(), request, "GET", {}, cancel, maxBodyBytes));
     }
 
     static void verifyUrlError(const TaskOutcome<Http::Reply>& outcome, int code) {
@@ -65,8 +68,8 @@ private slots:
         QNetworkRequest request(m_server->url("/form?source=x"));
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         request.setRawHeader("X-Requested-With", "XMLHttpRequest");
-        const auto outcome = runTask(
-            Http::send(Http::sharedManager(), request, "POST", "a=1&b=2", makeCancelHandle()));
+        const auto outcome = runTask(Http::send(Http::sharedManager(), request, "POST", "a=1&b=2",
+                                                makeCancelHandle(), 1024));
         QVERIFY(!outcome.error);
         QCOMPARE(outcome.value->status, 200);
         QCOMPARE(outcome.value->body, QByteArray(R"({"ok":true})"));
@@ -144,6 +147,58 @@ private slots:
         clock.start();
         verifyUrlError(get(m_server->url("/slow"), makeCancelHandle(), 1000), UrlError::timedOut);
         QVERIFY2(clock.elapsed() < 10000, "the time-out did not end the request");
+    }
+
+    // Past the limit the request ends at once and no body is handed over; the status stays.
+    void replyOverItsLimit_data() {
+        QTest::addColumn<qint64>("bodySize");
+        QTest::addColumn<bool>("announceLength");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("overLimit");
+        QTest::addRow("at the limit") << qint64(4096) << true << 200 << false;
+        QTest::addRow("one byte over, announced") << qint64(4097) << true << 200 << true;
+        QTest::addRow("one byte over, until close") << qint64(4097) << false << 200 << true;
+        QTest::addRow("far over, until close") << qint64(8 << 20) << false << 200 << true;
+        QTest::addRow("error page over") << qint64(5000) << true << 500 << true;
+    }
+    void replyOverItsLimit() {
+        QFETCH(qint64, bodySize);
+        QFETCH(bool, announceLength);
+        QFETCH(int, status);
+        QFETCH(bool, overLimit);
+        FakeServer::Response response;
+        response.status = status;
+        response.body = QByteArray(bodySize, 'x');
+        response.sendContentLength = announceLength;
+        m_server->on("GET", "/big", response);
+        const auto outcome = get(m_server->url("/big"), makeCancelHandle(), 0, 4096);
+        QVERIFY(outcome.finished);
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.value->status, status);
+        QCOMPARE(outcome.value->overLimit, overLimit);
+        QCOMPARE(outcome.value->body.size(), overLimit ? 0 : bodySize);
+        QCOMPARE(Http::overLimitDetails(4096),
+                 QStringLiteral("the reply is larger than 4096 bytes"));
+    }
+
+    // A server that sends a little now and then never trips the inactivity time-out; the
+    // low-speed limit ends it with the same error.
+    void dripFeedTimesOut() {
+        FakeServer::Response response;
+        response.body = QByteArray(100000, 'x');
+        response.chunkSize = 1;
+        response.chunkDelayMs = 50;
+        m_server->on("GET", "/drip", response);
+        const LowSpeedLimit limit{1000, std::chrono::milliseconds(600)};
+        verifyUrlError(get(m_server->url("/drip"), makeCancelHandle(), 5000, 1 << 20, limit),
+                       UrlError::timedOut);
+
+        FakeServer::Response fast;
+        fast.body = QByteArray(100000, 'y');
+        m_server->on("GET", "/fast", fast);
+        const auto outcome = get(m_server->url("/fast"), makeCancelHandle(), 5000, 1 << 20, limit);
+        QVERIFY(!outcome.error);
+        QCOMPARE(outcome.value->body, fast.body);
     }
 
     void droppedConnectionIsLost() {

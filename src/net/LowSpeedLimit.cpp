@@ -1,0 +1,55 @@
+#include "net/LowSpeedLimit.h"
+
+#include <QNetworkReply>
+
+namespace {
+
+// Where a request keeps its own figures.
+constexpr auto kRateAttribute = static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 71);
+constexpr auto kWindowAttribute =
+    static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 72);
+// The window is checked as it slides, in this many steps.
+constexpr qsizetype kTicksPerWindow = 12;
+
+} // namespace
+
+LowSpeedLimit LowSpeedLimit::of(const QNetworkRequest& request) {
+    LowSpeedLimit limit;
+    const QVariant rate = request.attribute(kRateAttribute);
+    const QVariant window = request.attribute(kWindowAttribute);
+    if (rate.isValid()) limit.bytesPerSecond = rate.toLongLong();
+    if (window.isValid()) limit.window = std::chrono::milliseconds(window.toLongLong());
+    return limit;
+}
+
+void LowSpeedLimit::set(QNetworkRequest& request, LowSpeedLimit limit) {
+    request.setAttribute(kRateAttribute, limit.bytesPerSecond);
+    request.setAttribute(kWindowAttribute, qint64(limit.window.count()));
+}
+
+LowSpeedWatch::LowSpeedWatch(QNetworkReply* reply, LowSpeedLimit limit, QObject* parent)
+    : QObject(parent), m_reply(reply), m_limit(limit), m_ticksPerWindow(kTicksPerWindow) {
+    if (m_limit.bytesPerSecond <= 0 || m_limit.window.count() <= 0) return;
+    m_samples.push_back(0);
+    m_timer.setInterval(std::max<qint64>(1, m_limit.window.count() / m_ticksPerWindow));
+    connect(&m_timer, &QTimer::timeout, this, &LowSpeedWatch::sample);
+    m_timer.start();
+}
+
+void LowSpeedWatch::sample() {
+    if (!m_reply || m_reply->isFinished()) {
+        m_timer.stop();
+        return;
+    }
+    m_samples.push_back(m_total);
+    // A full window lies between the oldest sample kept and this one.
+    if (qsizetype(m_samples.size()) <= m_ticksPerWindow) return;
+    const qint64 inWindow = m_total - m_samples.front();
+    m_samples.pop_front();
+    const double seconds = std::chrono::duration<double>(m_limit.window).count();
+    if (double(inWindow) < double(m_limit.bytesPerSecond) * seconds) {
+        m_timedOut = true;
+        m_timer.stop();
+        m_reply->abort();
+    }
+}
