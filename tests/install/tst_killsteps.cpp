@@ -161,7 +161,10 @@ class TestKillSteps : public QObject {
         if (found.first) expectedNames << Paths::aresName;
         if (found.second) expectedNames << Paths::aresOldName;
         if (found.first) expectedNames << Paths::versionFileName;
-        if (entryNames(Paths::support()) != expectedNames)
+        // Bytes kept for resuming a download are a cache that may outlive any step.
+        QStringList names = entryNames(Paths::support());
+        names.removeAll(Paths::partialDownloadsName);
+        if (names != expectedNames)
             return QStringLiteral("leftovers remain") + where;
 
         const auto truth =
