@@ -3,6 +3,7 @@
 #include "errors/AppError.h"
 #include "install/ReleaseList.h"
 #include "net/Http.h"
+#include "net/LinkScheme.h"
 #include "platform/ServiceAddresses.h"
 
 namespace AresInstaller {
@@ -57,8 +58,10 @@ QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel) {
     for (const ReleaseList::APIAsset& asset : std::as_const(release.assets)) {
         if (!isMacArchive(asset.name)) continue;
         // The first matching asset decides, even when its address is unusable.
-        if (const auto url = webAddress(asset.browserDownloadURL))
+        if (const auto url = webAddress(asset.browserDownloadURL)) {
+            LinkScheme::refuseDowngrade(*url, reply.url);
             co_return AresRelease{release.tagName, asset.name, *url, asset.size, asset.sha256};
+        }
         break;
     }
     QStringList names;

@@ -48,7 +48,7 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
 
     if (*cancelledByUs) throw PlatformError::cancelled();
     if (const auto failure = ReplyStatus::transportFailure(reply)) throw *failure;
-    co_return Reply{ReplyStatus::httpStatus(reply), reply->readAll()};
+    co_return Reply{ReplyStatus::httpStatus(reply), reply->readAll(), reply->url()};
 }
 
 QNetworkAccessManager* sharedManager() {

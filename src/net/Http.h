@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QUrl>
 #include <optional>
 
 // Whole-body requests for small answers (the release list, the store page, the link reply).
@@ -14,6 +15,7 @@ namespace Http {
 struct Reply {
     std::optional<int> status; // none when the answer was not HTTP
     QByteArray body;
+    QUrl url; // where the answer came from, after any redirects
 };
 
 // Sends the request and waits for the whole body. HTTP error statuses are answers, not
