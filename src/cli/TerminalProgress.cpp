@@ -1,6 +1,7 @@
 #include "cli/TerminalProgress.h"
 
 #include "app/AppModel.h"
+#include "cli/TerminalText.h"
 
 #include <cstdio>
 
@@ -23,7 +24,9 @@ void TerminalProgress::draw() {
     } else {
         bar = QString(kBarWidth, u'~');
     }
-    const QString line = QStringLiteral("\r\033[K[%1] %2").arg(bar, m_model->detailLine());
+    // The bar's own escapes stay; the detail line is cleaned like every printed text.
+    const QString line =
+        QStringLiteral("\r\033[K[%1] %2").arg(bar, TerminalText::clean(m_model->detailLine()));
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     m_shown = true;

@@ -6,6 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
@@ -68,6 +71,15 @@ public:
     QProcessEnvironment env;
     QProcess process;
 };
+
+// True when `text` holds no control character but tab and line feed.
+bool printable(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x7F && u <= 0x9F)) return false;
+    }
+    return true;
+}
 
 const QStringList kFirstRun{QStringLiteral("Getting Ares"), QStringLiteral("Getting the game"),
                             QStringLiteral("Starting"), QStringLiteral("Playing...")};
@@ -229,6 +241,46 @@ private slots:
         QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
         // It outlives us, also past its write into the pipe we no longer read.
         QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(doneFile); }, 5000));
+    }
+
+    // A hostile release list: its tag and asset names reach the terminal only as plain text.
+    void serverTextIsPrintedWithoutControls() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        static constexpr char16_t rawTag[] = u"v147\x1b[2J\x1b]0;owned\x07\u009b1m\0end";
+        const QString tag = QString::fromUtf16(rawTag, std::size(rawTag) - 1);
+        const QString asset = QStringLiteral("evil\r\x1b[31m.zip");
+        bool withAsset = true;
+        world.github.on(
+            "GET", QStringLiteral("/repos/ares-emulator/ares/releases/latest"),
+            [&](const FakeServer::Request&) {
+                QJsonArray assets;
+                const QString name = withAsset ? QStringLiteral("ares-macos-universal.zip") : asset;
+                assets.append(QJsonObject{
+                    {"name", name},
+                    {"size", 1},
+                    {"browser_download_url",
+                     world.files.url(QStringLiteral("/releases/ares.zip")).toString()}});
+                return FakeServer::json(
+                    QJsonDocument(QJsonObject{{"tag_name", tag}, {"assets", assets}}).toJson());
+            });
+        Cartwheel cartwheel(home, &world);
+        const QString r(QChar::ReplacementCharacter);
+        const QString shownTag = "v147" + r + "[2J" + r + "]0;owned" + r + r + "1m" + r + "end";
+
+        Run run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList{QStringLiteral("Version %1 can be downloaded. Your current "
+                                                     "copy is kept until the new one works.")
+                                          .arg(shownTag)});
+
+        withAsset = false;
+        run = cartwheel({QStringLiteral("check-update"), QStringLiteral("--details")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(printable(run.err), qPrintable(run.err));
+        QVERIFY(run.err.contains(
+            QStringLiteral("The latest Ares release (%1) has no macOS download.").arg(shownTag)));
+        QVERIFY(run.err.contains("evil" + r + r + "[31m.zip"));
     }
 
     void gameFileUpdatesAresAndReset() {
