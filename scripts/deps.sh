@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need.
-# Usage: scripts/deps.sh [build|test]   ("test" adds what the test suite needs)
+# Usage: scripts/deps.sh [build|test|fuzz]   ("test" adds what the test suite needs, "fuzz"
+# the compiler and runtime of the fuzz targets)
 set -euo pipefail
 
 build_pkgs=(
@@ -13,9 +14,11 @@ build_pkgs=(
   qml6-module-qtquick-dialogs libqt6svg6
 )
 test_pkgs=(qml6-module-qttest xvfb xauth curl ares)
+fuzz_pkgs=(clang libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
 [ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")
+[ "${1:-build}" = fuzz ] && want+=("${fuzz_pkgs[@]}")
 
 missing=()
 for p in "${want[@]}"; do
