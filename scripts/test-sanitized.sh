@@ -9,8 +9,10 @@ build="${SANITIZED_BUILD_DIR:-$here/build-sanitized}"
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCARTWHEEL_SANITIZE=ON >/dev/null
 cmake --build "$build" --parallel "$(nproc)"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=0"
-export LSAN_OPTIONS="suppressions=$here/.ci/sanitizers/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$here/.ci/sanitizers/ubsan.supp"
+# Whole stacks on every allocation (Qt keeps no frame pointers), so suppressions can name the
+# frames that matter.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=16"
+export LSAN_OPTIONS="suppressions=$here/.ci/sanitizers/lsan.supp"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$build"
 ctest --output-on-failure --parallel "$(nproc)" "$@"
