@@ -1,5 +1,7 @@
 #include "cli/Console.h"
 
+#include "cli/TerminalText.h"
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -7,13 +9,14 @@
 
 namespace Console {
 
+// Every line passes through TerminalText::clean: much of what is printed names outside text.
 void out(const QString& line) {
-    std::fputs((line + u'\n').toLocal8Bit().constData(), stdout);
+    std::fputs((TerminalText::clean(line) + u'\n').toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
 }
 
 void err(const QString& line) {
-    std::fputs((line + u'\n').toLocal8Bit().constData(), stderr);
+    std::fputs((TerminalText::clean(line) + u'\n').toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }
 
@@ -25,7 +28,7 @@ bool errIsTerminal() {
 }
 
 std::optional<QString> ask(const QString& prompt) {
-    std::fputs(prompt.toLocal8Bit().constData(), stderr);
+    std::fputs(TerminalText::clean(prompt).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
     std::string line;
     if (!std::getline(std::cin, line)) {

@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "cli/CliTexts.h"
+#include "cli/TerminalText.h"
 
 #include <QTimer>
 #include <cmath>
@@ -41,7 +42,8 @@ void TerminalProgress::schedule() {
     m_scheduled = true;
     QTimer::singleShot(0, this, [this] {
         m_scheduled = false;
-        if (m_model && m_model->canCancel()) show(m_model->fraction(), m_model->detailLine());
+        if (m_model && m_model->canCancel())
+            show(m_model->fraction(), TerminalText::clean(m_model->detailLine()));
     });
 }
 

@@ -52,20 +52,13 @@ bool takesPath(Command c) {
 const QString kHelp = QStringLiteral("help");
 
 // Every option a user types, for the "did you mean" of an unknown one.
-const QStringList kUserOptions{QStringLiteral("--github-api"),
-                               QStringLiteral("--game-page"),
-                               QStringLiteral("--ares-site"),
-                               QStringLiteral("--linux-releases"),
-                               QStringLiteral("--fullscreen"),
-                               QStringLiteral("--no-fullscreen"),
-                               QStringLiteral("--details"),
-                               QStringLiteral("--help"),
-                               QStringLiteral("--version"),
-                               QStringLiteral("--quiet"),
-                               QStringLiteral("--json"),
-                               QStringLiteral("--use-existing"),
-                               QStringLiteral("--download"),
-                               QStringLiteral("--yes")};
+const QStringList kUserOptions{QStringLiteral("--github-api"), QStringLiteral("--game-page"),
+                               QStringLiteral("--ares-site"),  QStringLiteral("--linux-releases"),
+                               QStringLiteral("--fullscreen"), QStringLiteral("--no-fullscreen"),
+                               QStringLiteral("--details"),    QStringLiteral("--help"),
+                               QStringLiteral("--version"),    QStringLiteral("--quiet"),
+                               QStringLiteral("--json"),       QStringLiteral("--use-existing"),
+                               QStringLiteral("--download"),   QStringLiteral("--yes")};
 
 QString withSuggestion(const QString& message, const QString& word, const QStringList& known) {
     const auto guess = Suggest::closest(word, known);

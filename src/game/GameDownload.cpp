@@ -6,11 +6,10 @@
 #include "net/FileDownloader.h"
 #include "net/Http.h"
 #include "net/LaterDeleter.h"
+#include "net/LinkScheme.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <filesystem>
@@ -38,19 +37,6 @@ QNetworkRequest browserRequest(const QUrl& url) {
     request.setTransferTimeout(requestTimeoutMs);
     request.setRawHeader("User-Agent", browserIdentity);
     return request;
-}
-
-// The link the store answers with; outside input, so only web addresses are accepted.
-std::optional<QUrl> readLink(const QByteArray& body) {
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return std::nullopt;
-    const QJsonValue value = doc.object().value(u"url");
-    if (!value.isString()) return std::nullopt;
-    const QUrl url(value.toString(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
-    if (url.scheme() != u"https" && url.scheme() != u"http") return std::nullopt;
-    return url;
 }
 
 // A manager made for one call, so its in-memory cookie jar carries the page's cookies to the
@@ -122,6 +108,7 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     if (!link)
         throw AppError(QStringLiteral("Gamestall did not return a download link."),
                        QString::fromUtf8(linkReply.body.left(replyExcerptBytes)));
+    LinkScheme::refuseDowngrade(*link, linkReply.url);
 
     const WorkFolder work{Paths::newWorkDir(Paths::gameWorkPrefix)};
     const QString destination = work.path + u'/' + Paths::gameFileName;

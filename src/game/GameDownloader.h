@@ -1,6 +1,8 @@
 #pragma once
 
 #include "errors/Cancellation.h"
+#include "game/LinkReply.h"
+#include "game/PageParsing.h"
 #include "net/Progress.h"
 
 #include <QByteArray>
@@ -13,12 +15,6 @@
 namespace GameDownloader {
 
 QUrl pageURL();
-
-// Page parsing: pure, never fail.
-std::optional<QString> parseCSRF(const QString& page);
-std::optional<QString> parseUploadID(const QString& page);
-// "csrf_token=" and the token percent-encoded for the form body.
-QByteArray formBody(const QString& token);
 
 // Stores `file` as the game, replacing an earlier one; copies when keepOriginal, else moves.
 // Throws PlatformError.

@@ -1,4 +1,4 @@
-#include "game/GameDownloader.h"
+#include "game/PageParsing.h"
 
 #include "install/Paths.h"
 

@@ -4,6 +4,7 @@
 #include "install/ReleaseList.h"
 #include "install/ReleaseSource.h"
 #include "net/Http.h"
+#include "net/LinkScheme.h"
 #include "platform/ServiceAddresses.h"
 
 namespace AresInstaller {
@@ -66,8 +67,10 @@ QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel) 
     for (const ReleaseList::APIAsset& asset : std::as_const(release.assets)) {
         if (!source.matches(asset.name)) continue;
         // The first matching asset decides, even when its address is unusable.
-        if (const auto url = webAddress(asset.browserDownloadURL))
+        if (const auto url = webAddress(asset.browserDownloadURL)) {
+            LinkScheme::refuseDowngrade(*url, reply.url);
             co_return AresRelease{release.tagName, asset.name, *url, asset.size, asset.sha256};
+        }
         break;
     }
     QStringList names;

@@ -84,7 +84,7 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
     transfer->body += reply->readAll();
     if (transfer->body.size() > maxBodyBytes)
         co_return Reply{ReplyStatus::httpStatus(reply), {}, true};
-    co_return Reply{ReplyStatus::httpStatus(reply), std::move(transfer->body), false};
+    co_return Reply{ReplyStatus::httpStatus(reply), std::move(transfer->body), false, reply->url()};
 }
 
 QString overLimitDetails(qint64 maxBodyBytes) {

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 // Whole-body requests for small answers (the release list, the store page, the link reply).
@@ -17,6 +18,7 @@ struct Reply {
     QByteArray body;
     // The body passed the caller's limit: the request was aborted there and `body` is empty.
     bool overLimit = false;
+    QUrl url; // where the answer came from, after any redirects
 };
 
 // Sends the request and waits for the whole body, of at most `maxBodyBytes` bytes. HTTP error

@@ -12,6 +12,11 @@ PlatformError PlatformError::cancelled() {
     return {ErrorDomain::url, UrlError::cancelled, QStringLiteral("cancelled")};
 }
 
+PlatformError PlatformError::insecureLink() {
+    return {ErrorDomain::url, UrlError::insecureConnectionRefused,
+            QStringLiteral("The server's secure answer pointed to an insecure address.")};
+}
+
 namespace {
 
 PlatformError url(int code, const QString& description) {

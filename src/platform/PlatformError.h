@@ -59,6 +59,8 @@ public:
     const char* what() const noexcept override { return m_what.constData(); }
 
     static PlatformError cancelled();
+    // An answer that came over https named a plain-http address to fetch next.
+    static PlatformError insecureLink();
 
     // `timedOut` tells an inactivity time-out apart from our own abort: Qt reports both as
     // OperationCanceledError.

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -111,6 +112,15 @@ QString placeExisting(const TestHome& home, const FakeAres& fake) {
     const QString appImage = home.path() + QStringLiteral("/Applications/ares.AppImage");
     QFile::link(fake.program, appImage);
     return appImage;
+}
+
+// True when `text` holds no control character but tab and line feed.
+bool printable(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || (u >= 0x7F && u <= 0x9F)) return false;
+    }
+    return true;
 }
 
 const QStringList kFirstRun{QStringLiteral("Getting Ares"), QStringLiteral("Getting the game"),
@@ -546,6 +556,51 @@ private slots:
         QCOMPARE(run.out, (QStringList{QStringLiteral("Getting Ares"), outcome}));
         QCOMPARE(run.code, code);
         QCOMPARE(QFileInfo::exists(Paths::inSupport(Paths::aresName)), duringUnpack);
+    }
+
+    // A hostile release list: its tag and asset names reach the terminal only as plain text.
+    void serverTextIsPrintedWithoutControls() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        static constexpr char16_t rawTag[] = u"v147\x1b[2J\x1b]0;owned\x07\u009b1m\0end";
+        const QString tag = QString::fromUtf16(rawTag, std::size(rawTag) - 1);
+        const QString asset = QStringLiteral("evil\r\x1b[31m.zip");
+        // The release list this build asks for, and an asset it takes.
+        const QString repository = Platform::macWords
+                                       ? QStringLiteral("ares-emulator/ares")
+                                       : QStringLiteral("pkgforge-dev/ares-emu-appimage");
+        const QString goodAsset = Platform::macWords ? QStringLiteral("ares-macos-universal.zip")
+                                                     : world.appImageAssetName();
+        bool withAsset = true;
+        world.github.on(
+            "GET", QStringLiteral("/repos/%1/releases/latest").arg(repository),
+            [&](const FakeServer::Request&) {
+                QJsonArray assets;
+                const QString name = withAsset ? goodAsset : asset;
+                assets.append(QJsonObject{
+                    {"name", name},
+                    {"size", 1},
+                    {"browser_download_url",
+                     world.files.url(QStringLiteral("/releases/ares.zip")).toString()}});
+                return FakeServer::json(
+                    QJsonDocument(QJsonObject{{"tag_name", tag}, {"assets", assets}}).toJson());
+            });
+        Cartwheel cartwheel(home, &world);
+        const QString r(QChar::ReplacementCharacter);
+        const QString shownTag = "v147" + r + "[2J" + r + "]0;owned" + r + r + "1m" + r + "end";
+
+        Run run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList{Texts::updateOfferMessage(shownTag, false)});
+
+        withAsset = false;
+        run = cartwheel({QStringLiteral("check-update"), QStringLiteral("--details")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(printable(run.err), qPrintable(run.err));
+        QVERIFY2(
+            run.err.contains(QStringLiteral("The latest Ares release (%1) has no ").arg(shownTag)),
+            qPrintable(run.err));
+        QVERIFY(run.err.contains("evil" + r + r + "[31m.zip"));
     }
 
     void gameFileUpdatesAresAndReset() {

@@ -7,6 +7,7 @@
 #include "support/RomFixture.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
+#include "support/TestTls.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,7 +127,10 @@ class TestGameDownload : public QObject {
     }
 
 private slots:
-    void initTestCase() { useTestApplicationNames(); }
+    void initTestCase() {
+        useTestApplicationNames();
+        trustTestAuthority();
+    }
     void init() {
         m_home = std::make_unique<TestHome>();
         m_served = m_home->path() + QStringLiteral("/served.z64");
@@ -315,6 +319,53 @@ private slots:
         // Nothing is asked after the step that failed.
         const int expected = step == u"page" ? 1 : step == u"link" ? 2 : 3;
         QCOMPARE(m_server->requests().size(), expected);
+    }
+
+    // A link inside an https answer must be https too; plain http only from a store set to it.
+    void plainLinkOnlyFromAPlainStore_data() {
+        QTest::addColumn<bool>("secureStore");
+        QTest::addColumn<bool>("secureFile");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("https store, http link") << true << false << true;
+        QTest::newRow("https store, https link") << true << true << false;
+        QTest::newRow("http store, http link") << false << false << false;
+        QTest::newRow("http store, https link") << false << true << false;
+    }
+    void plainLinkOnlyFromAPlainStore() {
+        QFETCH(bool, secureStore);
+        QFETCH(bool, secureFile);
+        QFETCH(bool, refused);
+        if (secureStore) {
+            m_server = std::make_unique<FakeServer>();
+            QVERIFY(m_server->start(FakeServer::Tls::Trusted));
+            ServiceAddresses addresses = ServiceAddresses::current();
+            addresses.gamePage = page();
+            ServiceAddresses::setCurrent(addresses);
+        }
+        FakeServer files;
+        QVERIFY(files.start(secureFile ? FakeServer::Tls::Trusted : FakeServer::Tls::None));
+        const QByteArray link = files.url(QStringLiteral("/cdn/Rivvet64.z64")).toEncoded();
+        servePage(storePage(tokenNameFirst, uploads));
+        serveLink(FakeServer::json(dq("{'url':'" + link + "'}")));
+        makeRom(m_served, romSize, RomHeader::z64);
+        FakeServer::Response file;
+        file.bodyFile = m_served;
+        files.on("GET", QStringLiteral("/cdn/Rivvet64.z64"), file);
+        storeEarlierGame();
+
+        const auto outcome = run();
+        QVERIFY(outcome.finished);
+        if (!refused) {
+            QCOMPARE(outcome.value, std::optional(Paths::inSupport(Paths::gameFileName)));
+            QCOMPARE(files.requests().size(), 1);
+            return;
+        }
+        const auto e = outcome.errorAs<PlatformError>();
+        QVERIFY(e);
+        QCOMPARE(e->domain(), ErrorDomain::url);
+        QCOMPARE(e->code(), qint64(UrlError::insecureConnectionRefused));
+        QVERIFY(files.requests().isEmpty());
+        verifyEarlierGameAndNoWorkFolder();
     }
 
     void unreachableStoreIsThePlatformError() {

@@ -5,6 +5,7 @@
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
+#include "support/TestTls.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -52,7 +53,10 @@ class TestReleaseLookup : public QObject {
     }
 
 private slots:
-    void initTestCase() { useTestApplicationNames(); }
+    void initTestCase() {
+        useTestApplicationNames();
+        trustTestAuthority();
+    }
     void init() {
         m_home = std::make_unique<TestHome>();
         m_server = std::make_unique<FakeServer>();
@@ -242,6 +246,56 @@ private slots:
         const auto outcome = fetch();
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->sha256, sha256);
+    }
+
+    // An https answer may not send the download to plain http; a service set to http may.
+    void plainAssetOnlyFromAPlainReply_data() {
+        QTest::addColumn<bool>("secureService");
+        QTest::addColumn<bool>("redirectToSecure");
+        QTest::addColumn<QByteArray>("assetScheme");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("https reply, http asset") << true << false << QByteArray("http") << true;
+        QTest::newRow("https reply, https asset") << true << false << QByteArray("https") << false;
+        QTest::newRow("http reply, http asset") << false << false << QByteArray("http") << false;
+        QTest::newRow("http service redirected to https, http asset")
+            << false << true << QByteArray("http") << true;
+        QTest::newRow("upper-case HTTP asset in https reply")
+            << true << false << QByteArray("HTTP") << true;
+    }
+    void plainAssetOnlyFromAPlainReply() {
+        QFETCH(bool, secureService);
+        QFETCH(bool, redirectToSecure);
+        QFETCH(QByteArray, assetScheme);
+        QFETCH(bool, refused);
+        FakeServer secure;
+        QVERIFY(secure.start(FakeServer::Tls::Trusted));
+        const QByteArray body =
+            release({asset("ares-macos.zip")}).replace("https://files", assetScheme + "://files");
+        secure.on("GET", latestPath, FakeServer::json(body));
+        if (secureService) {
+            ServiceAddresses addresses = ServiceAddresses::current();
+            addresses.githubApi = secure.url(QStringLiteral("/"));
+            ServiceAddresses::setCurrent(addresses);
+        } else if (redirectToSecure) {
+            m_server->on("GET", latestPath, FakeServer::redirect(secure.url(latestPath)));
+        } else {
+            answer(body);
+        }
+        const auto outcome = fetch();
+        QVERIFY(outcome.finished);
+        QCOMPARE(secure.requests().size(), secureService || redirectToSecure ? 1 : 0);
+        if (!refused) {
+            QVERIFY(outcome.value);
+            QCOMPARE(outcome.value->downloadURL.scheme().toUtf8(), assetScheme);
+            return;
+        }
+        QVERIFY(!outcome.value);
+        const auto e = outcome.errorAs<PlatformError>();
+        QVERIFY(e);
+        QCOMPARE(e->domain(), ErrorDomain::url);
+        QCOMPARE(e->code(), qint64(UrlError::insecureConnectionRefused));
+        QCOMPARE(e->description(),
+                 QStringLiteral("The server's secure answer pointed to an insecure address."));
     }
 
     void transportFailureIsThePlatformError() {

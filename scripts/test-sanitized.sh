@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer (leak checking on) and UndefinedBehaviorSanitizer
+# into build-sanitized/ (or $SANITIZED_BUILD_DIR) and runs every test there; fails when a test
+# fails or a sanitizer reports anything that .ci/sanitizers/lsan.supp does not name.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+build="${SANITIZED_BUILD_DIR:-$here/build-sanitized}"
+"$here/scripts/deps.sh" test
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCARTWHEEL_SANITIZE=ON >/dev/null
+cmake --build "$build" --parallel "$(nproc)"
+
+# Whole stacks on every allocation (Qt keeps no frame pointers), so suppressions can name the
+# frames that matter.
+export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=16"
+export LSAN_OPTIONS="suppressions=$here/.ci/sanitizers/lsan.supp"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+cd "$build"
+ctest --output-on-failure --parallel "$(nproc)" "$@"
