@@ -90,6 +90,9 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     // 3. The controller and the window.
     DialogFilePicker picker;
     AppModel model(&picker);
+    // What a killed process left is put right before the first frame, when nobody else is at
+    // work in the support folder; start-up never waits for that.
+    model.recover();
     // Remembered like the footer's toggle.
     if (options.fullscreen) model.setFullscreen(*options.fullscreen);
     qmlRegisterSingletonInstance("Cartwheel.App", 1, 0, "AppModel", &model);
