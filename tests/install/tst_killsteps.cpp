@@ -164,8 +164,7 @@ class TestKillSteps : public QObject {
         // Bytes kept for resuming a download are a cache that may outlive any step.
         QStringList names = entryNames(Paths::support());
         names.removeAll(Paths::partialDownloadsName);
-        if (names != expectedNames)
-            return QStringLiteral("leftovers remain") + where;
+        if (names != expectedNames) return QStringLiteral("leftovers remain") + where;
 
         const auto truth =
             found.first ? std::optional(releaseTag(found.first)) : std::optional<QString>();

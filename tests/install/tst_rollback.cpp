@@ -49,9 +49,8 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("after");
         QTest::addColumn<QString>("aresHolds");
-        QTest::newRow("after an update")
-            << QStringList({"Ares", "Ares-old", "ares-version.txt"}) << true
-            << QStringList({"Ares"}) << kPrevious;
+        QTest::newRow("after an update") << QStringList({"Ares", "Ares-old", "ares-version.txt"})
+                                         << true << QStringList({"Ares"}) << kPrevious;
         QTest::newRow("no previous copy") << QStringList({"Ares", "ares-version.txt"}) << false
                                           << QStringList({"Ares", "ares-version.txt"}) << kNew;
         QTest::newRow("previous copy but no current one")
