@@ -2,10 +2,13 @@
 #include "app/AppModel.h"
 
 #include "app/Texts.h"
+#include "install/DiskSteps.h"
 #include "install/Paths.h"
 #include "install/Recovery.h"
 #include "platform/FileRemoval.h"
 #include "platform/Settings.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -19,6 +22,21 @@ QStringList resetTargets() {
     return targets + Recovery::leftovers();
 }
 
+// An emulator copy is renamed aside before it is deleted, so that a kill or a refusal half way
+// leaves a leftover for recovery, never a half-deleted copy that still looks installed. Answers
+// the refusal as a line of the details, naming where the rest now lies.
+std::optional<QString> removeTarget(const QString& target) {
+    QString doomed = target;
+    const QString name = QFileInfo(target).fileName();
+    if (name == Paths::aresName || name == Paths::aresOldName) {
+        const QString aside = Paths::inSupport(Paths::aresDeletingPrefix + Paths::newUuidText());
+        if (DiskSteps::tryMove(target, aside)) doomed = aside;
+    }
+    if (const auto refusal = FileRemoval::removeAll(doomed))
+        return doomed + QStringLiteral(": ") + refusal->description();
+    return std::nullopt;
+}
+
 } // namespace
 
 void AppModel::reset() {
@@ -28,8 +46,7 @@ void AppModel::reset() {
     // 1. Each target goes on its own: one that refuses does not keep the others.
     QStringList refusals;
     for (const QString& target : resetTargets()) {
-        if (const auto refusal = FileRemoval::removeAll(target))
-            refusals << target + QStringLiteral(": ") + refusal->description();
+        if (const auto refusal = removeTarget(target)) refusals << *refusal;
     }
     // 2. Forget the player's own emulator.
     if (!Settings::removeExternalAresPath())

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -101,23 +102,43 @@ private slots:
         QVERIFY(!model.notice());
         QCOMPARE(model.errorMessage().value_or(QString()),
                  QStringLiteral("Some downloaded files could not be deleted."));
+        // A copy that could not go is renamed aside first: what refused lies in an
+        // "Ares-deleting-" folder, and nothing under the copy's own name looks installed.
+        const auto asideNamed = [](const QString& target) {
+            return target == QStringLiteral("Ares") || target == QStringLiteral("Ares-old");
+        };
         QStringList expected;
         for (const QString& target : refused)
             expected << (target == QStringLiteral("settings") ? settingsFile
-                                                              : Paths::inSupport(target));
+                         : asideNamed(target) ? Paths::inSupport(Paths::aresDeletingPrefix)
+                                              : Paths::inSupport(target));
         const QStringList lines = model.errorDetails().split(u'\n');
         QCOMPARE(lines.size(), expected.size());
-        for (int i = 0; i < lines.size(); ++i)
-            QVERIFY2(lines[i].startsWith(expected[i] + QStringLiteral(": ")), qPrintable(lines[i]));
-
-        // What refused stays; everything that could go is gone.
-        for (const QString& entry : pinned) {
-            if (entry != QStringLiteral("settings"))
-                QVERIFY(QFileInfo::exists(Paths::inSupport(entry)));
+        for (int i = 0; i < lines.size(); ++i) {
+            QVERIFY2(lines[i].startsWith(expected[i]), qPrintable(lines[i]));
+            QVERIFY2(lines[i].contains(QStringLiteral(": ")), qPrintable(lines[i]));
         }
-        QVERIFY(!QFileInfo::exists(
-            Paths::inSupport(QStringLiteral("Ares/ares.app/Contents/Info.plist"))));
-        QVERIFY(!QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares-old/other"))));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresName)));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+        QVERIFY(!model.locateAres());
+
+        // What refused stays (under its parked folder); everything that could go is gone.
+        const QStringList parked =
+            QDir(Paths::support()).entryList({Paths::aresDeletingPrefix + u'*'}, QDir::Dirs);
+        for (const QString& entry : pinned) {
+            if (entry == QStringLiteral("settings")) continue;
+            const QString inside = entry.section(u'/', 1);
+            const bool kept = std::any_of(parked.begin(), parked.end(), [&](const QString& p) {
+                return QFileInfo::exists(Paths::inSupport(p + u'/' + inside));
+            });
+            QVERIFY2(kept, qPrintable(entry));
+        }
+        QCOMPARE(parked.size(), int(std::count_if(refused.begin(), refused.end(), asideNamed)));
+        for (const QString& p : parked) {
+            QVERIFY(!QFileInfo::exists(
+                Paths::inSupport(p + QStringLiteral("/ares.app/Contents/Info.plist"))));
+            QVERIFY(!QFileInfo::exists(Paths::inSupport(p + QStringLiteral("/other"))));
+        }
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::versionFileName)));
         // Read from the disk: QSettings keeps an unsaved removal in its own cache.

@@ -5,7 +5,8 @@
 // Makes the file system itself refuse to delete, rename or replace `path` while the object
 // lives, and undoes that when it goes (also when a test fails half way). As root, who ignores
 // permission bits, the entry is made immutable (chattr +i); otherwise its parent folder loses
-// its write permission, which pins every entry in that folder.
+// its write permission, which pins every entry in that folder. The pin is held through an open
+// descriptor, so it is undone even when a folder above it was renamed meanwhile.
 //
 //   TestHome home;                      // declared first, so it is removed after the pin goes
 //   Pinned pin(Paths::inSupport(Paths::gameFileName));
@@ -23,6 +24,7 @@ public:
 
 private:
     QString m_path;
+    int m_fd = -1; // the pinned entry (as root) or its parent folder
     bool m_immutable = false;
     bool m_holds = false;
 };
