@@ -3,6 +3,7 @@
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/CopyLayout.h"
+#include "install/DiskSteps.h"
 #include "install/PartialDownload.h"
 #include "install/Paths.h"
 #include "install/Swap.h"
@@ -27,16 +28,11 @@ fs::path fsPath(const QString& path) {
     return fs::path(path.toStdString());
 }
 
-void removeQuietly(const QString& path) {
-    std::error_code ec;
-    fs::remove_all(fsPath(path), ec);
-}
-
 // Deletes the work folder however the install ends.
 class WorkFolder {
 public:
     WorkFolder() : m_path(Paths::newWorkDir(Paths::aresWorkPrefix)) {}
-    ~WorkFolder() { removeQuietly(m_path); }
+    ~WorkFolder() { DiskSteps::remove(m_path); }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     const QString& path() const { return m_path; }
@@ -92,14 +88,14 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
     const QString fresh = Paths::inSupport(Paths::aresNewName);
     const QString current = Paths::inSupport(Paths::aresName);
 
-    removeQuietly(fresh);
+    DiskSteps::remove(fresh);
     std::error_code ec;
     fs::create_directories(fsPath(fresh), ec);
     if (ec) throw PlatformError::fromFileSystem(ec, fresh, Action::Write);
     try {
         co_await layout.prepare(archive, fresh);
     } catch (...) {
-        removeQuietly(fresh);
+        DiskSteps::remove(fresh);
         throw;
     }
 

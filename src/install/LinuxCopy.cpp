@@ -1,6 +1,7 @@
 // The Linux copy: one AppImage, started directly.
 #include "install/AresInstaller.h"
 #include "install/CopyLayout.h"
+#include "install/DiskSteps.h"
 #include "install/Paths.h"
 #include "launch/Launcher.h"
 #include "platform/PlatformError.h"
@@ -28,7 +29,7 @@ QCoro::Task<void> prepare(QString download, QString fresh) {
     // A copy in "Ares" that cannot run here (the macOS build earlier versions downloaded) is no
     // previous copy to go back to: a failed first run would otherwise put it back in place.
     const QString current = Paths::inSupport(Paths::aresName);
-    if (QFileInfo::exists(current) && !appIn(current)) fs::remove_all(current.toStdString(), ec);
+    if (QFileInfo::exists(current) && !appIn(current)) DiskSteps::discardFolder(current);
     co_return;
 }
 
