@@ -69,10 +69,10 @@ Launcher::Launcher(QObject* parent) : QObject(parent) {}
 Launcher::~Launcher() = default;
 
 std::optional<QString> Launcher::executable(const QString& app) {
-#ifndef Q_OS_MACOS
     // Distributions install the emulator as a plain program (for example /usr/bin/ares).
-    if (isExecutableFile(app)) return QFileInfo(app).absoluteFilePath();
-#endif
+    if constexpr (!Platform::macWords) {
+        if (isExecutableFile(app)) return QFileInfo(app).absoluteFilePath();
+    }
     const QString candidate = bundleProgram(app);
     if (!isExecutableFile(candidate)) return std::nullopt;
     return QFileInfo(candidate).absoluteFilePath();
@@ -82,11 +82,10 @@ void Launcher::requireStartable(const QString& app) {
     if (executable(app)) return;
     const QFileInfo info(app);
     QString found = kNoProgramAt.arg(bundleProgram(app));
-    if (!info.exists()) found = kNothingThere.arg(app);
-#ifndef Q_OS_MACOS
-    else if (!info.isDir())
+    if (!info.exists())
+        found = kNothingThere.arg(app);
+    else if (!Platform::macWords && !info.isDir())
         found = kNotAnExecutableFile.arg(app);
-#endif
     throw AppError(kNotStartable.arg(app), kNotFound + u'\n' + found);
 }
 
