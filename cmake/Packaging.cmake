@@ -27,7 +27,7 @@ else()
     set(cartwheel_runtime_packages
         qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
         qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
-        qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
+        qml6-module-qtquick-controls qml6-module-qtquick-layouts
         qml6-module-qtquick-dialogs qt6-qpa-plugins libqt6svg6 fonts-comfortaa)
     list(JOIN cartwheel_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
     # The Wayland platform plugin; without it Qt falls back to X11 (XWayland).

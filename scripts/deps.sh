@@ -11,7 +11,7 @@ build_pkgs=(
   qcoro-qt6-dev libarchive-dev libplist-dev libssl-dev
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
-  qml6-module-qtquick-controls qml6-module-qtquick-layouts qml6-module-qtquick-shapes
+  qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs libqt6svg6 librsvg2-bin
   fonts-comfortaa
 )

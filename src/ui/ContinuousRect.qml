@@ -1,33 +1,18 @@
 import QtQuick
-import QtQuick.Shapes
+import Cartwheel.Ui
 
 // A filled rounded rectangle whose corners blend smoothly into the sides (no visible seam
 // where a circular arc would meet the straight edge).
-Shape {
+PaintedPath {
     id: shape
 
     property real radius: 0
     property color color: "transparent"
-    property ShapeGradient fillGradient: null
 
     implicitWidth: 0
     implicitHeight: 0
-    // The GPU renderers antialias shapes only through a multisampled layer; the software
-    // renderer antialiases them itself and mis-scales layers on high-density screens.
-    layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-    layer.samples: 4
-    layer.smooth: true
-
-    ShapePath {
-        id: path
-        strokeWidth: -1
-        strokeColor: "transparent"
-        // The GPU renderer skips a fill whose colour is transparent, gradient or not.
-        fillColor: shape.fillGradient ? "black" : shape.color
-        fillGradient: shape.fillGradient
-        fillRule: ShapePath.WindingFill
-        PathSvg { path: shape.svgPath(shape.width, shape.height, shape.radius) }
-    }
+    fillColor: color
+    path: shape.svgPath(width, height, radius)
 
     // The full curve reaches 1.52866 radii along each side. Where the sides are too short for
     // that, the radius stays (up to half the shorter side) and the corner eases in over a

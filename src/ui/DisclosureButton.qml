@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Cartwheel.Ui
 
 // The title row of a disclosure group: a triangle that turns down while open, and a label.
@@ -22,20 +21,14 @@ AbstractButton {
     contentItem: Row {
         spacing: control.spacing
 
-        Shape {
+        PaintedPath {
             width: 9
             height: 9
             anchors.verticalCenter: parent.verticalCenter
             rotation: control.checked ? 90 : 0
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.samples: 4
             Behavior on rotation { NumberAnimation { duration: 120 } }
-            ShapePath {
-                strokeWidth: -1
-                strokeColor: "transparent"
-                fillColor: Theme.whiteAt(0.55)
-                PathSvg { path: "M 2 0 L 8 4.5 L 2 9 Z" }
-            }
+            fillColor: Theme.whiteAt(0.55)
+            path: "M 2 0 L 8 4.5 L 2 9 Z"
         }
         Text {
             text: control.text

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Shapes
 import Cartwheel.Ui
 
 // The robot emblem, drawn from shapes so it stays sharp at any scale. Each layer is centred in
@@ -38,12 +37,9 @@ Item {
         ContinuousRect {
             anchors.fill: parent
             radius: 22
-            fillGradient: LinearGradient {
-                x1: 0; y1: 0
-                x2: 0; y2: 80
-                GradientStop { position: 0; color: Qt.rgba(0.75, 0.75, 0.75, 1) }
-                GradientStop { position: 1; color: Qt.rgba(0.5, 0.5, 0.5, 1) }
-            }
+            // Top to bottom.
+            color: Qt.rgba(0.75, 0.75, 0.75, 1)
+            fillBottomColor: Qt.rgba(0.5, 0.5, 0.5, 1)
         }
     }
     // Face plate.
@@ -60,16 +56,10 @@ Item {
     // Chest bolt: a filled lightning bolt the size of a 14-point symbol.
     Layer {
         width: 11; height: 15; dy: 25
-        Shape {
+        PaintedPath {
             anchors.fill: parent
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.samples: 4
-            ShapePath {
-                strokeWidth: -1
-                strokeColor: "transparent"
-                fillColor: Theme.yellow
-                PathSvg { path: "M 7.2 0 L 0.4 8.6 L 4.9 8.6 L 3.6 15 L 10.6 6.1 L 6.1 6.1 L 7.2 0 Z" }
-            }
+            fillColor: Theme.yellow
+            path: "M 7.2 0 L 0.4 8.6 L 4.9 8.6 L 3.6 15 L 10.6 6.1 L 6.1 6.1 L 7.2 0 Z"
         }
     }
 }

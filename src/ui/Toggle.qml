@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Shapes
 import Cartwheel.Ui
 
 // A check box that reads on the dark backdrop: unchecked is an empty square with a light edge,
@@ -32,20 +31,13 @@ CheckBox {
         border.color: control.edge
         opacity: control.enabled ? 1 : 0.4
 
-        Shape {
+        PaintedPath {
             objectName: "tick"
             anchors.fill: parent
             visible: control.checked
-            layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
-            layer.samples: 4
-            ShapePath {
-                strokeColor: Theme.white
-                strokeWidth: 2
-                fillColor: "transparent"
-                capStyle: ShapePath.RoundCap
-                joinStyle: ShapePath.RoundJoin
-                PathSvg { path: "M 4 8.5 L 7 11.5 L 12.5 5" }
-            }
+            strokeColor: Theme.white
+            strokeWidth: 2
+            path: "M 4 8.5 L 7 11.5 L 12.5 5"
         }
 
         // Keyboard focus only.

@@ -10,6 +10,35 @@ Item {
     height: 640
 
     Component { id: shapeComponent; ContinuousRect {} }
+    Component {
+        id: paintedComponent
+        Item {
+            width: 60
+            height: 60
+            ContinuousRect {
+                objectName: "solid"
+                width: 40; height: 40
+                radius: 12
+                color: "#ff0000"
+            }
+            ContinuousRect {
+                objectName: "shaded"
+                x: 0; y: 0; width: 40; height: 40
+                visible: false
+                radius: 12
+                color: "#ffffff"
+                fillBottomColor: "#000000"
+            }
+            PaintedPath {
+                objectName: "line"
+                x: 0; y: 0; width: 40; height: 40
+                visible: false
+                strokeColor: "#00ff00"
+                strokeWidth: 4
+                path: "M 0 20 L 40 20"
+            }
+        }
+    }
 
     ViewTestCase {
         name: "Style"
@@ -120,6 +149,35 @@ Item {
             verify(Qt.colorEqual(Qt.rgba(text.color.r, text.color.g, text.color.b, 1), "white"),
                    "colour " + text.color)
             fuzzyCompare(text.color.a, data.alpha, 0.005)
+        }
+
+        // What the shapes paint: the fill inside the outline and nothing beyond its corners, a
+        // fill that runs from its colour at the top to the bottom colour, a stroke along its line.
+        function test_paintedShapes() {
+            const host = createTemporaryObject(paintedComponent, root)
+            const only = name => {
+                for (const n of ["solid", "shaded", "line"])
+                    findChild(host, n).visible = (n === name)
+                waitForRendering(host)
+                return grabImage(host)
+            }
+            // What lies beneath, where nothing is drawn.
+            const bare = image => image.pixel(55, 55)
+            let image = only("solid")
+            verify(!Qt.colorEqual(bare(image), "#ff0000"))
+            verify(Qt.colorEqual(image.pixel(20, 20), "#ff0000"), String(image.pixel(20, 20)))
+            verify(Qt.colorEqual(image.pixel(20, 1), "#ff0000"), "top edge " + image.pixel(20, 1))
+            verify(Qt.colorEqual(image.pixel(0, 0), bare(image)), "corner " + image.pixel(0, 0))
+            verify(Qt.colorEqual(image.pixel(39, 39), bare(image)), "corner " + image.pixel(39, 39))
+
+            image = only("shaded")
+            const top = image.pixel(20, 1), bottom = image.pixel(20, 38)
+            verify(top.r > 0.9 && bottom.r < 0.1, "top " + top + ", bottom " + bottom)
+            fuzzyCompare(image.pixel(20, 20).r, 0.5, 0.06)
+
+            image = only("line")
+            verify(Qt.colorEqual(image.pixel(20, 20), "#00ff00"), String(image.pixel(20, 20)))
+            verify(Qt.colorEqual(image.pixel(20, 10), bare(image)), "off the line")
         }
 
         // The outline's points in order: M, then the ends and controls of each L and C.
