@@ -6,6 +6,7 @@
 #include "entry/AppNames.h"
 #include "install/Paths.h"
 #include "platform/ServiceAddresses.h"
+#include "platform/SoftwareRendering.h"
 #include "platform/WindowHandoff.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QStyleFactory>
 #include <QTextStream>
 #include <QWindow>
@@ -86,6 +88,8 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     // Fusion draws every control from the palette, and the window sets a dark one itself.
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     useDarkWidgets();
+    if (SoftwareRendering::preferred(QProcessEnvironment::systemEnvironment()))
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     // 3. The controller and the window.
     DialogFilePicker picker;

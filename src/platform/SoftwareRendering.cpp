@@ -1,0 +1,31 @@
+#include "platform/SoftwareRendering.h"
+
+#include "platform/PlatformFlavor.h"
+
+#include <QDir>
+
+namespace SoftwareRendering {
+namespace {
+
+bool hasGraphicsDevice(const QString& devices) {
+    const QDir dev(devices);
+    if (!QDir(dev.filePath(QStringLiteral("dri")))
+             .entryList({QStringLiteral("card*"), QStringLiteral("renderD*")},
+                        QDir::AllEntries | QDir::System)
+             .isEmpty())
+        return true;
+    // The proprietary NVIDIA driver needs no DRM node of its own.
+    return !dev.entryList({QStringLiteral("nvidia*")}, QDir::AllEntries | QDir::System).isEmpty();
+}
+
+} // namespace
+
+bool preferred(const QProcessEnvironment& environment, const QString& devices) {
+    if (Platform::macWords) return false;
+    for (const char* chosen : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND"}) {
+        if (!environment.value(QString::fromLatin1(chosen)).isEmpty()) return false;
+    }
+    return !hasGraphicsDevice(devices);
+}
+
+} // namespace SoftwareRendering
