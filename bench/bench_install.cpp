@@ -1,11 +1,14 @@
 // Installs a release of about 256 MB (one large stored binary and 1,000 small files) from nginx
 // on 127.0.0.1 and compares, side by side, median of alternating runs:
-//   zip form:           `cartwheel update`                  against curl -o + bsdtar -xf
+//   zip form:           `cartwheel update` as on macOS      against curl -o + bsdtar -xf
 //   download-only form: FileDownloader + size + digest + move against curl -o
 // and prints the ratios and the peak resident memory of each whole process.
 // Usage: bench_install [--mib N] [--runs N] [--cartwheel PATH] [--no-digest]
 
+#include "cli/Cli.h"
+#include "entry/CliOptions.h"
 #include "net/FileDownloader.h"
+#include "platform/PlatformFlavor.h"
 #include "platform/Sha256.h"
 
 #include <QCoreApplication>
@@ -23,6 +26,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <string_view>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -198,6 +202,18 @@ void print(const Form& form) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The command line as the macOS build runs it, which installs the zip: the Linux build's
+    // own command line installs the AppImage instead.
+    if (argc > 1 && std::string_view(argv[1]) == "--as-mac") {
+        Platform::setFlavor(PlatformFlavor::Mac);
+        std::vector<char*> rest{argv[0]};
+        QStringList arguments;
+        for (int i = 2; i < argc; ++i) {
+            rest.push_back(argv[i]);
+            arguments << QString::fromLocal8Bit(argv[i]);
+        }
+        return Cli::run(int(rest.size()), rest.data(), CliOptions::parse(arguments));
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.value(1) == "--download-only")
@@ -206,13 +222,15 @@ int main(int argc, char** argv) {
 
     qint64 mib = 256;
     int runs = 5;
-    QString cartwheel = QCoreApplication::applicationDirPath() + "/cartwheel";
+    // By default the zip is installed by this library's command line run as on macOS;
+    // --cartwheel names another program to run as `PROGRAM update` (an older build, to compare).
+    QStringList updateCommand{QCoreApplication::applicationFilePath(), "--as-mac", "update"};
     // Without a digest in the release list nothing is hashed: the wire and the disk alone.
     const bool withDigest = !args.contains("--no-digest");
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == "--mib") mib = args[i + 1].toLongLong();
         if (args[i] == "--runs") runs = args[i + 1].toInt();
-        if (args[i] == "--cartwheel") cartwheel = args[i + 1];
+        if (args[i] == "--cartwheel") updateCommand = QStringList{args[i + 1], "update"};
     }
 
     QTemporaryDir dir;
@@ -262,7 +280,7 @@ int main(int argc, char** argv) {
             QDir(out).removeRecursively();
             QFile::remove(got);
             if (oursNow) {
-                const Sample s = runProgram({cartwheel, "update"}, env);
+                const Sample s = runProgram(updateCommand, env);
                 if (!s.ok || !QFileInfo::exists(home + "/data/Rivvet64 Player/Ares/ares.app")) {
                     std::fprintf(stderr, "cartwheel update failed\n");
                     return 1;
