@@ -2,6 +2,8 @@
 // on 127.0.0.1 and compares, side by side, median of alternating runs:
 //   zip form:           `cartwheel update` as on macOS      against curl -o + bsdtar -xf
 //   download-only form: FileDownloader + size + digest + move against curl -o
+// and, with a digest, each also against the same work done by standard tools (curl piped
+// through openssl's SHA-256 as it arrives, then bsdtar for the zip form)
 // and prints the ratios and the peak resident memory of each whole process.
 // Usage: bench_install [--mib N] [--runs N] [--cartwheel PATH] [--no-digest]
 
@@ -189,6 +191,9 @@ int downloadOnly(const QString& url, const QString& destination, qint64 size, co
 struct Form {
     const char* name;
     std::vector<double> ours, theirs, ourPeak, theirPeak;
+    // The reference doing the same work as ours: hashing every byte with the same library
+    // while it arrives (only with a digest in the release list).
+    std::vector<double> sameWork;
 };
 
 void print(const Form& form) {
@@ -197,6 +202,11 @@ void print(const Form& form) {
                 "(reference %5.1f MiB)\n",
                 form.name, ours, theirs, theirs > 0 ? ours / theirs : 0, median(form.ourPeak),
                 median(form.theirPeak));
+    if (!form.sameWork.empty()) {
+        const double same = median(form.sameWork);
+        std::printf("%-14s same work, hashed as it arrives %6.3f s  ratio %5.2f\n", "", same,
+                    ours / same);
+    }
 }
 
 } // namespace
@@ -315,6 +325,25 @@ int main(int argc, char** argv) {
                 fileForm.theirs.push_back(s.seconds);
                 fileForm.theirPeak.push_back(s.peakMiB);
             }
+        }
+        if (withDigest) {
+            // curl | tee FILE | openssl dgst -sha256, then (zip form) bsdtar -xf FILE.
+            const QString fetchAndHash =
+                QStringLiteral("set -o pipefail; curl -s \"$0\" | tee \"$1\" | openssl dgst "
+                               "-sha256 >/dev/null");
+            QFile::remove(got);
+            const Sample file = runProgram({"bash", "-c", fetchAndHash, url, got});
+            QDir(out).removeRecursively();
+            QDir().mkpath(out);
+            QFile::remove(got);
+            const Sample zip = runProgram(
+                {"bash", "-c", fetchAndHash + " && bsdtar -xf \"$1\" -C \"$2\"", url, got, out});
+            if (!file.ok || !zip.ok) {
+                std::fprintf(stderr, "curl, openssl or bsdtar failed\n");
+                return 1;
+            }
+            fileForm.sameWork.push_back(file.seconds);
+            zipForm.sameWork.push_back(zip.seconds);
         }
     }
     print(zipForm);

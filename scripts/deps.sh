@@ -17,7 +17,7 @@ build_pkgs=(
 )
 test_pkgs=(qml6-module-qttest xvfb xauth curl ares dbus-daemon libxcb1-dev
   desktop-file-utils appstream man-db dpkg-dev file bash-completion zsh)
-bench_pkgs=(nginx libarchive-tools)
+bench_pkgs=(nginx libarchive-tools openssl)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
