@@ -9,9 +9,10 @@ namespace {
 
 bool hasGraphicsDevice(const QString& devices) {
     const QDir dev(devices);
+    // Every kernel driver of a GPU that can render offers a render node; a card node alone is
+    // a display without 3D (simpledrm, a virtual machine's adapter), drawn by Mesa in software.
     if (!QDir(dev.filePath(QStringLiteral("dri")))
-             .entryList({QStringLiteral("card*"), QStringLiteral("renderD*")},
-                        QDir::AllEntries | QDir::System)
+             .entryList({QStringLiteral("renderD*")}, QDir::AllEntries | QDir::System)
              .isEmpty())
         return true;
     // The proprietary NVIDIA driver needs no DRM node of its own.

@@ -9,9 +9,10 @@
 // and the process holds about three times the memory of drawing with Qt's own renderer.
 namespace SoftwareRendering {
 
-// True on Linux when no graphics device node exists under `devices` (/dev: dri/card*,
-// dri/renderD*, nvidia*) and the environment names no backend of its own (QT_QUICK_BACKEND,
-// QSG_RHI_BACKEND), which Qt then follows. Always false on macOS, which draws with Metal.
+// True on Linux when no device that renders exists under `devices` (/dev: a DRM render node
+// dri/renderD*, or nvidia*) and the environment names no backend of its own
+// (QT_QUICK_BACKEND, QSG_RHI_BACKEND), which Qt then follows. Always false on macOS, which
+// draws with Metal.
 bool preferred(const QProcessEnvironment& environment,
                const QString& devices = QStringLiteral("/dev"));
 

@@ -16,7 +16,8 @@ private slots:
         QTest::addColumn<bool>("preferred");
         QTest::addRow("no device") << QStringList{"null", "dri/"} << QString() << true;
         QTest::addRow("nothing at all") << QStringList{} << QString() << true;
-        QTest::addRow("a card") << QStringList{"dri/card0"} << QString() << false;
+        QTest::addRow("a display without 3D") << QStringList{"dri/card0"} << QString() << true;
+        QTest::addRow("a GPU") << QStringList{"dri/card0", "dri/renderD128"} << QString() << false;
         QTest::addRow("a render node") << QStringList{"dri/renderD128"} << QString() << false;
         QTest::addRow("proprietary NVIDIA")
             << QStringList{"nvidiactl", "nvidia0"} << QString() << false;
@@ -54,7 +55,8 @@ private slots:
         // /dev/null is a device node like the graphics ones: the lookup sees device files.
         QTemporaryDir dev;
         QVERIFY(QDir().mkpath(dev.filePath(QStringLiteral("dri"))));
-        if (!QFile::link(QStringLiteral("/dev/null"), dev.filePath(QStringLiteral("dri/card0"))))
+        if (!QFile::link(QStringLiteral("/dev/null"),
+                         dev.filePath(QStringLiteral("dri/renderD128"))))
             QSKIP("cannot make a link here");
         QVERIFY(!SoftwareRendering::preferred(QProcessEnvironment(), dev.path()));
     }
