@@ -12,7 +12,7 @@ inline const QString offerPrompt =
 inline const QString resetPrompt = QStringLiteral("Delete? [y/N] ");
 inline const QString nothingDeleted = QStringLiteral("Nothing was deleted.");
 inline const QString resetNeedsYes =
-    QStringLiteral("Nothing was deleted. Run \"cartwheel reset --yes\" to delete everything.");
+    nothingDeleted + QStringLiteral(" Run \"cartwheel reset --yes\" to delete everything.");
 inline const QString statusSupport = QStringLiteral("Support folder: %1");
 inline const QString statusEmulator = QStringLiteral("Emulator: %1");
 inline const QString statusNoEmulator = QStringLiteral("Emulator: none");

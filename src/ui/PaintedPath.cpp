@@ -8,7 +8,6 @@
 
 PaintedPath::PaintedPath(QQuickItem* parent) : QQuickPaintedItem(parent) {
     setAntialiasing(true);
-    setFlag(ItemHasContents, true);
 }
 
 std::optional<QPainterPath> PaintedPath::parse(const QString& source) {
