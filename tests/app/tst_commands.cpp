@@ -40,6 +40,13 @@ void writeVersion(const QString& tag) {
     file.write(tag.toUtf8());
 }
 
+// Asks for the newest release and waits for the answer; false when none came.
+bool checkedForUpdate(AppModel& model) {
+    QSignalSpy done(&model, &AppModel::updateCheckFinished);
+    model.checkForUpdate();
+    return done.wait(10000);
+}
+
 } // namespace
 
 class TestCommands : public QObject {
@@ -189,9 +196,7 @@ private slots:
         model.refreshState();
         world.github.on("GET", QStringLiteral("/repos/ares-emulator/ares/releases/latest"),
                         FakeServer::json("{}", 500));
-        QSignalSpy done(&model, &AppModel::updateCheckFinished);
-        model.checkForUpdate();
-        QVERIFY(done.wait(10000));
+        QVERIFY(checkedForUpdate(model));
         QCOMPARE(model.errorMessage().value_or(QString()),
                  QStringLiteral("GitHub answered with error 500 when asking for the latest Ares."));
         QVERIFY(!model.updateOffer());
@@ -205,9 +210,7 @@ private slots:
         makeFakeAres(Paths::inSupport(Paths::aresName));
         writeVersion(QStringLiteral("v145"));
         AppModel model;
-        QSignalSpy done(&model, &AppModel::updateCheckFinished);
-        model.checkForUpdate();
-        QVERIFY(done.wait(10000));
+        QVERIFY(checkedForUpdate(model));
         QVERIFY(model.updateOffer());
         model.installUpdate(*model.updateOffer());
         QCOMPARE(model.stage(), Stage::GettingAres);
@@ -262,9 +265,7 @@ private slots:
             writeVersion(QStringLiteral("v145"));
         }
         AppModel model;
-        QSignalSpy done(&model, &AppModel::updateCheckFinished);
-        model.checkForUpdate();
-        QVERIFY(done.wait(10000));
+        QVERIFY(checkedForUpdate(model));
         QVERIFY(model.updateOffer());
         QCOMPARE(model.updateKeepsCurrentCopy(), installed);
         model.installUpdate(*model.updateOffer());
