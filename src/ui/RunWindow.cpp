@@ -83,12 +83,13 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     QApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
     QApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cartwheel/cartwheel.svg")));
-    ServiceAddresses::setCurrent(
-        ServiceAddresses::resolve(QProcessEnvironment::systemEnvironment(), app.arguments()));
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    ServiceAddresses::setCurrent(ServiceAddresses::resolve(environment, app.arguments()));
     // Fusion draws every control from the palette, and the window sets a dark one itself.
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     useDarkWidgets();
-    if (SoftwareRendering::preferred(QProcessEnvironment::systemEnvironment()))
+    // Without a GPU, Qt's own renderer opens the window far sooner than software OpenGL.
+    if (SoftwareRendering::preferred(environment))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     // 3. The controller and the window.
