@@ -33,6 +33,9 @@ namespace {
 const char* const kHoldVariable = "CARTWHEEL_TEST_HOLD_SUPPORT_LOCK";
 const QString kBusy = QStringLiteral(
     "Cartwheel is busy in another window or command. Wait for it to finish, then try again.");
+const QString kAresRunning = QStringLiteral("Ares is running. Quit it, then try again.");
+const QString kAresAlreadyRunning =
+    QStringLiteral("Ares is already running. Quit it before you start another game.");
 
 // This test program started again as another process that takes the lock for the support
 // folder of the home it inherits, says so, and keeps it until its input closes.
@@ -272,9 +275,9 @@ private slots:
         QCOMPARE(machine.state(), before);
     }
 
-    // The play flow holds the lock until the emulator runs, and no longer; an update holds it
-    // until it ends.
-    void aFlowHoldsTheLockUntilTheEmulatorRuns() {
+    // The play flow holds the lock from its first step until the emulator it started has ended:
+    // while it downloads others are told it is busy, while the emulator runs that Ares runs.
+    void aFlowHoldsTheLockUntilTheEmulatorEnds() {
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.archiveDelayMs = 200;
@@ -291,8 +294,17 @@ private slots:
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
 
         QVERIFY(waitForStage(playing, Stage::Playing, 60000));
-        QVERIFY(SupportFolderLock::tryTake());
+        other.reset();
+        QCOMPARE(other.errorMessage().value_or(QString()), kAresRunning);
+        QVERIFY(other.errorDetails().contains(QString::number(playing.launcher().lastProcessId())));
+        other.start();
+        QCOMPARE(other.errorMessage().value_or(QString()), kAresAlreadyRunning);
+        QCOMPARE(other.stage(), Stage::Idle);
+        QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+
         QVERIFY(waitForStage(playing, Stage::Idle));
+        QVERIFY(SupportFolderLock::tryTake());
+        QVERIFY(!QFileInfo::exists(SupportFolderLock::emulatorRecordPath()));
     }
 
     // The judging of a run that ends while another process works on the support folder is left

@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QtTest>
 
 namespace {
@@ -64,15 +63,17 @@ private slots:
         makeRom(home.path() + QStringLiteral("/some game.z64"), kGoodRomSize);
         WindowHandoff first(Paths::support());
         QCOMPARE(first.claim(), WindowHandoff::Claim::Taken);
-        QVERIFY(first.listen());
-        QSignalSpy requests(&first, &WindowHandoff::requested);
+        QStringList requests;
+        QVERIFY(first.listen([&](const QString& rom) -> std::optional<QString> {
+            requests << rom;
+            return std::nullopt;
+        }));
 
         Launch later(home, arguments);
         QCOMPARE(later.finish(), 0);
         QCOMPARE(later.process.readAllStandardError(), QByteArray());
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests.at(0).at(0).toString(),
-                 forwarded.isEmpty() ? QString() : home.path() + u'/' + forwarded);
+        QCOMPARE(requests,
+                 QStringList{forwarded.isEmpty() ? QString() : home.path() + u'/' + forwarded});
         // Nothing of its own: no support folder, no settings, no support-folder lock.
         QVERIFY(!QFileInfo::exists(Paths::support()));
         QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("/.config/Cartwheel")));
@@ -83,7 +84,8 @@ private slots:
         TestHome home;
         WindowHandoff first(Paths::support());
         QCOMPARE(first.claim(), WindowHandoff::Claim::Taken); // claimed, but never listening
-        QVERIFY(!WindowHandoff::handOver(Paths::support(), QString(), 300));
+        QCOMPARE(WindowHandoff::handOver(Paths::support(), QString(), 300).outcome,
+                 WindowHandoff::Reply::Outcome::NoAnswer);
     }
 
     // The real window: given a ROM itself, or handed one by a later launch, it plays it.
