@@ -206,6 +206,37 @@ private slots:
         QVERIFY(waitForStage(model, AppModel::Stage::Idle));
     }
 
+    // An idle window whose play is refused at once reports that refusal, too: here the emulator
+    // that another Cartwheel started, and which outlived it, still runs.
+    void aRomHandedWhileAnotherAresRunsIsRefused() {
+        TestHome home;
+        const FakeAres ares = makeFakeAres(Paths::inSupport(Paths::aresName), {});
+        const QString rom = home.path() + QStringLiteral("/other.z64");
+        makeRom(rom, kGoodRomSize);
+        QProcess elsewhere;
+        elsewhere.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        QVERIFY(elsewhere.waitForStarted());
+        const auto stopElsewhere = qScopeGuard([&] {
+            elsewhere.kill();
+            elsewhere.waitForFinished();
+        });
+        QVERIFY(InstanceKey::ensureFolder());
+        QVERIFY(writeFile(SupportFolderLock::emulatorRecordPath(),
+                          "pid=" + QByteArray::number(elsewhere.processId()) + '\n'));
+        AppModel model;
+        WindowHandoff first(Paths::support());
+        QCOMPARE(first.claim(), WindowHandoff::Claim::Taken);
+        QVERIFY(
+            first.listen([&model](const QString& handed) { return model.playHandedROM(handed); }));
+
+        Launch later(home, {rom});
+        QCOMPARE(later.finish(), 1);
+        QCOMPARE(QString::fromUtf8(later.process.readAllStandardError()),
+                 kAresAlreadyRunning + u'\n');
+        QCOMPARE(model.errorMessage().value_or(QString()), kAresAlreadyRunning);
+        QVERIFY(!ares.ran());
+    }
+
     // The same with the real window, which plays a ROM it was given.
     void theRealWindowRefusesARomWhilePlaying() {
         TestHome home;
