@@ -32,7 +32,7 @@ void AppModel::startFlow(SupportFolderLock lock, std::optional<QString> customRO
 
 QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QString> customROM,
                                     bool allowExternalOffer, CancelHandle cancel) {
-    // Held until the flow fails, or else kept while the emulator runs and judged with.
+    // Held to the flow's end; once the emulator runs, kept until its run has been judged.
     SupportFolderLock held = std::move(lock);
     QString step = Texts::stepGettingAres;
     try {
