@@ -131,13 +131,18 @@ private slots:
         StatusLoop first(home);
         StatusLoop second(home);
         QVERIFY(QTest::qWaitFor([&] { return first.runs() > 0 && second.runs() > 0; }, 20000));
-        for (int attempt = 0; attempt < 30; ++attempt) {
+        // At least 30 changes, and on until the looks have run as often: a slow machine slows
+        // both alike.
+        const auto looks = [&] { return first.runs() + second.runs(); };
+        int attempt = 0;
+        for (; attempt < 30 || (looks() < 30 && attempt < 300); ++attempt) {
             const Run run = adder({QStringLiteral("add-game"), rom});
             QVERIFY2(run.code == 0,
                      qPrintable(QStringLiteral("attempt %1: %2").arg(attempt).arg(run.err)));
         }
         QCOMPARE(first.failures() + second.failures(), 0);
-        QVERIFY2(first.runs() + second.runs() >= 30, "too few looks to overlap the changes");
+        QVERIFY2(looks() >= 30,
+                 qPrintable(QStringLiteral("%1 looks in %2 changes").arg(looks()).arg(attempt)));
     }
 
     void whileAresRunsChangesAreRefused() {
