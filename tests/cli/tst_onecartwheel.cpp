@@ -22,6 +22,7 @@
 
 namespace {
 
+const char kGarbage[] = "\x00\xff\x13garbage\n\x80";
 const QString kAresRunning = QStringLiteral("Ares is running. Quit it, then try again.\n");
 const QString kAresAlreadyRunning =
     QStringLiteral("Ares is already running. Quit it before you start another game.\n");
@@ -83,7 +84,7 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("killedHolder");
         QTest::newRow("empty") << QByteArray() << false;
-        QTest::newRow("garbage") << QByteArray("\x00\xff\x13garbage\n\x80", 14) << false;
+        QTest::newRow("garbage") << QByteArray(kGarbage, sizeof kGarbage - 1) << false;
         QTest::newRow("an older kind of lock")
             << QByteArray("4242\nCartwheel\nsomehost\n") << false;
         QTest::newRow("the note of a changing command that is gone")

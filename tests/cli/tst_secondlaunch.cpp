@@ -21,6 +21,7 @@
 
 namespace {
 
+const char kGarbage[] = "\xff\x00 not a claim\n";
 const QString kBusy = QStringLiteral(
     "Cartwheel is busy in another window or command. Wait for it to finish, then try again.");
 const QString kAresAlreadyRunning =
@@ -145,7 +146,7 @@ private slots:
     void aLeftoverClaimIsTakenOver_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty") << QByteArray();
-        QTest::newRow("garbage") << QByteArray("\xff\x00 not a claim\n", 16);
+        QTest::newRow("garbage") << QByteArray(kGarbage, sizeof kGarbage - 1);
     }
     void aLeftoverClaimIsTakenOver() {
         QFETCH(QByteArray, content);
