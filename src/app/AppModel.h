@@ -104,14 +104,22 @@ public:
     Q_INVOKABLE void dismissExternalOffer();      // "Cancel" answer
     Q_INVOKABLE void reset();
 
+    // A ROM that a later launch handed to this window: played as openROMFile does, unless this
+    // window plays or works already. Gives back the sentence of a refusal (shown here as the
+    // notice, or the error of a play refused at once), for the later launch to report too.
+    std::optional<QString> playHandedROM(const QString& location);
+
     // --- One process at a time on the support folder ---
+    // What a command takes the lock for: a play is refused in its own words while Ares runs.
+    enum class Intent { Change, Play };
     // Every command that changes the support folder or the settings takes the lock here first
-    // and keeps it to its end; when another process holds it, the command fails at once with
-    // the busy error and touches nothing.
-    SupportFolderLock lockForChange();
+    // and keeps it to its end; when another process holds it, or an emulator that Cartwheel
+    // started still runs, the command fails with its error and touches nothing. Waits only, and
+    // briefly, for a command that only looks.
+    SupportFolderLock lockForChange(Intent intent = Intent::Change);
     // The same lock without the error, for work that only happens when nobody else is busy.
     // Never waits.
-    SupportFolderLock lockIfFree();
+    SupportFolderLock lockIfFree(SupportFolderLock::Hold hold = SupportFolderLock::Hold::Change);
 
     // --- Operations every command uses ---
     // Puts right what a killed process left in the support folder when no other process is at
@@ -167,6 +175,10 @@ private:
     QCoro::Task<void> downloadGame(CancelHandle cancel);
     static bool isOwnCopy(const QString& app);
     Launcher::ExitCallback exitCallback(bool justUpdated, bool ownCopy);
+    // The flow's lock is kept while the emulator it started runs; the run's end takes it back
+    // (or the lock anew, when none was kept) to judge the run.
+    void holdWhilePlaying(SupportFolderLock lock);
+    SupportFolderLock endPlayHold();
     void failFlow(const std::exception_ptr& error, const QString& step);
     void showError(const std::exception_ptr& error, const QString& step);
     void endProgress();
@@ -208,6 +220,7 @@ private:
     bool m_fullscreen = false;
 
     Launcher m_launcher;
+    std::optional<SupportFolderLock> m_playHold;
     CancelHandle m_task;
     bool m_taskCancelled = false;
     std::optional<QString> m_pendingROM;

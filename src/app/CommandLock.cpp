@@ -1,11 +1,12 @@
-// The one place where a command of the controller takes the support-folder lock.
+// The one place where a command of the controller takes the support-folder lock, and where the
+// refusals it gives are worded.
 #include "app/AppModel.h"
 
 #include "app/Texts.h"
 #include "install/Recovery.h"
 
-SupportFolderLock AppModel::lockIfFree() {
-    SupportFolderLock lock = SupportFolderLock::tryTake();
+SupportFolderLock AppModel::lockIfFree(SupportFolderLock::Hold hold) {
+    SupportFolderLock lock = SupportFolderLock::tryTake(hold);
     // The holder is the only process at work in the support folder, so whatever interrupted
     // work is found there now was left by a process that is gone.
     if (lock) Recovery::run();
@@ -13,18 +14,52 @@ SupportFolderLock AppModel::lockIfFree() {
 }
 
 void AppModel::recover() {
-    lockIfFree(); // released at once: recovery needs the lock only while it runs
+    // Released at once: recovery needs the lock only while it runs.
+    lockIfFree(SupportFolderLock::Hold::Look);
     refreshState();
 }
 
-SupportFolderLock AppModel::lockForChange() {
-    SupportFolderLock lock = lockIfFree();
-    if (lock.state() == SupportFolderLock::State::Busy) {
+SupportFolderLock AppModel::lockForChange(Intent intent) {
+    SupportFolderLock lock = lockIfFree(SupportFolderLock::Hold::Change);
+    switch (lock.state()) {
+    case SupportFolderLock::State::Held:
+        return lock;
+    case SupportFolderLock::State::Busy:
         setErrorMessage(Texts::busy);
-        setErrorDetails(lock.why());
-    } else if (lock.state() == SupportFolderLock::State::Unavailable) {
+        break;
+    case SupportFolderLock::State::AresRunning:
+        setErrorMessage(intent == Intent::Play ? Texts::aresAlreadyRunning : Texts::aresRunning);
+        break;
+    case SupportFolderLock::State::Unavailable:
         setErrorMessage(Texts::lockFailed);
-        setErrorDetails(lock.why());
+        break;
     }
+    setErrorDetails(lock.why());
     return lock;
+}
+
+void AppModel::holdWhilePlaying(SupportFolderLock lock) {
+    lock.holdWhilePlaying(m_launcher.lastProcessId());
+    m_playHold.emplace(std::move(lock));
+}
+
+SupportFolderLock AppModel::endPlayHold() {
+    if (!m_playHold) return lockIfFree();
+    SupportFolderLock lock = std::move(*m_playHold);
+    m_playHold.reset();
+    lock.emulatorEnded();
+    return lock;
+}
+
+std::optional<QString> AppModel::playHandedROM(const QString& location) {
+    if (m_stage != Stage::Idle) {
+        const QString refusal = m_stage == Stage::Playing ? Texts::aresAlreadyRunning : Texts::busy;
+        setNotice(refusal);
+        return refusal;
+    }
+    openROMFile(location);
+    // Refused at once (a ROM that fails its check, a support folder that is not free): the
+    // launch that brought it is told, too.
+    if (m_stage == Stage::Idle && m_errorMessage) return m_errorMessage;
+    return std::nullopt;
 }

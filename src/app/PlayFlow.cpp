@@ -16,7 +16,7 @@
 void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) {
     if (m_stage != Stage::Idle) return;
     clearMessages();
-    SupportFolderLock lock = lockForChange();
+    SupportFolderLock lock = lockForChange(Intent::Play);
     if (!lock) return;
     startFlow(std::move(lock), std::move(customROM), allowExternalOffer);
 }
@@ -32,8 +32,8 @@ void AppModel::startFlow(SupportFolderLock lock, std::optional<QString> customRO
 
 QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QString> customROM,
                                     bool allowExternalOffer, CancelHandle cancel) {
-    // Held until the emulator runs or the flow fails; the judging of the run takes it anew.
-    const SupportFolderLock held = std::move(lock);
+    // Held to the flow's end; once the emulator runs, kept until its run has been judged.
+    SupportFolderLock held = std::move(lock);
     QString step = Texts::stepGettingAres;
     try {
         // 1. Emulator.
@@ -79,6 +79,7 @@ QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QStrin
         const bool ownCopy = isOwnCopy(*app);
         const bool justUpdated = ownCopy && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
         m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated, ownCopy));
+        holdWhilePlaying(std::move(held));
         setStage(Stage::Playing);
     } catch (...) {
         failFlow(std::current_exception(), step);

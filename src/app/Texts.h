@@ -87,6 +87,13 @@ inline const QString settingKept =
 // One process at a time on the support folder.
 inline const QString busy = QStringLiteral(
     "Cartwheel is busy in another window or command. Wait for it to finish, then try again.");
+inline const QString aresRunning = QStringLiteral("Ares is running. Quit it, then try again.");
+inline const QString aresAlreadyRunning =
+    QStringLiteral("Ares is already running. Quit it before you start another game.");
+// Details of the two: the emulator that Cartwheel started and that still runs.
+inline QString aresRunningAs(qint64 pid) {
+    return QStringLiteral("Ares runs as process %1, started by Cartwheel.").arg(pid);
+}
 inline const QString lockFailed =
     QStringLiteral("Cartwheel could not create its lock file, so nothing was changed.");
 // Details: `holder` names the process, or is empty when the lock file says nothing about it.

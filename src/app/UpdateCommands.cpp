@@ -99,7 +99,7 @@ bool AppModel::storeExternalAres(const QString& location) {
 void AppModel::useExistingAres(const QString& location) {
     // Only an idle model asks the question; busy, it would play nothing with the new choice.
     if (m_stage != Stage::Idle) return;
-    SupportFolderLock lock = lockForChange();
+    SupportFolderLock lock = lockForChange(Intent::Play);
     if (!lock) return;
     auto rom = std::exchange(m_pendingROM, std::nullopt);
     if (!storeExternalAres(location)) return;

@@ -33,8 +33,9 @@ public:
     static void requireStartable(const QString& app);
     static QStringList arguments(const QString& rom, bool fullscreen);
 
-    // The pid of the most recently started emulator while its QProcess is alive, else 0. Only
-    // tests and diagnostics read it; the launcher itself never stops the emulator.
+    // The pid of the most recently started emulator while its QProcess is alive, else 0. The
+    // controller records it to keep the support folder guarded while the emulator runs; the
+    // launcher itself never stops the emulator.
     qint64 lastProcessId() const;
 
     // The device whose use decides whether an AppImage needs its no-FUSE fallback; tests

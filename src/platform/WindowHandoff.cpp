@@ -2,17 +2,19 @@
 
 #include "platform/InstanceKey.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QThread>
 
 namespace {
 
 const QString kRomKey = QStringLiteral("rom");
+const QString kRefusedKey = QStringLiteral("refused");
+// A request that was taken; a refusal is a line of JSON with its sentence.
 const QByteArray kConfirmed = QByteArrayLiteral("ok\n");
 // A request is one line of JSON; anything longer is not one of ours.
 constexpr qsizetype kLongestRequest = 64 * 1024;
@@ -41,16 +43,23 @@ QString WindowHandoff::serverName(const QString& supportFolder) {
 
 WindowHandoff::Claim WindowHandoff::claim() {
     if (!InstanceKey::ensureFolder()) return Claim::Unavailable;
-    auto file = std::make_unique<QLockFile>(claimPath(m_support));
-    file->setStaleLockTime(0); // held for the window's whole life; stale only when it is gone
-    if (file->tryLock(0)) {
-        m_claim = std::move(file);
+    FileLock file = FileLock::tryTake(claimPath(m_support));
+    switch (file.state()) {
+    case FileLock::State::Taken:
+        // Only information, for whoever looks: the window's process.
+        file.writeInfo(QByteArray::number(QCoreApplication::applicationPid()) + '\n');
+        m_claim.emplace(std::move(file));
         return Claim::Taken;
+    case FileLock::State::HeldElsewhere:
+        return Claim::HeldElsewhere;
+    case FileLock::State::Failed:
+        break;
     }
-    return file->error() == QLockFile::LockFailedError ? Claim::HeldElsewhere : Claim::Unavailable;
+    return Claim::Unavailable;
 }
 
-bool WindowHandoff::listen() {
+bool WindowHandoff::listen(Answer onRequest) {
+    m_answer = std::move(onRequest);
     const QString name = serverName(m_support);
     // With the claim held, a socket left there belongs to a window that is gone.
     QLocalServer::removeServer(name);
@@ -73,31 +82,42 @@ void WindowHandoff::answer(QLocalSocket* socket) {
     }
     const QByteArray line = socket->readLine(kLongestRequest);
     const QJsonObject request = QJsonDocument::fromJson(line).object();
-    socket->write(kConfirmed);
+    const std::optional<QString> refusal =
+        m_answer ? m_answer(request.value(kRomKey).toString()) : std::nullopt;
+    if (refusal) {
+        const QJsonObject reply{{kRefusedKey, *refusal}};
+        socket->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
+    } else {
+        socket->write(kConfirmed);
+    }
     socket->flush();
     socket->disconnectFromServer();
-    emit requested(request.value(kRomKey).toString());
 }
 
-bool WindowHandoff::handOver(const QString& supportFolder, const QString& rom, int timeoutMs) {
+WindowHandoff::Reply WindowHandoff::handOver(const QString& supportFolder, const QString& rom,
+                                             int timeoutMs) {
     const QDeadlineTimer deadline(timeoutMs);
     const QString name = serverName(supportFolder);
     QLocalSocket socket;
     for (;;) {
         socket.connectToServer(name);
         if (socket.waitForConnected(int(qMin<qint64>(deadline.remainingTime(), 1000)))) break;
-        if (deadline.hasExpired()) return false;
+        if (deadline.hasExpired()) return {};
         QThread::msleep(100);
     }
     QJsonObject request;
     if (!rom.isEmpty()) request.insert(kRomKey, rom);
     socket.write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-    if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return false;
+    if (!socket.waitForBytesWritten(int(deadline.remainingTime()))) return {};
     while (!socket.canReadLine()) {
         if (deadline.hasExpired() || !socket.waitForReadyRead(int(deadline.remainingTime())))
-            return false;
+            return {};
     }
-    return socket.readLine() == kConfirmed;
+    const QByteArray line = socket.readLine(kLongestRequest);
+    if (line == kConfirmed) return {Reply::Outcome::Taken, QString()};
+    const QJsonValue refusal = QJsonDocument::fromJson(line).object().value(kRefusedKey);
+    if (refusal.isString()) return {Reply::Outcome::Refused, refusal.toString()};
+    return {};
 }
 
 #include "moc_WindowHandoff.cpp"

@@ -49,10 +49,20 @@ void useDarkWidgets() {
 }
 
 // A later launch: the window that runs already is asked to come to the front (and to play the
-// ROM), and this process leaves without a window of its own and without touching anything.
+// ROM), and this process leaves without a window of its own and without touching anything. A
+// ROM the window could not take is reported here too.
 int handOver(int argc, char** argv, const QString& rom) {
     QCoreApplication app(argc, argv); // for the socket; no display needed
-    if (WindowHandoff::handOver(Paths::support(), rom)) return 0;
+    const WindowHandoff::Reply reply = WindowHandoff::handOver(Paths::support(), rom);
+    switch (reply.outcome) {
+    case WindowHandoff::Reply::Outcome::Taken:
+        return 0;
+    case WindowHandoff::Reply::Outcome::Refused:
+        QTextStream(stderr) << reply.refusal << '\n';
+        return 1;
+    case WindowHandoff::Reply::Outcome::NoAnswer:
+        break;
+    }
     QTextStream(stderr) << Texts::windowDidNotAnswer << '\n';
     return 1;
 }
@@ -116,12 +126,11 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
 
     // 4. Later launches come to this window; a ROM they bring plays as "Open a ROM file" does.
     if (claim == WindowHandoff::Claim::Taken) {
-        QObject::connect(&handoff, &WindowHandoff::requested, &model,
-                         [window, &model](const QString& forwarded) {
-                             bringToFront(window);
-                             if (!forwarded.isEmpty()) model.openROMFile(forwarded);
-                         });
-        handoff.listen();
+        handoff.listen([window, &model](const QString& forwarded) -> std::optional<QString> {
+            bringToFront(window);
+            if (forwarded.isEmpty()) return std::nullopt;
+            return model.playHandedROM(forwarded);
+        });
     }
 
     // 5. A ROM given to this launch.

@@ -13,11 +13,14 @@
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
 #include "platform/InstanceKey.h"
+#include "platform/ProcessIdentity.h"
 #include "platform/Settings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <csignal>
 #include <cstdio>
@@ -33,13 +36,25 @@ namespace {
 const char* const kHoldVariable = "CARTWHEEL_TEST_HOLD_SUPPORT_LOCK";
 const QString kBusy = QStringLiteral(
     "Cartwheel is busy in another window or command. Wait for it to finish, then try again.");
+const QString kAresRunning = QStringLiteral("Ares is running. Quit it, then try again.");
+const QString kAresAlreadyRunning =
+    QStringLiteral("Ares is already running. Quit it before you start another game.");
+
+const char* const kHoldForVariable = "CARTWHEEL_TEST_HOLD_FOR_MS";
 
 // This test program started again as another process that takes the lock for the support
-// folder of the home it inherits, says so, and keeps it until its input closes.
+// folder of the home it inherits ("look" in the variable: as a command that only looks), says
+// so, and keeps it until its input closes, or for the time kHoldForVariable gives.
 int holdLockUntilInputEnds(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const SupportFolderLock lock = SupportFolderLock::tryTake();
+    const bool look = qgetenv(kHoldVariable) == "look";
+    const SupportFolderLock lock = SupportFolderLock::tryTake(
+        look ? SupportFolderLock::Hold::Look : SupportFolderLock::Hold::Change);
     std::cout << (lock ? "held" : "busy") << std::endl;
+    if (qEnvironmentVariableIsSet(kHoldForVariable)) {
+        ::usleep(useconds_t(qEnvironmentVariableIntValue(kHoldForVariable)) * 1000);
+        return 0;
+    }
     std::string line;
     while (std::getline(std::cin, line)) {
     }
@@ -48,10 +63,13 @@ int holdLockUntilInputEnds(int argc, char** argv) {
 
 class OtherProcess {
 public:
-    // Starts the holder in the current test home; false unless it took the lock.
-    [[nodiscard]] bool start() {
+    // Starts the holder in the current test home; false unless it took the lock. `look`: held
+    // as a command that only looks; `forMs`: let go by itself after that long.
+    [[nodiscard]] bool start(bool look = false, std::optional<int> forMs = std::nullopt) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kHoldVariable), QStringLiteral("1"));
+        env.insert(QString::fromLatin1(kHoldVariable),
+                   look ? QStringLiteral("look") : QStringLiteral("1"));
+        if (forMs) env.insert(QString::fromLatin1(kHoldForVariable), QString::number(*forMs));
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(), QStringList());
         if (!m_process.waitForStarted(5000)) return false;
@@ -237,6 +255,87 @@ private slots:
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
     }
 
+    // A command that only looks holds the lock for a moment: a change waits for it, up to a
+    // limit; a change never waits for another change, and a look never waits at all.
+    void aChangeWaitsOnlyForALook() {
+        TestHome home;
+        QElapsedTimer clock;
+        {
+            OtherProcess looking;
+            QVERIFY(looking.start(true, 300));
+            QCOMPARE(SupportFolderLock::tryTake(SupportFolderLock::Hold::Look).state(),
+                     SupportFolderLock::State::Busy);
+            QVERIFY(SupportFolderLock::tryTake(SupportFolderLock::Hold::Change));
+        }
+        OtherProcess changing;
+        QVERIFY(changing.start());
+        clock.start();
+        const SupportFolderLock lock = SupportFolderLock::tryTake(SupportFolderLock::Hold::Change);
+        QCOMPARE(lock.state(), SupportFolderLock::State::Busy);
+        QVERIFY(clock.elapsed() < SupportFolderLock::kLookWaitMs);
+        QVERIFY2(lock.why().contains(QString::number(changing.pid())), qPrintable(lock.why()));
+    }
+
+    // The emulator recorded beside the lock keeps changes away while it runs, and only while
+    // that very process runs.
+    void anEmulatorRecordCountsWhileItsProcessRuns_data() {
+        // {running}: a process that runs, {mark}: its start mark, {ended}: one that has ended.
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("running") << QStringLiteral("pid={running}\nstart={mark}\n") << true;
+        QTest::newRow("running, the platform gave no mark")
+            << QStringLiteral("pid={running}\n") << true;
+        QTest::newRow("ended") << QStringLiteral("pid={ended}\nstart={mark}\n") << false;
+        QTest::newRow("its id now used by another process")
+            << QStringLiteral("pid={running}\nstart=1\n") << false;
+        QTest::newRow("garbage") << QStringLiteral("\x01\x02pid=\n") << false;
+    }
+    void anEmulatorRecordCountsWhileItsProcessRuns() {
+        QFETCH(QString, record);
+        QFETCH(bool, refused);
+        TestHome home;
+        Machine machine;
+        machine.build(home);
+        const QStringList before = machine.state();
+        QProcess running;
+        running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        QVERIFY(running.waitForStarted());
+        const auto stopRunning = qScopeGuard([&] {
+            running.kill();
+            running.waitForFinished();
+        });
+        QProcess ended;
+        ended.start(QStringLiteral("/bin/true"), QStringList());
+        QVERIFY(ended.waitForStarted());
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished());
+        const QByteArray mark = ProcessIdentity::startMark(running.processId());
+        QVERIFY(!mark.isEmpty());
+        QVERIFY(InstanceKey::ensureFolder());
+        QVERIFY(writeFile(
+            SupportFolderLock::emulatorRecordPath(),
+            record.replace(QStringLiteral("{running}"), QString::number(running.processId()))
+                .replace(QStringLiteral("{mark}"), QString::fromLatin1(mark))
+                .replace(QStringLiteral("{ended}"), QString::number(endedPid))
+                .toUtf8()));
+
+        AppModel model;
+        model.reset();
+        if (refused) {
+            QCOMPARE(model.errorMessage().value_or(QString()), kAresRunning);
+            QVERIFY(model.errorDetails().contains(QString::number(running.processId())));
+            QCOMPARE(machine.state(), before);
+            model.start();
+            QCOMPARE(model.errorMessage().value_or(QString()), kAresAlreadyRunning);
+            QVERIFY(!machine.ares.ran());
+            QVERIFY(QFileInfo::exists(SupportFolderLock::emulatorRecordPath()));
+        } else {
+            QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+            QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+            QVERIFY(!QFileInfo::exists(SupportFolderLock::emulatorRecordPath()));
+        }
+    }
+
     void separateHomesNeverShareALock() {
         TestHome first;
         OtherProcess other;
@@ -272,9 +371,9 @@ private slots:
         QCOMPARE(machine.state(), before);
     }
 
-    // The play flow holds the lock until the emulator runs, and no longer; an update holds it
-    // until it ends.
-    void aFlowHoldsTheLockUntilTheEmulatorRuns() {
+    // The play flow holds the lock from its first step until the emulator it started has ended:
+    // while it downloads others are told it is busy, while the emulator runs that Ares runs.
+    void aFlowHoldsTheLockUntilTheEmulatorEnds() {
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.archiveDelayMs = 200;
@@ -291,8 +390,17 @@ private slots:
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
 
         QVERIFY(waitForStage(playing, Stage::Playing, 60000));
-        QVERIFY(SupportFolderLock::tryTake());
+        other.reset();
+        QCOMPARE(other.errorMessage().value_or(QString()), kAresRunning);
+        QVERIFY(other.errorDetails().contains(QString::number(playing.launcher().lastProcessId())));
+        other.start();
+        QCOMPARE(other.errorMessage().value_or(QString()), kAresAlreadyRunning);
+        QCOMPARE(other.stage(), Stage::Idle);
+        QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+
         QVERIFY(waitForStage(playing, Stage::Idle));
+        QVERIFY(SupportFolderLock::tryTake());
+        QVERIFY(!QFileInfo::exists(SupportFolderLock::emulatorRecordPath()));
     }
 
     // The judging of a run that ends while another process works on the support folder is left

@@ -1,3 +1,4 @@
+#include "CartwheelProcess.h"
 #include "DiskState.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
@@ -19,62 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// One run of the cartwheel program, in the test's home, against the test's fake services.
-struct Run {
-    int code = -1;
-    QStringList out;
-    QString err;
-};
-
-class Cartwheel {
-public:
-    Cartwheel(const TestHome& home, const FakeServices* world) {
-        env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
-        env.insert(QStringLiteral("PATH"), QStringLiteral("/nonexistent"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        if (world) {
-            env.insert(QStringLiteral("CARTWHEEL_GITHUB_API"),
-                       world->github.url(QString()).adjusted(QUrl::RemovePath).toString());
-            env.insert(QStringLiteral("CARTWHEEL_GAME_PAGE"),
-                       world->store.url(QStringLiteral("/rivvet64")).toString());
-        }
-        process.setProcessEnvironment(env);
-        process.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/cartwheel"));
-    }
-
-    void start(const QStringList& arguments) {
-        process.setArguments(arguments);
-        process.start();
-        QVERIFY(process.waitForStarted(5000));
-    }
-
-    // Waits with the event loop running, so the fake services in this process can answer.
-    Run finish(int ms = 30000) {
-        Run run;
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms)) {
-            process.kill();
-            process.waitForFinished();
-            return run;
-        }
-        run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.out =
-            QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        run.err = QString::fromUtf8(process.readAllStandardError());
-        return run;
-    }
-
-    Run operator()(const QStringList& arguments, int ms = 30000) {
-        start(arguments);
-        return finish(ms);
-    }
-
-    QProcessEnvironment env;
-    QProcess process;
-};
 
 // The program beside a cartwheel-unzip that waits for a go-ahead before it unpacks, so a test
 // can act while an unpack is under way. The program is a hard link (a copy across volumes):

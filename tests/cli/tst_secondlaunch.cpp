@@ -1,6 +1,10 @@
 // One window per support folder: a later launch brings the running window to the front, hands
-// it the ROM it was given, and exits 0 without touching anything; the window plays that ROM.
+// it the ROM it was given, and exits 0 without touching anything; the window plays that ROM, or
+// refuses it while it is busy, and the later launch then says why and exits 1.
+#include "DiskState.h"
 #include "FakeAres.h"
+#include "FakeServices.h"
+#include "ModelWait.h"
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "app/SupportFolderLock.h"
@@ -11,10 +15,31 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSignalSpy>
+#include <QScopeGuard>
 #include <QtTest>
+#include <csignal>
 
 namespace {
+
+const char kGarbage[] = "\xff\x00 not a claim\n";
+const QString kBusy = QStringLiteral(
+    "Cartwheel is busy in another window or command. Wait for it to finish, then try again.");
+const QString kAresAlreadyRunning =
+    QStringLiteral("Ares is already running. Quit it before you start another game.");
+
+QString claimPath() {
+    return InstanceKey::file(QStringLiteral("window"), Paths::support(), QStringLiteral(".lock"));
+}
+
+// The ROM of the fake emulator's last run; empty before it has run.
+QString playedRom(const FakeAres& ares) {
+    const QStringList arguments = ares.recordedArguments();
+    return arguments.isEmpty() ? QString() : arguments.last();
+}
+
+void stop(const FakeAres& ares) {
+    if (const auto pid = ares.ran() ? ares.pid() : std::nullopt) ::kill(-pid_t(*pid), SIGKILL);
+}
 
 // The cartwheel program, started in the test's home with no display but an offscreen one.
 class Launch {
@@ -64,15 +89,17 @@ private slots:
         makeRom(home.path() + QStringLiteral("/some game.z64"), kGoodRomSize);
         WindowHandoff first(Paths::support());
         QCOMPARE(first.claim(), WindowHandoff::Claim::Taken);
-        QVERIFY(first.listen());
-        QSignalSpy requests(&first, &WindowHandoff::requested);
+        QStringList requests;
+        QVERIFY(first.listen([&](const QString& rom) -> std::optional<QString> {
+            requests << rom;
+            return std::nullopt;
+        }));
 
         Launch later(home, arguments);
         QCOMPARE(later.finish(), 0);
         QCOMPARE(later.process.readAllStandardError(), QByteArray());
-        QCOMPARE(requests.size(), 1);
-        QCOMPARE(requests.at(0).at(0).toString(),
-                 forwarded.isEmpty() ? QString() : home.path() + u'/' + forwarded);
+        QCOMPARE(requests,
+                 QStringList{forwarded.isEmpty() ? QString() : home.path() + u'/' + forwarded});
         // Nothing of its own: no support folder, no settings, no support-folder lock.
         QVERIFY(!QFileInfo::exists(Paths::support()));
         QVERIFY(!QFileInfo::exists(home.path() + QStringLiteral("/.config/Cartwheel")));
@@ -83,7 +110,8 @@ private slots:
         TestHome home;
         WindowHandoff first(Paths::support());
         QCOMPARE(first.claim(), WindowHandoff::Claim::Taken); // claimed, but never listening
-        QVERIFY(!WindowHandoff::handOver(Paths::support(), QString(), 300));
+        QCOMPARE(WindowHandoff::handOver(Paths::support(), QString(), 300).outcome,
+                 WindowHandoff::Reply::Outcome::NoAnswer);
     }
 
     // The real window: given a ROM itself, or handed one by a later launch, it plays it.
@@ -102,9 +130,7 @@ private slots:
 
         Launch window(home, handedOver ? QStringList{} : QStringList{romName});
         if (handedOver) {
-            const QString claim = InstanceKey::file(QStringLiteral("window"), Paths::support(),
-                                                    QStringLiteral(".lock"));
-            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(claim); }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(claimPath()); }, 20000));
             Launch later(home, {romName});
             QCOMPARE(later.finish(), 0);
         }
@@ -113,6 +139,123 @@ private slots:
             return !arguments.isEmpty() && arguments.last() == rom;
         };
         QVERIFY(QTest::qWaitFor(playedRom, 20000));
+        QCOMPARE(window.process.state(), QProcess::Running);
+    }
+
+    // What a kill or a power loss leaves of a window's claim does not keep the next one away.
+    void aLeftoverClaimIsTakenOver_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray(kGarbage, sizeof kGarbage - 1);
+    }
+    void aLeftoverClaimIsTakenOver() {
+        QFETCH(QByteArray, content);
+        TestHome home;
+        const FakeAres ares = makeFakeAres(Paths::inSupport(Paths::aresName), {});
+        const QString rom = home.path() + QStringLiteral("/mine.z64");
+        makeRom(rom, kGoodRomSize);
+        QVERIFY(writeFile(claimPath(), content));
+
+        Launch window(home, {QFileInfo(rom).fileName()});
+        QVERIFY(QTest::qWaitFor([&] { return playedRom(ares) == rom; }, 20000));
+        QCOMPARE(window.process.state(), QProcess::Running);
+    }
+
+    // This test process plays the window, with the window's answer: while it plays or gets
+    // Ares, a ROM handed to it is refused, here as the notice and there on standard error.
+    void aRomHandedToABusyWindowIsRefused_data() {
+        QTest::addColumn<bool>("playing");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("playing") << true << kAresAlreadyRunning;
+        QTest::newRow("downloading") << false << kBusy;
+    }
+    void aRomHandedToABusyWindowIsRefused() {
+        QFETCH(bool, playing);
+        QFETCH(QString, sentence);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.archiveDelayMs = 300;
+        world.apply();
+        QDir().mkpath(Paths::support());
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        const QString rom = home.path() + QStringLiteral("/other.z64");
+        makeRom(rom, kGoodRomSize);
+        const FakeAres ares =
+            playing ? makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 300})
+                    : FakeAres{};
+        const auto stopAres = qScopeGuard([&] { stop(ares); });
+        AppModel model;
+        WindowHandoff first(Paths::support());
+        QCOMPARE(first.claim(), WindowHandoff::Claim::Taken);
+        QVERIFY(
+            first.listen([&model](const QString& handed) { return model.playHandedROM(handed); }));
+        model.start({}, false);
+        QVERIFY(
+            waitForStage(model, playing ? AppModel::Stage::Playing : AppModel::Stage::GettingAres));
+
+        Launch later(home, {rom});
+        QCOMPARE(later.finish(), 1);
+        QCOMPARE(QString::fromUtf8(later.process.readAllStandardError()), sentence + u'\n');
+        QCOMPARE(model.notice().value_or(QString()), sentence);
+        QCOMPARE(model.stage(), playing ? AppModel::Stage::Playing : AppModel::Stage::GettingAres);
+        if (playing) QCOMPARE(playedRom(ares), Paths::inSupport(Paths::gameFileName));
+        // The flow ends before the model goes.
+        if (playing)
+            stop(ares);
+        else
+            model.cancelTask();
+        QVERIFY(waitForStage(model, AppModel::Stage::Idle));
+    }
+
+    // An idle window whose play is refused at once reports that refusal, too: here the emulator
+    // that another Cartwheel started, and which outlived it, still runs.
+    void aRomHandedWhileAnotherAresRunsIsRefused() {
+        TestHome home;
+        const FakeAres ares = makeFakeAres(Paths::inSupport(Paths::aresName), {});
+        const QString rom = home.path() + QStringLiteral("/other.z64");
+        makeRom(rom, kGoodRomSize);
+        QProcess elsewhere;
+        elsewhere.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        QVERIFY(elsewhere.waitForStarted());
+        const auto stopElsewhere = qScopeGuard([&] {
+            elsewhere.kill();
+            elsewhere.waitForFinished();
+        });
+        QVERIFY(InstanceKey::ensureFolder());
+        QVERIFY(writeFile(SupportFolderLock::emulatorRecordPath(),
+                          "pid=" + QByteArray::number(elsewhere.processId()) + '\n'));
+        AppModel model;
+        WindowHandoff first(Paths::support());
+        QCOMPARE(first.claim(), WindowHandoff::Claim::Taken);
+        QVERIFY(
+            first.listen([&model](const QString& handed) { return model.playHandedROM(handed); }));
+
+        Launch later(home, {rom});
+        QCOMPARE(later.finish(), 1);
+        QCOMPARE(QString::fromUtf8(later.process.readAllStandardError()),
+                 kAresAlreadyRunning + u'\n');
+        QCOMPARE(model.errorMessage().value_or(QString()), kAresAlreadyRunning);
+        QVERIFY(!ares.ran());
+    }
+
+    // The same with the real window, which plays a ROM it was given.
+    void theRealWindowRefusesARomWhilePlaying() {
+        TestHome home;
+        const FakeAres ares =
+            makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 300});
+        const auto stopAres = qScopeGuard([&] { stop(ares); });
+        const QString rom = home.path() + QStringLiteral("/mine.z64");
+        const QString other = home.path() + QStringLiteral("/other.z64");
+        makeRom(rom, kGoodRomSize);
+        makeRom(other, kGoodRomSize);
+
+        Launch window(home, {QFileInfo(rom).fileName()});
+        QVERIFY(QTest::qWaitFor([&] { return playedRom(ares) == rom; }, 20000));
+        Launch later(home, {QFileInfo(other).fileName()});
+        QCOMPARE(later.finish(), 1);
+        QCOMPARE(QString::fromUtf8(later.process.readAllStandardError()),
+                 kAresAlreadyRunning + u'\n');
+        QCOMPARE(playedRom(ares), rom);
         QCOMPARE(window.process.state(), QProcess::Running);
     }
 };

@@ -1,5 +1,6 @@
 #include "DiskState.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -36,6 +37,25 @@ QStringList treeOf(const QString& folder) {
             entries << relative;
     }
     entries.sort();
+    return entries;
+}
+
+QStringList contentsOf(const QString& folder) {
+    QStringList entries;
+    for (const QString& entry : treeOf(folder)) {
+        const QString path = folder + u'/' + entry;
+        const QFileInfo info(path);
+        if (info.isSymLink() || !info.isFile()) {
+            entries << entry;
+            continue;
+        }
+        QFile file(path);
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        if (file.open(QIODevice::ReadOnly)) hash.addData(&file);
+        entries << QStringLiteral("%1 %2 %3")
+                       .arg(entry, QString::number(info.size()),
+                            QString::fromLatin1(hash.result().toHex()));
+    }
     return entries;
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+class FakeServices;
+class TestHome;
+
+// One run of the cartwheel program, in the test's home, against the test's fake services.
+struct Run {
+    int code = -1; // -1: still running at the time-out (then killed); -2: it crashed
+    QStringList out;
+    QString err;
+};
+
+class Cartwheel {
+public:
+    Cartwheel(const TestHome& home, const FakeServices* world);
+
+    void start(const QStringList& arguments);
+    // Waits with the event loop running, so the fake services in this process can answer.
+    Run finish(int ms = 30000);
+    Run operator()(const QStringList& arguments, int ms = 30000);
+
+    QProcessEnvironment env;
+    QProcess process;
+};
