@@ -102,7 +102,17 @@ public:
     bool adoptAres(const QString& location);
     Q_INVOKABLE void downloadInsteadOfExternal(); // "Download Ares" answer
     Q_INVOKABLE void dismissExternalOffer();      // "Cancel" answer
-    Q_INVOKABLE void reset();
+    Q_INVOKABLE void reset() { reset(false); }
+    // `savesToo`: the saves beside the game and their backups go as well.
+    void reset(bool savesToo);
+
+    // --- The player's saves ---
+    // Puts the backup `when` (a backup's name, or "latest") in place beside the game, after
+    // backing up the saves there now; false, with the error shown, when nothing was restored.
+    bool restoreSaves(const QString& when);
+    // True, with the error shown, while an emulator that Cartwheel started is running: it would
+    // overwrite the saves within seconds.
+    bool refuseWhileAresRuns();
 
     // --- One process at a time on the support folder ---
     // Every command that changes the support folder or the settings takes the lock here first
@@ -168,6 +178,13 @@ private:
     static bool isOwnCopy(const QString& app);
     Launcher::ExitCallback exitCallback(bool justUpdated, bool ownCopy);
     void failFlow(const std::exception_ptr& error, const QString& step);
+    // Backups of the stored game's saves; a backup that fails is a notice, never a refusal.
+    bool savesKeptByAres() const;
+    void keepSavesBeforeChange();
+    void keepSavesBeforeLaunch(bool storedGame);
+    std::optional<QString> keepSavesAfterNewGame();
+    void keepSavesAfterRun();
+    void saveBackupFailed(const std::exception_ptr& error);
     void showError(const std::exception_ptr& error, const QString& step);
     void endProgress();
 
@@ -210,6 +227,7 @@ private:
     Launcher m_launcher;
     CancelHandle m_task;
     bool m_taskCancelled = false;
+    bool m_playingStoredGame = false; // the run under way is of the stored game
     std::optional<QString> m_pendingROM;
     Clock::time_point m_lastTick;
     qint64 m_lastBytes = 0;

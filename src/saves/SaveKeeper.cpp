@@ -1,0 +1,58 @@
+#include "saves/SaveKeeper.h"
+
+#include "install/Paths.h"
+#include "saves/SaveBackup.h"
+#include "saves/SaveOwner.h"
+
+#include <QFileInfo>
+
+namespace SaveKeeper {
+
+namespace {
+
+std::optional<SaveOwner::Header> storedHeader() {
+    const QString stored = Paths::inSupport(Paths::gameFileName);
+    if (!QFileInfo(stored).isFile()) return std::nullopt;
+    return SaveOwner::header(stored);
+}
+
+void recordIfMissing() {
+    if (SaveOwner::recorded()) return;
+    if (const auto header = storedHeader()) SaveOwner::record(*header);
+}
+
+// Moves the saves aside when `same` says the stored game is not their owner; while no owner is
+// recorded the saves stay (nothing says they belong to another game).
+template <typename Same> std::optional<QString> adopt(const QDateTime& now, Same same) {
+    const auto owner = SaveOwner::recorded();
+    const auto next = storedHeader();
+    std::optional<QString> moved;
+    if (owner && !same(owner, next)) moved = SaveBackup::moveLive(now);
+    if (next) SaveOwner::record(*next);
+    return moved;
+}
+
+} // namespace
+
+void beforeChange(const QDateTime& now) {
+    recordIfMissing();
+    SaveBackup::backUpChanged(now);
+}
+
+std::optional<QString> afterNewGame(const QDateTime& now) {
+    return adopt(now, SaveOwner::sameGame);
+}
+
+std::optional<QString> beforeLaunch(const QDateTime& now) {
+    const auto moved =
+        adopt(now, [](const auto& owner, const auto& next) { return owner == next; });
+    if (moved) return moved;
+    SaveBackup::backUpChanged(now);
+    return std::nullopt;
+}
+
+void afterRun(const QDateTime& now) {
+    SaveBackup::backUpChanged(now);
+}
+
+} // namespace SaveKeeper
