@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "app/AppModel.h"
+#include "app/ByteFormat.h"
 #include "app/Texts.h"
 #include "cli/CliTexts.h"
 #include "cli/Console.h"
@@ -10,6 +11,9 @@
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
+#include "saves/AresSavesSetting.h"
+#include "saves/SaveBackup.h"
+#include "saves/SaveFiles.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -68,6 +72,9 @@ int CliSession::run() {
         break;
     case Command::Status:
         code = status();
+        break;
+    case Command::Saves:
+        code = saves();
         break;
     case Command::Window:
         break;
@@ -172,7 +179,7 @@ int CliSession::reset() {
             return Usage;
         }
         err(Texts::resetTitle);
-        err(Texts::resetMessage);
+        err(m_options.savesToo ? CliTexts::resetSavesTooMessage : Texts::resetMessage);
         const auto reply = Console::ask(CliTexts::resetPrompt);
         if (SignalWatcher::signalled()) return Interrupted;
         if (!reply || !reply->toLower().startsWith(u'y')) {
@@ -180,8 +187,10 @@ int CliSession::reset() {
             return Failure;
         }
     }
-    m_model->reset();
-    return outcome();
+    m_model->reset(m_options.savesToo);
+    const bool savesKept =
+        !m_options.savesToo && (!SaveFiles::liveNames().isEmpty() || !SaveBackup::list().isEmpty());
+    return outcome(savesKept ? CliTexts::savesKept.arg(Paths::support()) : QString());
 }
 
 int CliSession::status() {
@@ -203,7 +212,54 @@ int CliSession::status() {
     if (const auto version = m_model->aresVersion()) out(CliTexts::statusVersion.arg(*version));
     const bool game = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));
     out(CliTexts::statusGame.arg(game ? CliTexts::stored : CliTexts::notStored));
+    statusSaves();
     out(CliTexts::statusFullscreen.arg(m_model->fullscreen() ? CliTexts::on : CliTexts::off));
+    return Success;
+}
+
+void CliSession::statusSaves() {
+    const StatusReport::Saves saves = StatusReport::saves(*m_model);
+    using Where = AresSavesSetting::Where;
+    if (saves.where.where == Where::Elsewhere) {
+        out(CliTexts::statusSavesElsewhere.arg(saves.where.folder));
+        return;
+    }
+    const QString last = saves.lastBackup
+                             ? saves.lastBackup->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                             : QString();
+    out(CliTexts::statusSaves(saves.files, last) +
+        (saves.where.where == Where::Unknown ? CliTexts::statusSavesUnknown : QString()));
+}
+
+int CliSession::saves() {
+    if (m_options.restore) {
+        m_model->restoreSaves(m_options.argument);
+        return outcome();
+    }
+    m_model->recover();
+    const auto where = AresSavesSetting::find(m_model->locateAres());
+    if (where.where == AresSavesSetting::Where::Elsewhere)
+        out(Texts::savesElsewhere(where.folder));
+    else if (where.where == AresSavesSetting::Where::Unknown)
+        out(CliTexts::savesCannotTell);
+    out(CliTexts::savesNow.arg(Paths::support()));
+    const QStringList live = SaveFiles::liveNames();
+    for (const QString& name : live)
+        out(CliTexts::savesFileLine.arg(
+            name, ByteFormat::file(QFileInfo(Paths::inSupport(name)).size())));
+    if (live.isEmpty()) out(CliTexts::savesNone);
+    out(CliTexts::savesBackups.arg(SaveBackup::folder()));
+    const QList<SaveBackup::Backup> backups = SaveBackup::list();
+    for (const SaveBackup::Backup& backup : backups) {
+        out(CliTexts::savesBackupLine(backup.name, backup.files.size(),
+                                      ByteFormat::file(backup.bytes())));
+        for (const SaveBackup::File& file : backup.files)
+            out(CliTexts::savesBackupFileLine.arg(file.name, ByteFormat::file(file.bytes)));
+    }
+    if (backups.isEmpty())
+        out(CliTexts::savesNoBackups);
+    else
+        say(CliTexts::savesRestoreHint);
     return Success;
 }
 
@@ -223,7 +279,7 @@ void CliSession::untilIdle() {
     waitFor([this] { return m_model->stage() == AppModel::Stage::Idle; });
 }
 
-int CliSession::outcome() {
+int CliSession::outcome(const QString& afterNotice) {
     if (m_progress) m_progress->clear();
     if (m_leaving) return Interrupted;
     if (const auto message = m_model->errorMessage()) {
@@ -231,7 +287,8 @@ int CliSession::outcome() {
         if (m_options.details && !m_model->errorDetails().isEmpty()) err(m_model->errorDetails());
         return Failure;
     }
-    if (const auto notice = m_model->notice()) say(*notice);
+    if (const auto notice = m_model->notice())
+        say(afterNotice.isEmpty() ? *notice : *notice + u' ' + afterNotice);
     // A signal that came when nothing could be stopped any more (an unpack, a start) did not
     // change what happened: the work's own outcome stands.
     return m_model->taskCancelled() ? Interrupted : Success;

@@ -75,9 +75,9 @@ QByteArray script(const FakeAres& fake, const QString& stderrFile, const QString
     s += ": > " + shellQuoted(fake.argsFile) + "\n";
     s += "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + shellQuoted(fake.argsFile) + "; done\n";
     s += "cat " + shellQuoted(stderrFile) + " >&2\n";
-    if (!options.saves.isEmpty()) s += "for rom; do :; done\n"; // the last argument
+    if (!options.saves.isEmpty()) s += "rom=\nfor rom; do :; done\n"; // the last argument
     for (qsizetype i = 0; i < options.saves.size(); ++i)
-        s += "cat " + shellQuoted(saveFiles.at(i)) + " > \"${rom%.*}\"" +
+        s += "[ -n \"$rom\" ] && cat " + shellQuoted(saveFiles.at(i)) + " > \"${rom%.*}\"" +
              shellQuoted(options.saves.at(i).first) + "\n";
     if (options.sleepSeconds > 0) s += "sleep " + QByteArray::number(options.sleepSeconds) + "\n";
     s += ": > " + shellQuoted(fake.finishedFile) + "\n";
