@@ -84,8 +84,9 @@ bool AppModel::restoreSaves(const QString& when) {
                                : Texts::noSuchBackup(when));
         // 2. What is there now is kept first: a restore never loses the latest saves.
         const auto kept = SaveBackup::backUpChanged(QDateTime::currentDateTime());
-        // 3. The backup's files take their places.
+        // 3. The backup's files take their places; only then may the keep rule drop older ones.
         SaveBackup::restore(*backup);
+        SaveBackup::prune();
         QString notice = Texts::savesRestored(backup->name);
         if (kept) notice += u' ' + Texts::replacedSavesKept(*kept);
         setNotice(notice);

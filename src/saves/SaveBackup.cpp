@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace SaveBackup {
 
@@ -73,8 +75,8 @@ void ensureFolder() {
 QString build(const QStringList& names, const QDateTime& now) {
     ensureFolder();
     const QString work = folder() + u'/' + incompletePrefix + Paths::newUuidText();
-    if (!QDir().mkdir(work))
-        throw PlatformError::fromFileSystem(std::make_error_code(std::errc::io_error), work,
+    if (::mkdir(QFile::encodeName(work).constData(), 0755) != 0)
+        throw PlatformError::fromFileSystem(std::error_code(errno, std::generic_category()), work,
                                             PlatformError::FileAction::Write);
     DiskSteps::passed(QStringLiteral("made ") + QFileInfo(work).fileName());
     try {
@@ -146,9 +148,7 @@ std::optional<QString> backUpChanged(const QDateTime& now) {
             changed << name;
     }
     if (changed.isEmpty()) return std::nullopt;
-    const QString name = build(changed, now);
-    prune();
-    return name;
+    return build(changed, now);
 }
 
 std::optional<QString> moveLive(const QDateTime& now) {
@@ -158,12 +158,11 @@ std::optional<QString> moveLive(const QDateTime& now) {
     // Only once the backup is whole under its name do the originals go.
     for (const QString& file : names) {
         const QString path = Paths::inSupport(file);
-        if (!QFile::remove(path) && QFileInfo::exists(path))
-            throw PlatformError::fromFileSystem(std::make_error_code(std::errc::permission_denied),
-                                                path, PlatformError::FileAction::Remove);
+        std::error_code ec;
+        std::filesystem::remove(QFile::encodeName(path).toStdString(), ec);
+        if (ec) throw PlatformError::fromFileSystem(ec, path, PlatformError::FileAction::Remove);
         DiskSteps::passed(QStringLiteral("removed ") + file);
     }
-    prune();
     return name;
 }
 

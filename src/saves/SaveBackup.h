@@ -39,8 +39,8 @@ QList<Backup> list();
 std::optional<Backup> find(const QString& when);
 
 // Copies every live save file that differs from its copy in the newest backup holding it into
-// a new backup, then applies the keep rule. Returns the new backup's name, or nothing when no
-// file changed.
+// a new backup. Returns the new backup's name, or nothing when no file changed. Neither this
+// nor moveLive applies the keep rule: the caller prunes once it no longer needs older backups.
 std::optional<QString> backUpChanged(const QDateTime& now);
 // Puts every live save file into a new backup and then removes it from beside the game.
 // Returns the new backup's name, or nothing when there was no save file.

@@ -36,23 +36,24 @@ template <typename Same> std::optional<QString> adopt(const QDateTime& now, Same
 
 void beforeChange(const QDateTime& now) {
     recordIfMissing();
-    SaveBackup::backUpChanged(now);
+    if (SaveBackup::backUpChanged(now)) SaveBackup::prune();
 }
 
 std::optional<QString> afterNewGame(const QDateTime& now) {
-    return adopt(now, SaveOwner::sameGame);
+    const auto moved = adopt(now, SaveOwner::sameGame);
+    if (moved) SaveBackup::prune();
+    return moved;
 }
 
 std::optional<QString> beforeLaunch(const QDateTime& now) {
     const auto moved =
         adopt(now, [](const auto& owner, const auto& next) { return owner == next; });
-    if (moved) return moved;
-    SaveBackup::backUpChanged(now);
-    return std::nullopt;
+    if (moved || SaveBackup::backUpChanged(now)) SaveBackup::prune();
+    return moved;
 }
 
 void afterRun(const QDateTime& now) {
-    SaveBackup::backUpChanged(now);
+    if (SaveBackup::backUpChanged(now)) SaveBackup::prune();
 }
 
 } // namespace SaveKeeper

@@ -218,6 +218,25 @@ private slots:
                  QStringLiteral("There is no backup called \u201C2001-01-01_00-00-00\u201D."));
     }
 
+    // Restoring the oldest of 20 backups: the restore's own backup pushes it out of the keep
+    // rule, yet it is put back whole before it goes.
+    void restoreTheOldestKept() {
+        TestHome home;
+        QDir().mkpath(Paths::support());
+        const QDateTime day(QDate(2026, 3, 1), QTime(10, 0));
+        for (int i = 0; i < 20; ++i) {
+            writeFile(Paths::inSupport(kState), "state " + QByteArray::number(i));
+            QVERIFY(SaveBackup::backUpChanged(day.addSecs(i)));
+        }
+        const QString oldest = backupNames().last();
+        writeFile(Paths::inSupport(kState), "now");
+        AppModel model;
+        QVERIFY2(model.restoreSaves(oldest), qPrintable(model.errorMessage().value_or(QString())));
+        QCOMPARE(readFile(Paths::inSupport(kState)), QByteArray("state 0"));
+        QCOMPARE(backupNames().size(), 20);
+        QVERIFY(!backupNames().contains(oldest));
+    }
+
     void restoreWithoutBackups() {
         TestHome home;
         AppModel model;

@@ -125,6 +125,7 @@ private slots:
                 writeSave(kState, randomBytes(1024));
                 const QDateTime now = kStart.addDays(day).addSecs(run * 3600);
                 made << SaveBackup::backUpChanged(now).value_or(QString());
+                SaveBackup::prune();
             }
             // Two days without play leave gaps in the calendar.
             if (day == 20) day += 2;
@@ -218,8 +219,8 @@ private slots:
                         SaveBackup::moveLive(now);
                     else if (work == QStringLiteral("restore"))
                         SaveBackup::restore(*SaveBackup::find(oldest));
-                    else
-                        SaveBackup::backUpChanged(now);
+                    else if (SaveBackup::backUpChanged(now) && work == QStringLiteral("prune"))
+                        SaveBackup::prune();
                 } catch (...) {
                     ::_exit(3);
                 }
