@@ -1,18 +1,23 @@
 #include "saves/SaveKeeper.h"
 
+#include "game/RomCheck.h"
 #include "install/Paths.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveOwner.h"
-
-#include <QFileInfo>
 
 namespace SaveKeeper {
 
 namespace {
 
+// The stored game's header; a game that fails the check (about to be deleted as damaged) tells
+// nothing about whose saves these are.
 std::optional<SaveOwner::Header> storedHeader() {
     const QString stored = Paths::inSupport(Paths::gameFileName);
-    if (!QFileInfo(stored).isFile()) return std::nullopt;
+    try {
+        RomCheck::validate(stored, true);
+    } catch (...) {
+        return std::nullopt;
+    }
     return SaveOwner::header(stored);
 }
 

@@ -158,6 +158,24 @@ private slots:
         model.setFilePicker(nullptr);
     }
 
+    // A damaged game is deleted after a backup, but its header names no owner: the fresh
+    // download of the same game keeps the saves.
+    void damagedGameNamesNoOwner() {
+        TestHome home;
+        PathWithoutAres noAres;
+        installEmulator("eeprom", "state");
+        makeRom(Paths::inSupport(Paths::gameFileName), 2'000'000,
+                RomHeader::named("GARBLED", "XXXX"));
+        writeFile(Paths::inSupport(kEeprom), "progress");
+        AppModel model;
+        model.start(); // refused: the damaged game is deleted
+        QCOMPARE(model.stage(), Stage::Idle);
+        QCOMPARE(model.errorMessage().value_or(QString()), Texts::damagedGame);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        QCOMPARE(backupNames().size(), 1);
+        QVERIFY(!QFileInfo::exists(SaveBackup::folder() + QStringLiteral("/owner.txt")));
+    }
+
     // A game file swapped in by hand is caught before the next launch.
     void gameReplacedByHandIsCaughtAtLaunch() {
         TestHome home;
