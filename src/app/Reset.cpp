@@ -44,9 +44,9 @@ void AppModel::reset(bool savesToo) {
     if (m_stage != Stage::Idle) return;
     const SupportFolderLock lock = lockForChange();
     if (!lock) return;
+    if (!savesToo) keepSavesBeforeChange(); // the game goes: its saves are kept first
     // 1. Each target goes on its own: one that refuses does not keep the others.
     QStringList refusals;
-    if (!savesToo) keepSavesBeforeChange();
     for (const QString& target :
          resetTargets() + (savesToo ? SaveBackup::everything() : QStringList())) {
         if (const auto refusal = removeTarget(target)) refusals << *refusal;

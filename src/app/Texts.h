@@ -111,7 +111,6 @@ inline QString replacedSavesKept(const QString& backup) {
     return QStringLiteral("The files they replaced are in Saves backup/%1.").arg(backup);
 }
 inline const QString stepRestoringSaves = QStringLiteral("Restoring the saves");
-inline const QString stepBackingUpSaves = QStringLiteral("Backing up the saves");
 
 // One process at a time on the support folder.
 inline const QString busy = QStringLiteral(

@@ -1,17 +1,16 @@
 #include "cli/CliSession.h"
 
 #include "app/AppModel.h"
-#include "app/ByteFormat.h"
 #include "app/Texts.h"
 #include "cli/CliTexts.h"
 #include "cli/Console.h"
+#include "cli/SavesListing.h"
 #include "cli/SignalWatcher.h"
 #include "cli/StatusReport.h"
 #include "cli/TerminalProgress.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
-#include "saves/AresSavesSetting.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
 
@@ -212,23 +211,9 @@ int CliSession::status() {
     if (const auto version = m_model->aresVersion()) out(CliTexts::statusVersion.arg(*version));
     const bool game = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));
     out(CliTexts::statusGame.arg(game ? CliTexts::stored : CliTexts::notStored));
-    statusSaves();
+    out(StatusReport::savesLine(StatusReport::saves(*m_model)));
     out(CliTexts::statusFullscreen.arg(m_model->fullscreen() ? CliTexts::on : CliTexts::off));
     return Success;
-}
-
-void CliSession::statusSaves() {
-    const StatusReport::Saves saves = StatusReport::saves(*m_model);
-    using Where = AresSavesSetting::Where;
-    if (saves.where.where == Where::Elsewhere) {
-        out(CliTexts::statusSavesElsewhere.arg(saves.where.folder));
-        return;
-    }
-    const QString last = saves.lastBackup
-                             ? saves.lastBackup->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                             : QString();
-    out(CliTexts::statusSaves(saves.files, last) +
-        (saves.where.where == Where::Unknown ? CliTexts::statusSavesUnknown : QString()));
 }
 
 int CliSession::saves() {
@@ -237,29 +222,9 @@ int CliSession::saves() {
         return outcome();
     }
     m_model->recover();
-    const auto where = AresSavesSetting::find(m_model->locateAres());
-    if (where.where == AresSavesSetting::Where::Elsewhere)
-        out(Texts::savesElsewhere(where.folder));
-    else if (where.where == AresSavesSetting::Where::Unknown)
-        out(CliTexts::savesCannotTell);
-    out(CliTexts::savesNow.arg(Paths::support()));
-    const QStringList live = SaveFiles::liveNames();
-    for (const QString& name : live)
-        out(CliTexts::savesFileLine.arg(
-            name, ByteFormat::file(QFileInfo(Paths::inSupport(name)).size())));
-    if (live.isEmpty()) out(CliTexts::savesNone);
-    out(CliTexts::savesBackups.arg(SaveBackup::folder()));
-    const QList<SaveBackup::Backup> backups = SaveBackup::list();
-    for (const SaveBackup::Backup& backup : backups) {
-        out(CliTexts::savesBackupLine(backup.name, backup.files.size(),
-                                      ByteFormat::file(backup.bytes())));
-        for (const SaveBackup::File& file : backup.files)
-            out(CliTexts::savesBackupFileLine.arg(file.name, ByteFormat::file(file.bytes)));
-    }
-    if (backups.isEmpty())
-        out(CliTexts::savesNoBackups);
-    else
-        say(CliTexts::savesRestoreHint);
+    for (const QString& line : SavesListing::lines(*m_model))
+        out(line);
+    if (!SaveBackup::list().isEmpty()) say(CliTexts::savesRestoreHint);
     return Success;
 }
 

@@ -34,7 +34,6 @@ private:
     int reset();
     int status();
     int saves();
-    void statusSaves();
 
     // Turns the event loop until `done` holds or the process is asked to stop.
     void waitFor(const std::function<bool()>& done);

@@ -1,6 +1,7 @@
 #include "cli/StatusReport.h"
 
 #include "app/AppModel.h"
+#include "cli/CliTexts.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "saves/SaveBackup.h"
@@ -35,6 +36,17 @@ Saves saves(const AppModel& model) {
     const QList<SaveBackup::Backup> backups = SaveBackup::list();
     if (!backups.isEmpty()) report.lastBackup = backups.first().made;
     return report;
+}
+
+QString savesLine(const Saves& saves) {
+    using Where = AresSavesSetting::Where;
+    if (saves.where.where == Where::Elsewhere)
+        return CliTexts::statusSavesElsewhere.arg(saves.where.folder);
+    const QString last = saves.lastBackup
+                             ? saves.lastBackup->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                             : QString();
+    return CliTexts::statusSaves(saves.files, last) +
+           (saves.where.where == Where::Unknown ? CliTexts::statusSavesUnknown : QString());
 }
 
 QString isoTime(const QDateTime& time) {

@@ -28,6 +28,8 @@ struct Saves {
 };
 
 Saves saves(const AppModel& model);
+// The plain form's "Saves: …" line.
+QString savesLine(const Saves& saves);
 // ISO 8601 with the local offset, as "lastBackup" gives it.
 QString isoTime(const QDateTime& time);
 // One compact JSON object: supportFolder, emulator {kind, path, version}, gameStored,
