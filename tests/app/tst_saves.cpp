@@ -1,6 +1,7 @@
 // The controller keeps the stored game's saves: a backup around each run, none for a game the
 // player picked, saves moved aside for a different game, restoring, and resets.
 #include "FakeAres.h"
+#include "FakeServices.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
 #include "RomFixture.h"
@@ -174,6 +175,31 @@ private slots:
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
         QCOMPARE(backupNames().size(), 1);
         QVERIFY(!QFileInfo::exists(SaveBackup::folder() + QStringLiteral("/owner.txt")));
+    }
+
+    // A downloaded game is compared like an added one: the store's file here has a blank
+    // header, so it is not the game the saves belong to.
+    void downloadedGameIsCompared() {
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        installEmulator("new game's eeprom", "new game's state");
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        writeFile(Paths::inSupport(kEeprom), "progress");
+        AppModel model;
+        model.reset(); // the saves stay, and so does the record of their owner
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        installEmulator("new game's eeprom", "new game's state");
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        // One backup of the saves before the reset, and the one they were moved into.
+        QStringList holding;
+        for (const QString& name : backupNames())
+            if (filesOf(name) == QMap<QString, QByteArray>{{kEeprom, "progress"}}) holding << name;
+        QCOMPARE(holding.size(), 2);
+        QCOMPARE(model.notice().value_or(QString()), Texts::savesMoved(holding.first()));
     }
 
     // A game file swapped in by hand is caught before the next launch.
