@@ -177,27 +177,27 @@ private slots:
         QVERIFY(!QFileInfo::exists(SaveBackup::folder() + QStringLiteral("/owner.txt")));
     }
 
-    // A downloaded game is compared like an added one: the store's file here has a blank
-    // header, so it is not the game the saves belong to.
+    // A downloaded game is compared like an added one. The store's file here has a blank
+    // header, which names no game in particular: even the same file again does not inherit.
     void downloadedGameIsCompared() {
         TestHome home;
         PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
         world.apply();
-        installEmulator("new game's eeprom", "new game's state");
-        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
-        writeFile(Paths::inSupport(kEeprom), "progress");
+        installEmulator("eeprom", "state");
         AppModel model;
-        model.reset(); // the saves stay, and so does the record of their owner
-        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
-        installEmulator("new game's eeprom", "new game's state");
+        playOnce(model); // downloads the game, which becomes the owner of what the run saves
+        QCOMPARE(backupNames().size(), 1); // the run's saves; nothing was moved
+        model.reset();
+        installEmulator("eeprom", "state");
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
         QVERIFY(waitForStage(model, Stage::Idle));
-        // One backup of the saves before the reset, and the one they were moved into.
+        // The first run's backup, and the one its saves were moved into before the second.
         QStringList holding;
         for (const QString& name : backupNames())
-            if (filesOf(name) == QMap<QString, QByteArray>{{kEeprom, "progress"}}) holding << name;
+            if (filesOf(name) == QMap<QString, QByteArray>{{kEeprom, "eeprom"}, {kState, "state"}})
+                holding << name;
         QCOMPARE(holding.size(), 2);
         QCOMPARE(model.notice().value_or(QString()), Texts::savesMoved(holding.first()));
     }
