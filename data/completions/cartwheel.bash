@@ -3,7 +3,7 @@ _cartwheel() {
     local cur prev words cword
     _init_completion || return
 
-    local commands="play add-game check-update update use-ares reset status help"
+    local commands="play add-game check-update update use-ares reset status saves help"
     local common="--fullscreen --no-fullscreen --details --quiet --github-api --game-page
         --ares-site --linux-releases --help --version"
 
@@ -28,7 +28,7 @@ _cartwheel() {
         local extra=""
         case $command in
             play) extra="--use-existing --download" ;;
-            reset) extra="--yes" ;;
+            reset) extra="--yes --saves-too" ;;
             status) extra="--json" ;;
         esac
         COMPREPLY=($(compgen -W "$common $extra" -- "$cur"))
@@ -46,6 +46,16 @@ _cartwheel() {
             _filedir '@(z64|v64|n64|Z64|V64|N64)' ;;
         use-ares)
             _filedir ;;
+        saves)
+            if [[ ${words[cword - 1]} == saves ]]; then
+                COMPREPLY=($(compgen -W "restore" -- "$cur"))
+            elif [[ ${words[cword - 1]} == restore ]]; then
+                # The backups' names, and "latest".
+                local backups="${XDG_DATA_HOME:-$HOME/.local/share}/Rivvet64 Player/Saves backup"
+                local names
+                names=$(command ls -1 "$backups" 2>/dev/null | grep -E '^[0-9]{4}-')
+                COMPREPLY=($(compgen -W "latest $names" -- "$cur"))
+            fi ;;
     esac
 }
 complete -F _cartwheel cartwheel

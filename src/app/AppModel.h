@@ -102,7 +102,14 @@ public:
     bool adoptAres(const QString& location);
     Q_INVOKABLE void downloadInsteadOfExternal(); // "Download Ares" answer
     Q_INVOKABLE void dismissExternalOffer();      // "Cancel" answer
-    Q_INVOKABLE void reset();
+    Q_INVOKABLE void reset() { reset(false); }
+    // `savesToo`: the saves beside the game and their backups go as well.
+    void reset(bool savesToo);
+
+    // --- The player's saves ---
+    // Puts the backup `when` (a backup's name, or "latest") in place beside the game, after
+    // backing up the saves there now; false, with the error shown, when nothing was restored.
+    bool restoreSaves(const QString& when);
 
     // A ROM that a later launch handed to this window: played as openROMFile does, unless this
     // window plays or works already. Gives back the sentence of a refusal (shown here as the
@@ -180,6 +187,13 @@ private:
     void holdWhilePlaying(SupportFolderLock lock);
     SupportFolderLock endPlayHold();
     void failFlow(const std::exception_ptr& error, const QString& step);
+    // Backups of the stored game's saves; a backup that fails is a notice, never a refusal.
+    bool savesKeptByAres() const;
+    void keepSavesBeforeChange();
+    void keepSavesBeforeLaunch(bool storedGame);
+    std::optional<QString> keepSavesAfterNewGame();
+    void keepSavesAfterRun();
+    void saveBackupFailed(const std::exception_ptr& error);
     void showError(const std::exception_ptr& error, const QString& step);
     void endProgress();
 
@@ -223,6 +237,7 @@ private:
     std::optional<SupportFolderLock> m_playHold;
     CancelHandle m_task;
     bool m_taskCancelled = false;
+    bool m_playingStoredGame = false; // the run under way is of the stored game
     std::optional<QString> m_pendingROM;
     Clock::time_point m_lastTick;
     qint64 m_lastBytes = 0;

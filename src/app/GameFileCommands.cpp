@@ -37,6 +37,7 @@ void AppModel::chooseExistingGameFile() {
     if (!lock) return;
     try {
         RomCheck::validate(*location, true);
+        keepSavesBeforeChange();
         GameDownloader::install(*location, true);
     } catch (...) {
         // Earlier messages stay, so the window keeps offering the same ways out.
@@ -46,4 +47,5 @@ void AppModel::chooseExistingGameFile() {
     clearMessages();
     refreshState();
     setNotice(Texts::gameAdded);
+    if (const auto moved = keepSavesAfterNewGame()) setNotice(Texts::gameAddedSavesMoved(*moved));
 }

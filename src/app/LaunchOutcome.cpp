@@ -21,6 +21,7 @@ void AppModel::didExit(const LaunchResult& result, bool justUpdated, bool ownCop
     // While another process works on the support folder, "Ares-old" is left as it is and the
     // next run is judged again: the old copy is neither put back nor discarded now.
     const SupportFolderLock lock = endPlayHold();
+    if (lock) keepSavesAfterRun();
     const bool normal =
         result.seconds >= kShortestNormalRun && (result.status == 0 || result.errorText.isEmpty());
     if (normal) {

@@ -65,6 +65,8 @@ QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QStrin
                 setStage(Stage::GettingGame);
                 beginProgress();
                 co_await downloadGame(cancel);
+                if (const auto moved = keepSavesAfterNewGame())
+                    setNotice(Texts::savesMoved(*moved));
                 refreshState();
                 rom = stored;
             }
@@ -78,6 +80,7 @@ QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QStrin
         // Only a run of our own copy may judge an update; any other copy leaves "Ares-old" be.
         const bool ownCopy = isOwnCopy(*app);
         const bool justUpdated = ownCopy && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
+        keepSavesBeforeLaunch(!customROM);
         m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated, ownCopy));
         holdWhilePlaying(std::move(held));
         setStage(Stage::Playing);
@@ -92,6 +95,7 @@ void AppModel::checkStoredGame(const QString& stored) {
         RomCheck::validate(stored, true);
     } catch (...) {
         const QString why = FriendlyError::describe(std::current_exception());
+        keepSavesBeforeChange();
         const auto refusal = FileRemoval::removeAll(stored);
         refreshState();
         setGameDownloadFailed(true);

@@ -7,6 +7,7 @@
 #include "install/Recovery.h"
 #include "platform/FileRemoval.h"
 #include "platform/Settings.h"
+#include "saves/SaveBackup.h"
 
 #include <QFileInfo>
 
@@ -39,13 +40,15 @@ std::optional<QString> removeTarget(const QString& target) {
 
 } // namespace
 
-void AppModel::reset() {
+void AppModel::reset(bool savesToo) {
     if (m_stage != Stage::Idle) return;
     const SupportFolderLock lock = lockForChange();
     if (!lock) return;
+    if (!savesToo) keepSavesBeforeChange(); // the game goes: its saves are kept first
     // 1. Each target goes on its own: one that refuses does not keep the others.
     QStringList refusals;
-    for (const QString& target : resetTargets()) {
+    for (const QString& target :
+         resetTargets() + (savesToo ? SaveBackup::everything() : QStringList())) {
         if (const auto refusal = removeTarget(target)) refusals << *refusal;
     }
     // 2. Forget the player's own emulator.

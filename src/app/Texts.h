@@ -84,6 +84,33 @@ inline const QString resetIncomplete =
 inline const QString settingKept =
     QStringLiteral("The setting \u201CexternalAresPath\u201D couldn\u2019t be removed.");
 
+// The player's saves.
+inline QString savesMoved(const QString& backup) {
+    return QStringLiteral("The saves of the previous game were moved to Saves backup/%1.")
+        .arg(backup);
+}
+inline QString gameAddedSavesMoved(const QString& backup) {
+    return gameAdded + u' ' + savesMoved(backup);
+}
+inline QString backupFailed(const QString& why) {
+    return QStringLiteral("Your saves could not be backed up; they are still in place. %1")
+        .arg(why);
+}
+inline const QString noBackups = QStringLiteral("There is no backup of your saves yet.");
+inline QString noSuchBackup(const QString& name) {
+    return QStringLiteral("There is no backup called \u201C%1\u201D.").arg(name);
+}
+inline QString savesElsewhere(const QString& folder) {
+    return QStringLiteral("Ares keeps the saves in %1, so Cartwheel backs up none.").arg(folder);
+}
+inline QString savesRestored(const QString& backup) {
+    return QStringLiteral("The saves of %1 were put back.").arg(backup);
+}
+inline QString replacedSavesKept(const QString& backup) {
+    return QStringLiteral("The files they replaced are in Saves backup/%1.").arg(backup);
+}
+inline const QString stepRestoringSaves = QStringLiteral("Restoring the saves");
+
 // One process at a time on the support folder.
 inline const QString busy = QStringLiteral(
     "Cartwheel is busy in another window or command. Wait for it to finish, then try again.");

@@ -4,12 +4,15 @@
 #include "app/Texts.h"
 #include "cli/CliTexts.h"
 #include "cli/Console.h"
+#include "cli/SavesListing.h"
 #include "cli/SignalWatcher.h"
 #include "cli/StatusReport.h"
 #include "cli/TerminalProgress.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
+#include "saves/SaveBackup.h"
+#include "saves/SaveFiles.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -68,6 +71,9 @@ int CliSession::run() {
         break;
     case Command::Status:
         code = status();
+        break;
+    case Command::Saves:
+        code = saves();
         break;
     case Command::Window:
         break;
@@ -172,7 +178,7 @@ int CliSession::reset() {
             return Usage;
         }
         err(Texts::resetTitle);
-        err(Texts::resetMessage);
+        err(m_options.savesToo ? CliTexts::resetSavesTooMessage : Texts::resetMessage);
         const auto reply = Console::ask(CliTexts::resetPrompt);
         if (SignalWatcher::signalled()) return Interrupted;
         if (!reply || !reply->toLower().startsWith(u'y')) {
@@ -180,8 +186,10 @@ int CliSession::reset() {
             return Failure;
         }
     }
-    m_model->reset();
-    return outcome();
+    m_model->reset(m_options.savesToo);
+    const bool savesKept =
+        !m_options.savesToo && (!SaveFiles::liveNames().isEmpty() || !SaveBackup::list().isEmpty());
+    return outcome(savesKept ? CliTexts::savesKept.arg(Paths::support()) : QString());
 }
 
 int CliSession::status() {
@@ -203,7 +211,20 @@ int CliSession::status() {
     if (const auto version = m_model->aresVersion()) out(CliTexts::statusVersion.arg(*version));
     const bool game = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));
     out(CliTexts::statusGame.arg(game ? CliTexts::stored : CliTexts::notStored));
+    out(StatusReport::savesLine(StatusReport::saves(*m_model)));
     out(CliTexts::statusFullscreen.arg(m_model->fullscreen() ? CliTexts::on : CliTexts::off));
+    return Success;
+}
+
+int CliSession::saves() {
+    if (m_options.restore) {
+        m_model->restoreSaves(m_options.argument);
+        return outcome();
+    }
+    m_model->recover();
+    for (const QString& line : SavesListing::lines(*m_model))
+        out(line);
+    if (!SaveBackup::list().isEmpty()) say(CliTexts::savesRestoreHint);
     return Success;
 }
 
@@ -223,7 +244,7 @@ void CliSession::untilIdle() {
     waitFor([this] { return m_model->stage() == AppModel::Stage::Idle; });
 }
 
-int CliSession::outcome() {
+int CliSession::outcome(const QString& afterNotice) {
     if (m_progress) m_progress->clear();
     if (m_leaving) return Interrupted;
     if (const auto message = m_model->errorMessage()) {
@@ -231,7 +252,8 @@ int CliSession::outcome() {
         if (m_options.details && !m_model->errorDetails().isEmpty()) err(m_model->errorDetails());
         return Failure;
     }
-    if (const auto notice = m_model->notice()) say(*notice);
+    if (const auto notice = m_model->notice())
+        say(afterNotice.isEmpty() ? *notice : *notice + u' ' + afterNotice);
     // A signal that came when nothing could be stopped any more (an unpack, a start) did not
     // change what happened: the work's own outcome stands.
     return m_model->taskCancelled() ? Interrupted : Success;

@@ -33,12 +33,14 @@ private:
     int useAres();
     int reset();
     int status();
+    int saves();
 
     // Turns the event loop until `done` holds or the process is asked to stop.
     void waitFor(const std::function<bool()>& done);
     void untilIdle();
     bool answerOffer(); // false when the offer could not be answered here
-    int outcome();      // prints the notice or the error, returns the exit code
+    // Prints the notice (followed by `afterNotice`) or the error, returns the exit code.
+    int outcome(const QString& afterNotice = QString());
 
     void out(const QString& line);
     void say(const QString& line); // stage names and notices: not with --quiet

@@ -23,9 +23,45 @@ inline const QString statusVersion = QStringLiteral("Version: %1");
 inline const QString statusGame = QStringLiteral("Game: %1");
 inline const QString stored = QStringLiteral("stored");
 inline const QString notStored = QStringLiteral("not stored");
+inline QString statusSaves(qsizetype files, const QString& lastBackup) {
+    const QString count =
+        files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);
+    return lastBackup.isEmpty()
+               ? QStringLiteral("Saves: %1, no backup yet").arg(count)
+               : QStringLiteral("Saves: %1, last backup %2").arg(count, lastBackup);
+}
+inline const QString statusSavesUnknown =
+    QStringLiteral(" (Cartwheel cannot tell whether Ares keeps them elsewhere)");
+inline const QString statusSavesElsewhere =
+    QStringLiteral("Saves: kept by Ares in %1, so Cartwheel backs up none");
 inline const QString statusFullscreen = QStringLiteral("Fullscreen: %1");
 inline const QString on = QStringLiteral("on");
 inline const QString off = QStringLiteral("off");
+
+// Reset and the saves.
+inline const QString savesKept = QStringLiteral("Your saves were kept in %1.");
+inline const QString resetSavesTooMessage =
+    QStringLiteral("This deletes the downloaded Ares emulator, the game, and your saves with their "
+                   "backups. Saves cannot be downloaded again.");
+
+// `cartwheel saves`.
+inline const QString savesNow = QStringLiteral("Save files now, in %1:");
+inline const QString savesNone = QStringLiteral("  none");
+inline const QString savesFileLine = QStringLiteral("  %1  %2");
+inline const QString savesBackups = QStringLiteral("Backups, newest first, in %1:");
+inline const QString savesNoBackups = QStringLiteral("  none yet");
+inline QString savesBackupLine(const QString& name, qsizetype files, const QString& size) {
+    const QString count =
+        files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);
+    return QStringLiteral("  %1  %2, %3").arg(name, count, size);
+}
+inline const QString savesBackupFileLine = QStringLiteral("      %1  %2");
+inline const QString savesRestoreHint =
+    QStringLiteral("Run 'cartwheel saves restore NAME' or 'cartwheel saves restore latest' to put "
+                   "a backup back.");
+inline const QString savesCannotTell =
+    QStringLiteral("Cartwheel cannot tell whether Ares keeps saves elsewhere: it found no "
+                   "settings.bml it could read.");
 
 // Usage errors: "cartwheel: " and one of these, then the hint to the help.
 inline const QString usagePrefix = QStringLiteral("cartwheel: ");
@@ -42,6 +78,8 @@ inline const QString unexpectedArgument = QStringLiteral("unexpected argument \"
 inline const QString eitherAnswer = QStringLiteral("choose either --use-existing or --download");
 inline const QString goesWith = QStringLiteral("%1 goes with %2");
 inline const QString noValueTaken = QStringLiteral("%1 takes no value");
+inline const QString needsBackupName =
+    QStringLiteral("saves restore needs the name of a backup, or latest");
 
 inline const QString versionLine = QStringLiteral("Cartwheel %1");
 
@@ -63,8 +101,9 @@ inline const QString helpGeneral = QStringLiteral(
     "  check-update       look for a newer Ares\n"
     "  update             install a newer Ares when there is one\n"
     "  use-ares PATH      use an Ares application that is already installed\n"
-    "  reset --yes        delete everything that was downloaded\n"
+    "  reset --yes        delete everything that was downloaded (your saves stay)\n"
     "  status [--json]    show what is installed\n"
+    "  saves [restore]    list the backups of your saves, or put one back\n"
     "  help [COMMAND]     show the help of a command\n"
     "\n"
     "Options:\n"
@@ -108,18 +147,29 @@ inline const QString helpUseAres =
     QStringLiteral("Usage: cartwheel use-ares PATH [OPTIONS]\n"
                    "Uses the Ares application at PATH from now on instead of downloading one.");
 inline const QString helpReset = QStringLiteral(
-    "Usage: cartwheel reset [--yes] [OPTIONS]\n"
-    "Deletes the downloaded Ares and the game, and forgets an Ares chosen with use-ares. Asks\n"
-    "first on a terminal; elsewhere it needs --yes.\n"
+    "Usage: cartwheel reset [--yes] [--saves-too] [OPTIONS]\n"
+    "Deletes the downloaded Ares and the game, and forgets an Ares chosen with use-ares. Your\n"
+    "saves and their backups stay. Asks first on a terminal; elsewhere it needs --yes.\n"
     "\n"
-    "  -y, --yes          delete without asking");
+    "  -y, --yes          delete without asking\n"
+    "  --saves-too        delete your saves and their backups as well");
 inline const QString helpStatus = QStringLiteral(
     "Usage: cartwheel status [--json] [OPTIONS]\n"
-    "Shows the support folder, the emulator, whether the game is stored, and the full-screen\n"
-    "setting.\n"
+    "Shows the support folder, the emulator, whether the game is stored, the saves and their\n"
+    "last backup, and the full-screen setting.\n"
     "\n"
     "  --json             one JSON object with the keys supportFolder, emulator (kind,\n"
-    "                     path, version), gameStored and fullscreen");
+    "                     path, version), gameStored, saves (files, lastBackup) and\n"
+    "                     fullscreen");
+inline const QString helpSaves = QStringLiteral(
+    "Usage: cartwheel saves [restore WHEN] [OPTIONS]\n"
+    "Lists the save files of the game and their backups in \"Saves backup\" in the support\n"
+    "folder. A backup is made before each game, when a game ends, and before the game file is\n"
+    "replaced or deleted; the 20 newest, the newest of each of the last 7 days with one, and\n"
+    "no more than 500 MB are kept.\n"
+    "\n"
+    "  restore WHEN       put the backup called WHEN (as listed, or latest) back, after\n"
+    "                     backing up the save files there now; refused while Ares runs");
 inline const QString helpHelp = QStringLiteral("Usage: cartwheel help [COMMAND]\n"
                                                "Shows the help of the program, or of one command.");
 // The end of every command's help.

@@ -15,6 +15,7 @@ QString text(const QString& topic) {
         {QStringLiteral("use-ares"), CliTexts::helpUseAres},
         {QStringLiteral("reset"), CliTexts::helpReset},
         {QStringLiteral("status"), CliTexts::helpStatus},
+        {QStringLiteral("saves"), CliTexts::helpSaves},
         {QStringLiteral("help"), CliTexts::helpHelp}};
     const auto help = kCommandHelp.constFind(topic);
     if (help == kCommandHelp.constEnd()) return CliTexts::helpGeneral;

@@ -1,8 +1,11 @@
 #include "cli/StatusReport.h"
 
 #include "app/AppModel.h"
+#include "cli/CliTexts.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "saves/SaveBackup.h"
+#include "saves/SaveFiles.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -26,14 +29,44 @@ Emulator emulator(const AppModel& model) {
     return {QStringLiteral("none"), std::nullopt, std::nullopt};
 }
 
+Saves saves(const AppModel& model) {
+    Saves report;
+    report.where = AresSavesSetting::find(model.locateAres());
+    report.files = SaveFiles::liveNames().size();
+    const QList<SaveBackup::Backup> backups = SaveBackup::list();
+    if (!backups.isEmpty()) report.lastBackup = backups.first().made;
+    return report;
+}
+
+QString savesLine(const Saves& saves) {
+    using Where = AresSavesSetting::Where;
+    if (saves.where.where == Where::Elsewhere)
+        return CliTexts::statusSavesElsewhere.arg(saves.where.folder);
+    const QString last = saves.lastBackup
+                             ? saves.lastBackup->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                             : QString();
+    return CliTexts::statusSaves(saves.files, last) +
+           (saves.where.where == Where::Unknown ? CliTexts::statusSavesUnknown : QString());
+}
+
+QString isoTime(const QDateTime& time) {
+    return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+}
+
 QString json(const AppModel& model) {
     const Emulator app = emulator(model);
+    const Saves kept = saves(model);
     const QJsonObject report{
         {QStringLiteral("supportFolder"), Paths::support()},
         {QStringLiteral("emulator"), QJsonObject{{QStringLiteral("kind"), app.kind},
                                                  {QStringLiteral("path"), orNull(app.path)},
                                                  {QStringLiteral("version"), orNull(app.version)}}},
         {QStringLiteral("gameStored"), QFileInfo::exists(Paths::inSupport(Paths::gameFileName))},
+        {QStringLiteral("saves"),
+         QJsonObject{
+             {QStringLiteral("files"), qint64(kept.files)},
+             {QStringLiteral("lastBackup"),
+              orNull(kept.lastBackup ? std::optional(isoTime(*kept.lastBackup)) : std::nullopt)}}},
         {QStringLiteral("fullscreen"), model.fullscreen()}};
     return QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "saves/AresSavesSetting.h"
+
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -17,7 +20,20 @@ struct Emulator {
 };
 
 Emulator emulator(const AppModel& model);
-// One compact JSON object: supportFolder, emulator {kind, path, version}, gameStored, fullscreen.
+
+struct Saves {
+    AresSavesSetting::Answer where; // where the emulator in use keeps them
+    qsizetype files = 0;            // save files beside the stored game
+    std::optional<QDateTime> lastBackup;
+};
+
+Saves saves(const AppModel& model);
+// The plain form's "Saves: …" line.
+QString savesLine(const Saves& saves);
+// ISO 8601 with the local offset, as "lastBackup" gives it.
+QString isoTime(const QDateTime& time);
+// One compact JSON object: supportFolder, emulator {kind, path, version}, gameStored,
+// saves {files, lastBackup}, fullscreen.
 QString json(const AppModel& model);
 
 } // namespace StatusReport

@@ -19,7 +19,8 @@ const QHash<QString, Command> kCommands{{QStringLiteral("play"), Command::Play},
                                         {QStringLiteral("update"), Command::Update},
                                         {QStringLiteral("use-ares"), Command::UseAres},
                                         {QStringLiteral("reset"), Command::Reset},
-                                        {QStringLiteral("status"), Command::Status}};
+                                        {QStringLiteral("status"), Command::Status},
+                                        {QStringLiteral("saves"), Command::Saves}};
 
 const QStringList kAddressOptions{QStringLiteral("--github-api"), QStringLiteral("--game-page"),
                                   QStringLiteral("--ares-site"),
@@ -58,7 +59,8 @@ const QStringList kUserOptions{QStringLiteral("--github-api"), QStringLiteral("-
                                QStringLiteral("--details"),    QStringLiteral("--help"),
                                QStringLiteral("--version"),    QStringLiteral("--quiet"),
                                QStringLiteral("--json"),       QStringLiteral("--use-existing"),
-                               QStringLiteral("--download"),   QStringLiteral("--yes")};
+                               QStringLiteral("--download"),   QStringLiteral("--yes"),
+                               QStringLiteral("--saves-too")};
 
 QString withSuggestion(const QString& message, const QString& word, const QStringList& known) {
     const auto guess = Suggest::closest(word, known);
@@ -69,13 +71,30 @@ QString commandName(Command c) {
     return kCommands.key(c);
 }
 
+const QString kRestore = QStringLiteral("restore");
+
+// "saves" alone lists the backups; "saves restore WHEN" puts one back.
+void checkSavesArguments(CliOptions& o, const QStringList& positional) {
+    if (positional.isEmpty()) return;
+    if (positional.first() != kRestore)
+        o.usageError = CliTexts::unexpectedArgument.arg(positional.first());
+    else if (positional.size() < 2)
+        o.usageError = CliTexts::needsBackupName;
+    else if (positional.size() > 2)
+        o.usageError = CliTexts::unexpectedArgument.arg(positional.at(2));
+    o.restore = true;
+    o.argument = positional.value(1);
+}
+
 // What the command takes, and the options that go with one command only.
 void checkArguments(CliOptions& o, const QStringList& positional) {
     const auto fail = [&o](const QString& message) {
         if (o.usageError.isEmpty()) o.usageError = message;
     };
     const int allowed = (o.command == Command::Play || takesPath(o.command)) ? 1 : 0;
-    if (positional.size() > allowed) {
+    if (o.command == Command::Saves) {
+        checkSavesArguments(o, positional);
+    } else if (positional.size() > allowed) {
         fail(CliTexts::unexpectedArgument.arg(positional.at(allowed)));
     } else if (takesPath(o.command) && positional.isEmpty()) {
         fail(CliTexts::needsPath.arg(commandName(o.command)));
@@ -89,6 +108,8 @@ void checkArguments(CliOptions& o, const QStringList& positional) {
                                     QStringLiteral("play")));
     if (o.yes && o.command != Command::Reset)
         fail(CliTexts::goesWith.arg(QStringLiteral("--yes"), QStringLiteral("reset")));
+    if (o.savesToo && o.command != Command::Reset)
+        fail(CliTexts::goesWith.arg(QStringLiteral("--saves-too"), QStringLiteral("reset")));
     if (o.json && o.command != Command::Status)
         fail(CliTexts::goesWith.arg(QStringLiteral("--json"), QStringLiteral("status")));
 }
@@ -146,6 +167,8 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
             o.offerAnswer = answer;
         } else if (arg == QStringLiteral("--yes") || arg == QStringLiteral("-y")) {
             o.yes = true;
+        } else if (arg == QStringLiteral("--saves-too")) {
+            o.savesToo = true;
         } else if (kQtOptionsWithValue.contains(arg)) {
             ++i;
         } else if (kQtFlags.contains(arg) || arg.startsWith(QStringLiteral("-qmljsdebugger="))) {

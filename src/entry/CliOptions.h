@@ -7,7 +7,17 @@
 // What the command line asks for. Service-address options are read separately
 // (ServiceAddresses::resolve) because they apply to the window as well.
 struct CliOptions {
-    enum class Command { Window, Play, AddGame, CheckUpdate, Update, UseAres, Reset, Status };
+    enum class Command {
+        Window,
+        Play,
+        AddGame,
+        CheckUpdate,
+        Update,
+        UseAres,
+        Reset,
+        Status,
+        Saves
+    };
     enum class OfferAnswer { Ask, UseExisting, Download };
 
     // With `help`, the command whose help is asked for (Window: the whole program's).
@@ -17,6 +27,8 @@ struct CliOptions {
     OfferAnswer offerAnswer = OfferAnswer::Ask;
     std::optional<bool> fullscreen;
     bool yes = false;
+    bool savesToo = false; // reset: the saves and their backups go as well
+    bool restore = false;  // saves: put the backup named by `argument` back
     bool details = false;
     bool help = false;
     QString helpTopic; // the command named after "help" or before "--help"; empty: the program

@@ -4,6 +4,7 @@
 #include "install/DiskSteps.h"
 #include "install/Paths.h"
 #include "install/VersionRecord.h"
+#include "saves/SaveBackup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -70,6 +71,7 @@ QStringList leftovers() {
         paths << support.filePath(name);
     for (const QString& copy : {Paths::aresName, Paths::aresOldName})
         paths << temporaryTagsIn(support.filePath(copy));
+    paths << SaveBackup::leftovers();
     return paths;
 }
 

@@ -102,6 +102,12 @@ private slots:
         row("value for a flag", "status --json=1", 2, "cartwheel: --json takes no value");
         row("option of another command", "play --yes", 2, "cartwheel: --yes goes with reset");
         row("--json elsewhere", "update --json", 2, "cartwheel: --json goes with status");
+        row("--saves-too elsewhere", "saves --saves-too", 2,
+            "cartwheel: --saves-too goes with reset");
+        row("saves what", "saves frob", 2, R"(cartwheel: unexpected argument "frob")");
+        row("restore what", "saves restore", 2,
+            "cartwheel: saves restore needs the name of a backup, or latest");
+        row("restore two", "saves restore a b", 2, R"(cartwheel: unexpected argument "b")");
         row("missing path", "add-game", 2, "cartwheel: add-game needs a path");
         row("extra argument", "play a b", 2, R"(cartwheel: unexpected argument "b")");
         row("missing address", "--game-page", 2, "cartwheel: --game-page needs an address");
@@ -144,7 +150,7 @@ private slots:
         for (const QString& command :
              {QStringLiteral("play"), QStringLiteral("add-game"), QStringLiteral("check-update"),
               QStringLiteral("update"), QStringLiteral("use-ares"), QStringLiteral("reset"),
-              QStringLiteral("status")}) {
+              QStringLiteral("status"), QStringLiteral("saves")}) {
             const Run run = cartwheel({QStringLiteral("help"), command});
             QCOMPARE(run.code, 0);
             QCOMPARE(run.out.value(0).section(u' ', 0, 2),
@@ -167,7 +173,9 @@ private slots:
         };
         QJsonObject report = status();
         QCOMPARE(report.keys(),
-                 (QStringList{"emulator", "fullscreen", "gameStored", "supportFolder"}));
+                 (QStringList{"emulator", "fullscreen", "gameStored", "saves", "supportFolder"}));
+        QCOMPARE(report.value("saves").toObject(),
+                 (QJsonObject{{"files", 0}, {"lastBackup", QJsonValue::Null}}));
         QCOMPARE(report.value("supportFolder").toString(), Paths::support());
         QCOMPARE(report.value("gameStored"), QJsonValue(false));
         QCOMPARE(report.value("fullscreen"), QJsonValue(false));
@@ -594,6 +602,143 @@ private slots:
                               "Everything was deleted. The next click downloads it again.")});
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
         QVERIFY(QFileInfo::exists(own));
+    }
+
+    // A player's round: play, look at the saves and their backups, restore one, reset.
+    void savesListRestoreAndReset() {
+        TestHome home;
+        FakeAresOptions options;
+        options.saves = {{QStringLiteral(".eeprom"), QByteArray(2048, 'e')},
+                         {QStringLiteral(".bs1"), QByteArray(1'200'000, 's')}};
+        makeFakeAres(Paths::inSupport(Paths::aresName), options);
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize,
+                RomHeader::named("RIVVET64", "NRVE"));
+        Cartwheel cartwheel(home, nullptr);
+        QCOMPARE(cartwheel({QStringLiteral("play")}).code, 1); // a quick exit, judged as failed
+
+        Run run = cartwheel({QStringLiteral("saves")});
+        QCOMPARE(run.code, 0);
+        const QString backup = QDir(Paths::inSupport(QStringLiteral("Saves backup")))
+                                   .entryList({QStringLiteral("20*")}, QDir::Dirs)
+                                   .value(0);
+        QVERIFY(!backup.isEmpty());
+        const QString cannotTell = QStringLiteral(
+            "Cartwheel cannot tell whether Ares keeps saves elsewhere: it found no settings.bml "
+            "it could read.");
+        QCOMPARE(run.out,
+                 (QStringList{cannotTell, "Save files now, in " + Paths::support() + ":",
+                              "  Rivvet64.bs1  1.2 MB", "  Rivvet64.eeprom  2 KB",
+                              "Backups, newest first, in " + Paths::support() + "/Saves backup:",
+                              "  " + backup + "  2 files, 1.2 MB", "      Rivvet64.bs1  1.2 MB",
+                              "      Rivvet64.eeprom  2 KB",
+                              "Run 'cartwheel saves restore NAME' or 'cartwheel saves restore "
+                              "latest' to put a backup back."}));
+
+        run = cartwheel({QStringLiteral("status")});
+        const QDateTime made = QDateTime::fromString(backup, QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
+        QVERIFY2(run.out.contains("Saves: 2 files, last backup " +
+                                  made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
+                                  " (Cartwheel cannot tell whether Ares keeps them elsewhere)"),
+                 qPrintable(run.out.join(u'\n')));
+        run = cartwheel({QStringLiteral("status"), QStringLiteral("--json")});
+        const QJsonObject saves =
+            QJsonDocument::fromJson(run.out.value(0).toUtf8()).object().value("saves").toObject();
+        QCOMPARE(saves.value("files").toInt(), 2);
+        QCOMPARE(QDateTime::fromString(saves.value("lastBackup").toString(), Qt::ISODate), made);
+        QVERIFY(saves.value("lastBackup").toString().size() > 19); // with its offset
+
+        // Restore: what is there now is backed up first, the backup comes back byte for byte.
+        QFile eeprom(Paths::inSupport(QStringLiteral("Rivvet64.eeprom")));
+        QVERIFY(eeprom.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        eeprom.write("broken");
+        eeprom.close();
+        run = cartwheel(
+            {QStringLiteral("saves"), QStringLiteral("restore"), QStringLiteral("latest")});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.out.value(0).startsWith("The saves of " + backup +
+                                             " were put back. The files they replaced are in "
+                                             "Saves backup/"),
+                 qPrintable(run.out.join(u'\n')));
+        QVERIFY(eeprom.open(QIODevice::ReadOnly));
+        QCOMPARE(eeprom.readAll(), QByteArray(2048, 'e'));
+        eeprom.close();
+        run =
+            cartwheel({QStringLiteral("saves"), QStringLiteral("restore"), QStringLiteral("nope")});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, QStringLiteral("There is no backup called \u201Cnope\u201D.\n"));
+
+        // Reset keeps the saves and says where; with --saves-too they go as well.
+        run = cartwheel({QStringLiteral("reset"), QStringLiteral("--yes")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList{Texts::resetDone + " Your saves were kept in " +
+                                      Paths::support() + "."});
+        QVERIFY(eeprom.exists());
+        run = cartwheel({QStringLiteral("reset"), QStringLiteral("--saves-too")});
+        QCOMPARE(run.code, 2); // no terminal to ask on
+        QVERIFY(eeprom.exists());
+        run = cartwheel(
+            {QStringLiteral("reset"), QStringLiteral("--saves-too"), QStringLiteral("-y")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList{Texts::resetDone});
+        QVERIFY(!eeprom.exists());
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(QStringLiteral("Saves backup"))));
+        run = cartwheel({QStringLiteral("status")});
+        QVERIFY(run.out.contains(QStringLiteral("Saves: 0 files, no backup yet (Cartwheel cannot "
+                                                "tell whether Ares keeps them elsewhere)")));
+    }
+
+    // An ares whose settings name a saves folder keeps them there: nothing to back up.
+    void savesKeptElsewhereByAres() {
+        TestHome home;
+        makeFakeAres(Paths::inSupport(Paths::aresName));
+        const QString settings = home.path() + QStringLiteral("/.local/share/ares/settings.bml");
+        QDir().mkpath(QFileInfo(settings).path());
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Paths\n  Home: \n  Saves: /srv/saves/\n");
+        file.close();
+        Cartwheel cartwheel(home, nullptr);
+        const Run run = cartwheel({QStringLiteral("status")});
+        QVERIFY2(run.out.contains(QStringLiteral(
+                     "Saves: kept by Ares in /srv/saves/, so Cartwheel backs up none")),
+                 qPrintable(run.out.join(u'\n')));
+        QCOMPARE(
+            cartwheel({QStringLiteral("saves")}).out.value(0),
+            QStringLiteral("Ares keeps the saves in /srv/saves/, so Cartwheel backs up none."));
+    }
+
+    // The Cartwheel that started ares has quit; ares still runs and would overwrite a restore.
+    void restoreRefusedWhileAnEmulatorItStartedRuns() {
+        TestHome home;
+        FakeAresOptions options;
+        options.saves = {{QStringLiteral(".eeprom"), "progress"}};
+        options.sleepSeconds = 30;
+        const FakeAres fake = makeFakeAres(Paths::inSupport(Paths::aresName), options);
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize,
+                RomHeader::named("RIVVET64", "NRVE"));
+        const QString eeprom = Paths::inSupport(QStringLiteral("Rivvet64.eeprom"));
+        const QString older = Paths::inSupport(QStringLiteral("Saves backup/2026-01-01_00-00-00"));
+        QDir().mkpath(older);
+        QFile backup(older + QStringLiteral("/Rivvet64.eeprom"));
+        QVERIFY(backup.open(QIODevice::WriteOnly));
+        backup.write("older");
+        backup.close();
+        Cartwheel player(home, nullptr);
+        player.process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        player.start({QStringLiteral("play")});
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(eeprom); }, 10000));
+        ::kill(pid_t(player.process.processId()), SIGINT); // Cartwheel leaves, ares plays on
+        QCOMPARE(player.finish(5000).code, 130);
+
+        Cartwheel cartwheel(home, nullptr);
+        const Run run = cartwheel({QStringLiteral("saves"), QStringLiteral("restore"),
+                                   QStringLiteral("2026-01-01_00-00-00")});
+        ::kill(pid_t(*fake.pid()), SIGTERM);
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, QStringLiteral("Ares is running. Quit it, then try again.\n"));
+        QFile file(eeprom);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("progress"));
     }
 
     // This test process stands for a window or command that works on the support folder.

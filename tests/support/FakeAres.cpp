@@ -66,7 +66,8 @@ QByteArray plistBytes(const FakeAresOptions& options) {
     return bytes;
 }
 
-QByteArray script(const FakeAres& fake, const QString& stderrFile, const FakeAresOptions& options) {
+QByteArray script(const FakeAres& fake, const QString& stderrFile, const QStringList& saveFiles,
+                  const FakeAresOptions& options) {
     QByteArray s = "#!/bin/sh\n";
     // Tests may hide the system's programs from PATH; the script needs its tools anyway.
     s += "PATH=/usr/bin:/bin; export PATH\n";
@@ -74,6 +75,10 @@ QByteArray script(const FakeAres& fake, const QString& stderrFile, const FakeAre
     s += ": > " + shellQuoted(fake.argsFile) + "\n";
     s += "for a in \"$@\"; do printf '%s\\n' \"$a\" >> " + shellQuoted(fake.argsFile) + "; done\n";
     s += "cat " + shellQuoted(stderrFile) + " >&2\n";
+    if (!options.saves.isEmpty()) s += "rom=\nfor rom; do :; done\n"; // the last argument
+    for (qsizetype i = 0; i < options.saves.size(); ++i)
+        s += "[ -n \"$rom\" ] && cat " + shellQuoted(saveFiles.at(i)) + " > \"${rom%.*}\"" +
+             shellQuoted(options.saves.at(i).first) + "\n";
     if (options.sleepSeconds > 0) s += "sleep " + QByteArray::number(options.sleepSeconds) + "\n";
     s += ": > " + shellQuoted(fake.finishedFile) + "\n";
     if (options.killSelfWithSignal) s += "kill -" + QByteArray::number(options.signal) + " $$\n";
@@ -99,6 +104,11 @@ FakeAres makeFakeAres(const QString& parentFolder, const FakeAresOptions& option
     makePath(fake.bundle + QStringLiteral("/Contents/MacOS"));
     makePath(side);
     writeFile(stderrFile, options.stderrBytes);
+    QStringList saveFiles;
+    for (qsizetype i = 0; i < options.saves.size(); ++i) {
+        saveFiles << side + QStringLiteral("/save-%1.bin").arg(i);
+        writeFile(saveFiles.last(), options.saves.at(i).second);
+    }
 
     if (options.plist != FakeAresOptions::Plist::None)
         writeFile(fake.bundle + QStringLiteral("/Contents/Info.plist"), plistBytes(options));
@@ -108,7 +118,7 @@ FakeAres makeFakeAres(const QString& parentFolder, const FakeAresOptions& option
     writeFile(fake.program, options.program == Program::BadFormat
                                 ? QByteArray("\x7f"
                                              "BAD not a program\n")
-                                : script(fake, stderrFile, options));
+                                : script(fake, stderrFile, saveFiles, options));
     QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     if (options.program != Program::NotExecutable)
         permissions |= QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -43,6 +44,10 @@ struct FakeAresOptions {
     // permission, or an executable file that is neither a script nor a binary (exec fails).
     enum class Program { Script, NotExecutable, BadFormat };
     Program program = Program::Script;
+
+    // Files the run writes beside the ROM (its last argument) before it sleeps, as ares writes
+    // a game's saves: {suffix such as ".eeprom", bytes}.
+    QList<std::pair<QString, QByteArray>> saves;
 };
 
 struct FakeAres {

@@ -9,6 +9,9 @@ namespace RomHeader {
 inline const QByteArray z64 = QByteArray::fromHex("80371240"); // big-endian, as on the cartridge
 inline const QByteArray v64 = QByteArray::fromHex("37804012"); // each 16-bit pair swapped
 inline const QByteArray n64 = QByteArray::fromHex("40123780"); // each 32-bit word reversed
+// The first 0x40 bytes of a .z64 image with a cartridge title (0x20, 20 bytes, space padded)
+// and a game code (0x3B, 4 bytes).
+QByteArray named(const QByteArray& title, const QByteArray& code);
 } // namespace RomHeader
 
 // A valid strict size for fixtures that only need "a good game file".

@@ -18,8 +18,10 @@ namespace {
 QByteArray emulatorScript() {
     const QString ares = QStandardPaths::findExecutable(QStringLiteral("ares"));
     if (!ares.isEmpty()) return QStringLiteral("#!/bin/sh\nexec '%1' \"$@\"\n").arg(ares).toUtf8();
-    // No emulator here: a stand-in that opens nothing and plays for a minute.
-    return "#!/bin/sh\necho \"demo emulator: $*\" >&2\nexec /bin/sleep 60\n";
+    // No emulator here: a stand-in that opens nothing and plays for a minute, saving beside the
+    // ROM as ares does, so the save backups have something to keep.
+    return "#!/bin/sh\necho \"demo emulator: $*\" >&2\nfor rom; do :; done\n"
+           "/bin/date > \"${rom%.*}.eeprom\"\nexec /bin/sleep 60\n";
 }
 
 QString helperPath(const QString& folder) {

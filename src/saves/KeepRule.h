@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Which save backups to keep: the 20 newest, plus the newest of each of the 7 most recent
+// calendar days that have one, and no more than 500 MB in all, the oldest going first. The
+// newest backup is always kept: it holds the latest saves.
+namespace KeepRule {
+
+inline constexpr int newestKept = 20;
+inline constexpr int daysKept = 7;
+inline constexpr qint64 mostBytes = 500'000'000;
+
+struct Entry {
+    QString name;
+    QDate day; // the local calendar day it was made on
+    qint64 bytes = 0;
+};
+
+// `newestFirst`: every backup, newest first. Returns the names to remove, oldest first.
+QStringList toRemove(const QList<Entry>& newestFirst);
+
+} // namespace KeepRule

@@ -1,0 +1,350 @@
+// The controller keeps the stored game's saves: a backup around each run, none for a game the
+// player picked, saves moved aside for a different game, restoring, and resets.
+#include "FakeAres.h"
+#include "FakeServices.h"
+#include "ModelWait.h"
+#include "PathWithoutAres.h"
+#include "RomFixture.h"
+#include "TestHome.h"
+#include "app/AppModel.h"
+#include "app/Texts.h"
+#include "install/Paths.h"
+#include "platform/FilePicker.h"
+#include "saves/SaveBackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <csignal>
+
+using Stage = AppModel::Stage;
+
+namespace {
+
+const QString kEeprom = QStringLiteral("Rivvet64.eeprom");
+const QString kState = QStringLiteral("Rivvet64.bs1");
+const QByteArray kRivvet = RomHeader::named("RIVVET64", "NRVE");
+
+class GivenFile : public FilePicker {
+public:
+    explicit GivenFile(QString path) : m_path(std::move(path)) {}
+    std::optional<QString> chooseFile(const Options&) override { return m_path; }
+
+private:
+    QString m_path;
+};
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// An installed fake emulator that writes these saves beside the ROM it is given.
+FakeAres installEmulator(const QByteArray& eeprom, const QByteArray& state, double sleep = 0) {
+    FakeAresOptions options;
+    options.saves = {{QStringLiteral(".eeprom"), eeprom}, {QStringLiteral(".bs1"), state}};
+    options.sleepSeconds = sleep;
+    return makeFakeAres(Paths::inSupport(Paths::aresName), options);
+}
+
+// Plays the stored game to the end of the run.
+void playOnce(AppModel& model) {
+    model.start();
+    QVERIFY(waitForStage(model, Stage::Playing));
+    QVERIFY(waitForStage(model, Stage::Idle));
+}
+
+QStringList backupNames() {
+    QStringList names;
+    for (const auto& backup : SaveBackup::list())
+        names << backup.name;
+    return names;
+}
+
+QMap<QString, QByteArray> filesOf(const QString& backup) {
+    QMap<QString, QByteArray> files;
+    const auto found = SaveBackup::find(backup);
+    if (!found) return files;
+    for (const auto& file : found->files)
+        files[file.name] = readFile(SaveBackup::folder() + u'/' + backup + u'/' + file.name);
+    return files;
+}
+
+} // namespace
+
+class TestSaves : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { useTestApplicationNames(); }
+
+    // A run that writes saves leaves a backup of them; an identical run adds none; a run that
+    // changes one file adds a backup of that file; a game the player picked is never backed up.
+    void runsAreBackedUp() {
+        TestHome home;
+        PathWithoutAres noAres;
+        installEmulator("eeprom-1", "state-1");
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        AppModel model;
+        playOnce(model);
+        QCOMPARE(backupNames().size(), 1);
+        const QString first = backupNames().first();
+        QCOMPARE(filesOf(first),
+                 (QMap<QString, QByteArray>{{kState, "state-1"}, {kEeprom, "eeprom-1"}}));
+
+        playOnce(model);
+        QCOMPARE(backupNames(), QStringList{first});
+
+        installEmulator("eeprom-1", "state-2");
+        playOnce(model);
+        QCOMPARE(backupNames().size(), 2);
+        QCOMPARE(filesOf(backupNames().first()), (QMap<QString, QByteArray>{{kState, "state-2"}}));
+
+        const QString own = home.path() + QStringLiteral("/mine/Other.z64");
+        QDir().mkpath(QFileInfo(own).path());
+        makeRom(own, kGoodRomSize);
+        installEmulator("eeprom-3", "state-3");
+        model.openROMFile(own);
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(readFile(home.path() + QStringLiteral("/mine/Other.bs1")), QByteArray("state-3"));
+        QCOMPARE(backupNames().size(), 2);
+        QCOMPARE(readFile(Paths::inSupport(kState)), QByteArray("state-2"));
+    }
+
+    // A newer build of the same game keeps the saves; another game gets them moved aside.
+    void addGameComparesOwners() {
+        TestHome home;
+        QDir().mkpath(Paths::support());
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        writeFile(Paths::inSupport(kEeprom), "progress");
+        writeFile(Paths::inSupport(kState), "state");
+        AppModel model;
+
+        const QString newer = home.path() + QStringLiteral("/newer.z64");
+        makeRom(newer, kGoodRomSize + 4096, kRivvet);
+        GivenFile pickNewer(newer);
+        model.setFilePicker(&pickNewer);
+        model.chooseExistingGameFile();
+        QCOMPARE(model.notice().value_or(QString()), Texts::gameAdded);
+        QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("progress"));
+        QCOMPARE(QFileInfo(Paths::inSupport(Paths::gameFileName)).size(), kGoodRomSize + 4096);
+
+        const QString other = home.path() + QStringLiteral("/other.z64");
+        makeRom(other, kGoodRomSize, RomHeader::named("SPACE THING", "NSTE"));
+        GivenFile pickOther(other);
+        model.setFilePicker(&pickOther);
+        model.chooseExistingGameFile();
+        QVERIFY(!model.errorMessage());
+        const QString moved = backupNames().value(0);
+        QCOMPARE(model.notice().value_or(QString()),
+                 QStringLiteral("Game file added. Press the button to play. The saves of the "
+                                "previous game were moved to Saves backup/%1.")
+                     .arg(moved));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(kEeprom)));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(kState)));
+        QCOMPARE(filesOf(moved),
+                 (QMap<QString, QByteArray>{{kEeprom, "progress"}, {kState, "state"}}));
+
+        // The other game is the owner now: adding it again moves nothing.
+        writeFile(Paths::inSupport(kEeprom), "other progress");
+        model.chooseExistingGameFile();
+        QCOMPARE(model.notice().value_or(QString()), Texts::gameAdded);
+        QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("other progress"));
+        model.setFilePicker(nullptr);
+    }
+
+    // A damaged game is deleted after a backup, but its header names no owner: the fresh
+    // download of the same game keeps the saves.
+    void damagedGameNamesNoOwner() {
+        TestHome home;
+        PathWithoutAres noAres;
+        installEmulator("eeprom", "state");
+        makeRom(Paths::inSupport(Paths::gameFileName), 2'000'000,
+                RomHeader::named("GARBLED", "XXXX"));
+        writeFile(Paths::inSupport(kEeprom), "progress");
+        AppModel model;
+        model.start(); // refused: the damaged game is deleted
+        QCOMPARE(model.stage(), Stage::Idle);
+        QCOMPARE(model.errorMessage().value_or(QString()), Texts::damagedGame);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        QCOMPARE(backupNames().size(), 1);
+        QVERIFY(!QFileInfo::exists(SaveBackup::folder() + QStringLiteral("/owner.txt")));
+    }
+
+    // A downloaded game is compared like an added one. The store's file here has a blank
+    // header, which names no game in particular: even the same file again does not inherit.
+    void downloadedGameIsCompared() {
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        installEmulator("eeprom", "state");
+        AppModel model;
+        playOnce(model); // downloads the game, which becomes the owner of what the run saves
+        QCOMPARE(backupNames().size(), 1); // the run's saves; nothing was moved
+        model.reset();
+        installEmulator("eeprom", "state");
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        // The first run's backup, and the one its saves were moved into before the second.
+        QStringList holding;
+        for (const QString& name : backupNames())
+            if (filesOf(name) == QMap<QString, QByteArray>{{kEeprom, "eeprom"}, {kState, "state"}})
+                holding << name;
+        QCOMPARE(holding.size(), 2);
+        QCOMPARE(model.notice().value_or(QString()), Texts::savesMoved(holding.first()));
+    }
+
+    // A game file swapped in by hand is caught before the next launch.
+    void gameReplacedByHandIsCaughtAtLaunch() {
+        TestHome home;
+        PathWithoutAres noAres;
+        installEmulator("eeprom", "state");
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        AppModel model;
+        playOnce(model);
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize,
+                RomHeader::named("SPACE THING", "NSTE"));
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        const QString moved = backupNames().value(0);
+        QCOMPARE(model.notice().value_or(QString()), Texts::savesMoved(moved));
+        QCOMPARE(filesOf(moved),
+                 (QMap<QString, QByteArray>{{kEeprom, "eeprom"}, {kState, "state"}}));
+        QVERIFY(waitForStage(model, Stage::Idle));
+    }
+
+    // While the emulator runs a restore is refused and nothing changes; afterwards the backup
+    // comes back byte for byte, and what it replaced is backed up first.
+    void restore() {
+        TestHome home;
+        PathWithoutAres noAres;
+        const QByteArray eeprom(2048, '\x5a'), state = QByteArray(1'000'000, '\x01') + "end";
+        const FakeAres fake = installEmulator(eeprom, state, 30);
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        AppModel model;
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QTRY_VERIFY(fake.ran() && QFileInfo::exists(Paths::inSupport(kState)));
+        writeFile(Paths::inSupport(kEeprom), "newer");
+
+        QVERIFY(!model.restoreSaves(SaveBackup::latest));
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("Ares is running. Quit it, then try again."));
+        QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("newer"));
+
+        ::kill(pid_t(*fake.pid()), SIGTERM);
+        QVERIFY(waitForStage(model, Stage::Idle));
+        const QString runEnd = backupNames().value(0);
+        QCOMPARE(filesOf(runEnd), (QMap<QString, QByteArray>{{kEeprom, "newer"}, {kState, state}}));
+
+        writeFile(Paths::inSupport(kEeprom), "lost?");
+        QVERIFY(model.restoreSaves(runEnd));
+        QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("newer"));
+        QCOMPARE(readFile(Paths::inSupport(kState)), state);
+        const QString before = backupNames().value(0);
+        QVERIFY(before != runEnd);
+        QCOMPARE(filesOf(before), (QMap<QString, QByteArray>{{kEeprom, "lost?"}}));
+        QCOMPARE(model.notice().value_or(QString()),
+                 QStringLiteral("The saves of %1 were put back. The files they replaced are in "
+                                "Saves backup/%2.")
+                     .arg(runEnd, before));
+
+        QVERIFY(!model.restoreSaves(QStringLiteral("2001-01-01_00-00-00")));
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("There is no backup called \u201C2001-01-01_00-00-00\u201D."));
+    }
+
+    // Restoring the oldest of 20 backups: the restore's own backup pushes it out of the keep
+    // rule, yet it is put back whole before it goes.
+    void restoreTheOldestKept() {
+        TestHome home;
+        QDir().mkpath(Paths::support());
+        const QDateTime day(QDate(2026, 3, 1), QTime(10, 0));
+        for (int i = 0; i < 20; ++i) {
+            writeFile(Paths::inSupport(kState), "state " + QByteArray::number(i));
+            QVERIFY(SaveBackup::backUpChanged(day.addSecs(i)));
+        }
+        const QString oldest = backupNames().last();
+        writeFile(Paths::inSupport(kState), "now");
+        AppModel model;
+        QVERIFY2(model.restoreSaves(oldest), qPrintable(model.errorMessage().value_or(QString())));
+        QCOMPARE(readFile(Paths::inSupport(kState)), QByteArray("state 0"));
+        QCOMPARE(backupNames().size(), 20);
+        QVERIFY(!backupNames().contains(oldest));
+    }
+
+    void restoreWithoutBackups() {
+        TestHome home;
+        AppModel model;
+        QVERIFY(!model.restoreSaves(SaveBackup::latest));
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("There is no backup of your saves yet."));
+    }
+
+    // A backup that cannot be written is said, and the game plays anyway.
+    void failedBackupStillPlays() {
+        TestHome home;
+        PathWithoutAres noAres;
+        installEmulator("eeprom", "state", 0);
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        writeFile(Paths::inSupport(kEeprom), "progress");
+        writeFile(SaveBackup::folder(), "a file where the backups belong");
+        AppModel model;
+        model.start();
+        QCOMPARE(model.stage(), Stage::Playing);
+        QVERIFY2(model.notice().value_or(QString()).startsWith(
+                     QStringLiteral("Your saves could not be backed up; they are still in place.")),
+                 qPrintable(model.notice().value_or(QString())));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("eeprom"));
+    }
+
+    // An ares that keeps its saves elsewhere leaves nothing here to back up.
+    void savesKeptElsewhere() {
+        TestHome home;
+        PathWithoutAres noAres;
+        installEmulator("eeprom", "state");
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        const QString settings = home.path() + QStringLiteral("/.local/share/ares/settings.bml");
+        QDir().mkpath(QFileInfo(settings).path());
+        writeFile(settings, "Paths\n  Saves: " + home.path().toUtf8() + "/saves/\n");
+        AppModel model;
+        playOnce(model);
+        QVERIFY(!QFileInfo::exists(SaveBackup::folder()));
+        QVERIFY(!model.restoreSaves(SaveBackup::latest));
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 Texts::savesElsewhere(home.path() + QStringLiteral("/saves/")));
+    }
+
+    // A reset keeps the saves (backed up before the game goes); with the saves too, all go.
+    void resetKeepsSaves() {
+        TestHome home;
+        QDir().mkpath(Paths::support());
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        writeFile(Paths::inSupport(kEeprom), "progress");
+        QDir().mkpath(SaveBackup::folder() + QStringLiteral("/.incomplete-1"));
+        AppModel model;
+        model.reset();
+        QCOMPARE(model.notice().value_or(QString()), Texts::resetDone);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("progress"));
+        QCOMPARE(backupNames().size(), 1);
+        QVERIFY(!QFileInfo::exists(SaveBackup::folder() + QStringLiteral("/.incomplete-1")));
+
+        model.reset(true);
+        QCOMPARE(model.notice().value_or(QString()), Texts::resetDone);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(kEeprom)));
+        QVERIFY(!QFileInfo::exists(SaveBackup::folder()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSaves)
+#include "tst_saves.moc"
