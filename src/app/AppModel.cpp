@@ -49,7 +49,9 @@ void AppModel::refreshState() {
 
 std::optional<QString> AppModel::externalPreference() const {
     const auto path = Settings::externalAresPath();
-    if (!path || !QFileInfo::exists(*path)) return std::nullopt;
+    // A build without the Nintendo 64 core is set aside like a vanished path: the setting stays.
+    if (!path || !QFileInfo::exists(*path) || !AresInstaller::hasNintendo64Core(*path))
+        return std::nullopt;
     return path;
 }
 

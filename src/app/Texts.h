@@ -13,13 +13,11 @@ namespace Words {
 inline const PlatformText startBlockedHint{
     QStringLiteral("If macOS blocked Ares, open System Settings, then Privacy and Security, "
                    "scroll down and click Open Anyway next to ares."),
-    QStringLiteral("If Ares did not open, run it once from a terminal to see why, or install "
-                   "ares from your distribution's packages.")};
+    QStringLiteral("If Ares did not open, run it once from a terminal to see why.")};
 inline const PlatformText runBlockedHint{
     QStringLiteral("If macOS blocked it, open System Settings, then Privacy and Security, and "
                    "click Open Anyway next to ares."),
-    QStringLiteral("If Ares did not open, run it once from a terminal to see why, or install "
-                   "ares from your distribution's packages.")};
+    QStringLiteral("If Ares did not open, run it once from a terminal to see why.")};
 inline const PlatformText externalOfferTitle{QStringLiteral("Ares is already on this Mac"),
                                              QStringLiteral("Ares is already on this computer")};
 inline const PlatformText usingExistingAres{
@@ -63,6 +61,15 @@ inline const QString addGameTitle = QStringLiteral("Choose Rivvet64.z64");
 inline const QString gameAdded = QStringLiteral("Game file added. Press the button to play.");
 
 // Emulator update commands.
+inline QString noNintendo64Core(const QString& path) {
+    return QStringLiteral(
+               "%1 cannot play Nintendo 64 games: this build of ares has no Nintendo 64 core.")
+        .arg(path);
+}
+inline QString noCoreTypeNames(const QString& program) {
+    return QStringLiteral("%1 holds no type names of the Nintendo 64 core (N4ares10Nintendo64).")
+        .arg(program);
+}
 inline const QString ownCopy =
     QStringLiteral("You are using your own copy of Ares, so update it yourself.");
 inline QString newestVersion(const QString& version) {

@@ -3,6 +3,7 @@
 #include "app/AppModel.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "platform/Settings.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -24,6 +25,13 @@ Emulator emulator(const AppModel& model) {
     if (const auto found = AresInstaller::externalApp())
         return {QStringLiteral("found"), found, std::nullopt};
     return {QStringLiteral("none"), std::nullopt, std::nullopt};
+}
+
+std::optional<QString> chosenWithoutCore() {
+    const auto chosen = Settings::externalAresPath();
+    if (!chosen || !QFileInfo::exists(*chosen) || AresInstaller::hasNintendo64Core(*chosen))
+        return std::nullopt;
+    return chosen;
 }
 
 QString json(const AppModel& model) {

@@ -17,6 +17,9 @@ struct Emulator {
 };
 
 Emulator emulator(const AppModel& model);
+// The path of the "externalAresPath" setting when it exists but is set aside because that
+// build cannot play Nintendo 64 games.
+std::optional<QString> chosenWithoutCore();
 // One compact JSON object: supportFolder, emulator {kind, path, version}, gameStored, fullscreen.
 QString json(const AppModel& model);
 

@@ -8,9 +8,8 @@
 
 namespace {
 
-const QString kDistributionHint =
-    QStringLiteral("If Ares did not open, run it once from a terminal to see why, or install ares "
-                   "from your distribution's packages.");
+const QString kTerminalHint =
+    QStringLiteral("If Ares did not open, run it once from a terminal to see why.");
 
 } // namespace
 
@@ -30,12 +29,12 @@ private slots:
             << QStringLiteral("If macOS blocked Ares, open System Settings, then "
                               "Privacy and Security, scroll down and click Open "
                               "Anyway next to ares.")
-            << kDistributionHint;
+            << kTerminalHint;
         QTest::newRow("run failed")
             << &Texts::Words::runBlockedHint << &Texts::runBlockedHint
             << QStringLiteral("If macOS blocked it, open System Settings, then Privacy "
                               "and Security, and click Open Anyway next to ares.")
-            << kDistributionHint;
+            << kTerminalHint;
         QTest::newRow("offer title")
             << &Texts::Words::externalOfferTitle << &Texts::externalOfferTitle
             << QStringLiteral("Ares is already on this Mac")

@@ -519,6 +519,64 @@ private slots:
                                        : QStringLiteral("Emulator: %1").arg(ours.bundle));
     }
 
+    // An ares without the Nintendo 64 core: named by status, refused when asked for, and
+    // passed over by play, which downloads one that can play.
+    void anAresWithoutTheCore() {
+        if (Platform::macWords) QSKIP("the Linux candidates only");
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        const QString bin = home.path() + QStringLiteral("/bin");
+        const QString onPath = bin + QStringLiteral("/ares");
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITHOUT_CORE), onPath));
+        Cartwheel cartwheel(home, &world);
+        cartwheel.env.insert(QStringLiteral("PATH"), bin);
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        const QString refusal = QStringLiteral(
+            "%1 cannot play Nintendo 64 games: this build of ares has no Nintendo 64 core.");
+
+        Run run = cartwheel({QStringLiteral("status")});
+        QCOMPARE(run.out.value(1),
+                 QStringLiteral("Emulator: none (found %1, which cannot play Nintendo 64 games)")
+                     .arg(onPath));
+        run = cartwheel({QStringLiteral("play"), QStringLiteral("--use-existing")});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err.trimmed(), refusal.arg(onPath));
+        QCOMPARE(world.githubRequests(), 0);
+        run = cartwheel({QStringLiteral("use-ares"), onPath});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err.trimmed(), refusal.arg(onPath));
+        run = cartwheel({QStringLiteral("status"), QStringLiteral("--json")});
+        const QJsonObject emulator = QJsonDocument::fromJson(run.out.value(0).toUtf8())
+                                         .object()
+                                         .value("emulator")
+                                         .toObject();
+        QCOMPARE(emulator.value("kind").toString(), QStringLiteral("none"));
+
+        run = cartwheel({QStringLiteral("play")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, kFirstRun);
+
+        // A choice that names such a build is set aside, and status says why.
+        const QString chosen = home.path() + QStringLiteral("/my-ares");
+        QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITH_CORE), chosen));
+        QCOMPARE(cartwheel({QStringLiteral("use-ares"), chosen}).code, 0);
+        QVERIFY(cartwheel({QStringLiteral("status")})
+                    .out.contains(QStringLiteral("Emulator: %1 (your own copy)").arg(chosen)));
+        QVERIFY(QFile::remove(chosen));
+        QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITHOUT_CORE), chosen));
+        run = cartwheel({QStringLiteral("status")});
+        QCOMPARE(run.out.value(1),
+                 QStringLiteral("Emulator: %1")
+                     .arg(Paths::inSupport(QStringLiteral("Ares/ares.AppImage"))));
+        QVERIFY(run.out.contains(
+            QStringLiteral("Not used: %1 (chosen, but it cannot play Nintendo 64 games)")
+                .arg(chosen)));
+        run = cartwheel({QStringLiteral("play")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
+    }
+
     // A signal counts only while it can still stop the work: after the download the unpack and
     // the swap run to their end, and then the update has succeeded.
     void interruptDuringAnUpdate_data() {
