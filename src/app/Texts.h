@@ -111,6 +111,10 @@ inline QString lockNotWritten(const QString& file) {
 // A later launch of the window, on its standard error.
 inline const QString windowDidNotAnswer =
     QStringLiteral("Cartwheel is already open, but its window did not answer.");
+// The window asked for where no display can be used.
+inline const QString noDisplay =
+    QStringLiteral("Cartwheel's window needs a display. In a terminal, use 'cartwheel play' (see "
+                   "'cartwheel --help').");
 
 // The three questions the controller raises.
 inline const QString externalOfferTitle = Words::externalOfferTitle.here();

@@ -519,6 +519,29 @@ private slots:
                                        : QStringLiteral("Emulator: %1").arg(ours.bundle));
     }
 
+    // The window without a display: one sentence and exit 1 instead of Qt's abort; a terminal
+    // command still works.
+    void noDisplay_data() {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("no DISPLAY") << QString();
+        QTest::newRow("DISPLAY names no server") << QStringLiteral(":987");
+    }
+    void noDisplay() {
+        if (Platform::macWords) QSKIP("macOS always has its display");
+        QFETCH(QString, display);
+        TestHome home;
+        Cartwheel cartwheel(home, nullptr);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+            cartwheel.env.remove(QString::fromLatin1(name));
+        if (!display.isEmpty()) cartwheel.env.insert(QStringLiteral("DISPLAY"), display);
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        Run run = cartwheel({});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, QStringLiteral("Cartwheel's window needs a display. In a terminal, use "
+                                         "'cartwheel play' (see 'cartwheel --help').\n"));
+        QCOMPARE(cartwheel({QStringLiteral("status")}).code, 0);
+    }
+
     // An ares without the Nintendo 64 core: named by status, refused when asked for, and
     // passed over by play, which downloads one that can play.
     void anAresWithoutTheCore() {
