@@ -1,5 +1,6 @@
 #pragma once
 
+#include "install/ReleaseTag.h"
 #include "platform/PlatformText.h"
 
 #include <QString>
@@ -73,10 +74,10 @@ inline QString noCoreTypeNames(const QString& program) {
 inline const QString ownCopy =
     QStringLiteral("You are using your own copy of Ares, so update it yourself.");
 inline QString newestVersion(const QString& version) {
-    return QStringLiteral("Ares %1 is the newest version.").arg(version);
+    return QStringLiteral("Ares %1 is the newest version.").arg(ReleaseTag::shown(version));
 }
 inline QString updateInstalled(const QString& tag, bool oldCopyKept) {
-    const QString installed = QStringLiteral("Ares %1 is installed.").arg(tag);
+    const QString installed = QStringLiteral("Ares %1 is installed.").arg(ReleaseTag::shown(tag));
     if (!oldCopyKept) return installed;
     return installed + QStringLiteral(" The old copy is kept until the new one has started once.");
 }
@@ -123,7 +124,8 @@ inline QString externalOfferMessage(const QString& path) {
 }
 inline const QString updateOfferTitle = QStringLiteral("A newer Ares is available");
 inline QString updateOfferMessage(const QString& tag, bool currentCopyKept) {
-    const QString offer = QStringLiteral("Version %1 can be downloaded.").arg(tag);
+    const QString offer =
+        QStringLiteral("Version %1 can be downloaded.").arg(ReleaseTag::shown(tag));
     if (!currentCopyKept) return offer;
     return offer + QStringLiteral(" Your current copy is kept until the new one works.");
 }

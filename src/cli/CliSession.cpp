@@ -9,6 +9,7 @@
 #include "cli/TerminalProgress.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "install/ReleaseTag.h"
 #include "platform/FilePicker.h"
 
 #include <QEventLoop>
@@ -213,7 +214,8 @@ int CliSession::status() {
         out(CliTexts::statusNoEmulator);
     }
     if (chosenWithoutCore) out(CliTexts::statusChosenWithoutCore.arg(*chosenWithoutCore));
-    if (const auto version = m_model->aresVersion()) out(CliTexts::statusVersion.arg(*version));
+    if (const auto version = m_model->aresVersion())
+        out(CliTexts::statusVersion.arg(ReleaseTag::shown(*version)));
     const bool game = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));
     out(CliTexts::statusGame.arg(game ? CliTexts::stored : CliTexts::notStored));
     out(CliTexts::statusFullscreen.arg(m_model->fullscreen() ? CliTexts::on : CliTexts::off));

@@ -1,6 +1,7 @@
 #include "UiTexts.h"
 
 #include "app/Texts.h"
+#include "install/ReleaseTag.h"
 
 #include <QFile>
 #include <QUrl>
@@ -36,6 +37,10 @@ QString UiTexts::externalOfferMessage(const QVariant& location) const {
 
 QString UiTexts::updateOfferMessage(const QString& tag, bool currentCopyKept) const {
     return Texts::updateOfferMessage(tag, currentCopyKept);
+}
+
+QString UiTexts::shownTag(const QString& tag) {
+    return ReleaseTag::shown(tag);
 }
 
 QString UiTexts::plainPath(const QVariant& location) {

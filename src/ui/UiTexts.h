@@ -36,4 +36,6 @@ public:
     Q_INVOKABLE QString updateOfferMessage(const QString& tag, bool currentCopyKept) const;
 
     Q_INVOKABLE static QString plainPath(const QVariant& location);
+    // A release tag as the player reads it.
+    Q_INVOKABLE static QString shownTag(const QString& tag);
 };

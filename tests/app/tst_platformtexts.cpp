@@ -72,6 +72,40 @@ private slots:
                  QStringLiteral("The latest Ares release (v147) has no download for this "
                                 "computer (Linux aarch64)."));
     }
+
+    // A build tag of the default Linux repository reads as "{version} (build of {date})" in
+    // every sentence that names a tag; on macOS tags are shown as they are.
+    void buildTagsInEverySentence() {
+        const QString tag = QStringLiteral("v148@2026-08-16_1786894023");
+        const QString shown = QStringLiteral("v148 (build of 2026-08-16)");
+        const auto sentences = [&] {
+            return QStringList{
+                Texts::updateOfferMessage(tag, false), Texts::newestVersion(tag),
+                Texts::updateInstalled(tag, false),
+                ReleaseSource::forLinux(QStringLiteral("a/b"), QStringLiteral("x86_64"))
+                    .noDownloadMessage(tag)};
+        };
+        const QStringList expected{
+            QStringLiteral("Version %1 can be downloaded.").arg(shown),
+            QStringLiteral("Ares %1 is the newest version.").arg(shown),
+            QStringLiteral("Ares %1 is installed.").arg(shown),
+            QStringLiteral("The latest Ares release (%1) has no download for this computer "
+                           "(Linux x86_64).")
+                .arg(shown)};
+        const PlatformFlavor before = Platform::flavor();
+        Platform::setFlavor(PlatformFlavor::Linux);
+        const QStringList onLinux = sentences();
+        Platform::setFlavor(PlatformFlavor::Mac);
+        const QStringList onMac = sentences();
+        Platform::setFlavor(before);
+        QCOMPARE(onLinux, expected);
+        QCOMPARE(onMac.mid(0, 3),
+                 (QStringList{QStringLiteral("Version %1 can be downloaded.").arg(tag),
+                              QStringLiteral("Ares %1 is the newest version.").arg(tag),
+                              QStringLiteral("Ares %1 is installed.").arg(tag)}));
+        // The Linux source's sentence is the Linux one whatever the flavor in use.
+        QCOMPARE(onMac.value(3), expected.value(3));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPlatformTexts)

@@ -519,6 +519,62 @@ private slots:
                                        : QStringLiteral("Emulator: %1").arg(ours.bundle));
     }
 
+    // The default Linux repository's build tags read as "{version} (build of {date})" in
+    // status and the offer, while the JSON and the comparison keep the whole tag.
+    void buildTagsAsShown_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a build") << "v148@2026-08-16_1786894023"
+                                 << "v148 (build of 2026-08-16)";
+        QTest::newRow("a dotted version") << "v147.1@2026-01-02_1767312000"
+                                          << "v147.1 (build of 2026-01-02)";
+        QTest::newRow("a plain version") << "v146"
+                                         << "v146";
+        QTest::newRow("no epoch") << "v148@2026-08-16"
+                                  << "v148@2026-08-16";
+        QTest::newRow("no version") << "nightly@2026-08-16_1"
+                                    << "nightly@2026-08-16_1";
+        QTest::newRow("text after it") << "v148@2026-08-16_1 rc"
+                                       << "v148@2026-08-16_1 rc";
+    }
+    void buildTagsAsShown() {
+        if (Platform::macWords) QSKIP("the Linux repository's tags");
+        QFETCH(QString, tag);
+        QFETCH(QString, shown);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        // A copy of our own that carries `tag`.
+        QVERIFY(writeFile(Paths::inSupport(QStringLiteral("Ares/ares.AppImage")), "#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(Paths::inSupport(QStringLiteral("Ares/ares.AppImage")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(
+            writeText(Paths::inSupport(QStringLiteral("Ares/.ares-version.txt")), tag.toUtf8()));
+        QVERIFY(writeText(Paths::inSupport(Paths::versionFileName), tag.toUtf8()));
+        Cartwheel cartwheel(home, &world);
+
+        Run run = cartwheel({QStringLiteral("status")});
+        QVERIFY2(run.out.contains(QStringLiteral("Version: ") + shown),
+                 qPrintable(run.out.join(u'\n')));
+        run = cartwheel({QStringLiteral("status"), QStringLiteral("--json")});
+        QCOMPARE(QJsonDocument::fromJson(run.out.value(0).toUtf8())
+                     .object()
+                     .value("emulator")
+                     .toObject()
+                     .value("version")
+                     .toString(),
+                 tag);
+
+        world.tagName = tag;
+        run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList{QStringLiteral("Ares %1 is the newest version.").arg(shown)});
+        // The same version built anew is still newer, and reads so.
+        world.tagName = QStringLiteral("v148@2026-08-30_1788103623");
+        run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.out.value(0).section(u'.', 0, 0) + u'.',
+                 QStringLiteral("Version v148 (build of 2026-08-30) can be downloaded."));
+    }
+
     // The window without a display: one sentence and exit 1 instead of Qt's abort; a terminal
     // command still works.
     void noDisplay_data() {
