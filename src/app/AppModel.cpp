@@ -126,8 +126,8 @@ void AppModel::setOfferExternal(std::optional<QString> location) {
     emit offerExternalChanged();
 }
 void AppModel::setUpdateOffer(std::optional<AresRelease> release) {
-    m_updateKeepsCurrentCopy =
-        release && AresInstaller::findApp(Paths::inSupport(Paths::aresName)).has_value();
+    // The install keeps the copy in "Ares" as "Ares-old": worth saying when that copy can run.
+    m_updateKeepsCurrentCopy = release && AresInstaller::installedApp().has_value();
     m_updateOffer = std::move(release);
     emit updateOfferChanged();
 }

@@ -26,6 +26,11 @@ inline const PlatformText usingExistingAres{
     QStringLiteral("Using the Ares already on this computer")};
 inline const PlatformText showSupportFolder{QStringLiteral("Show in Finder"),
                                             QStringLiteral("Show in File Manager")};
+// The About sheet: where the emulator comes from.
+inline const PlatformText aresSource{
+    QStringLiteral("It is downloaded from its official GitHub releases page."),
+    QStringLiteral(
+        "On this computer it is downloaded from a community AppImage build published on GitHub.")};
 } // namespace Words
 
 // Step names: they lead error details and the fallback sentence.
@@ -136,5 +141,7 @@ inline const QString resetMessage = QStringLiteral(
 // The footer.
 inline const QString showSupportFolder = Words::showSupportFolder.here();
 inline const QString usingExistingAres = Words::usingExistingAres.here();
+// The About sheet.
+inline const QString aresSource = Words::aresSource.here();
 
 } // namespace Texts

@@ -24,6 +24,9 @@ QString UiTexts::showSupportFolder() const {
 QString UiTexts::usingExistingAres() const {
     return Texts::usingExistingAres;
 }
+QString UiTexts::aresSource() const {
+    return Texts::aresSource;
+}
 
 QString UiTexts::aresLicense() const {
     QFile file(QStringLiteral(":/cartwheel/ares-license.txt"));

@@ -83,6 +83,8 @@ private slots:
         QVERIFY(waitForUpdateCheck(model));
         QVERIFY(model.updateOffer());
         QCOMPARE(model.updateOffer()->tag, QStringLiteral("v147"));
+        // The AppImage in "Ares" is kept as the old copy, and the offer says so.
+        QVERIFY(model.updateKeepsCurrentCopy());
         model.installUpdate(*model.updateOffer());
         QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, 20000));
         QCOMPARE(*model.notice(), Texts::updateInstalled(QStringLiteral("v147"), true));

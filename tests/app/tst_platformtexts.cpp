@@ -46,6 +46,11 @@ private slots:
         QTest::newRow("folder link")
             << &Texts::Words::showSupportFolder << &Texts::showSupportFolder
             << QStringLiteral("Show in Finder") << QStringLiteral("Show in File Manager");
+        QTest::newRow("where the emulator comes from")
+            << &Texts::Words::aresSource << &Texts::aresSource
+            << QStringLiteral("It is downloaded from its official GitHub releases page.")
+            << QStringLiteral("On this computer it is downloaded from a community AppImage build "
+                              "published on GitHub.");
     }
     void bothColumnsWordForWord() {
         QFETCH(const PlatformText*, text);

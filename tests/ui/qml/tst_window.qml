@@ -105,7 +105,10 @@ Item {
                   text: "Rivvet!64 belongs to its authors (Larkfield, made for the Quillon Game Jam). This app does not contain the game. It only downloads it from their official page, and you can get it there yourself:" },
                 // Shown with the host name held together; read out as written.
                 { tag: "about ares", name: "aboutAres", about: true, accessible: true,
-                  text: "Ares is an open source emulator (ISC license) from ares-emu.net. It is downloaded from its official GitHub releases page." },
+                  text: "Ares is an open source emulator (ISC license) from ares-emu.net. "
+                        + (Qt.platform.os === "osx"
+                           ? "It is downloaded from its official GitHub releases page."
+                           : "On this computer it is downloaded from a community AppImage build published on GitHub.") },
                 { tag: "license title", name: "licenseTitle", text: "Ares license", about: true },
                 { tag: "close", name: "closeButton", text: "Close", about: true },
                 { tag: "controls title", name: "controlsTitle", text: "Controls" },
