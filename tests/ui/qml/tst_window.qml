@@ -40,6 +40,24 @@ Item {
             compare(model.callNames(), ["refreshState"])
         }
 
+        // Ctrl+Q quits and Ctrl+W closes the window, as elsewhere on a Linux desktop.
+        function test_quitAndCloseKeys() {
+            if (Qt.platform.os === "osx")
+                skip("macOS gives Cmd+Q itself")
+            let quits = 0
+            const window = createTemporaryObject(windowComponent, null,
+                                                 { model: model, desktop: desktop, visible: true,
+                                                   quitApplication: () => { ++quits } })
+            window.requestActivate()
+            tryVerify(() => window.active)
+            keySequence("Ctrl+Q")
+            compare(quits, 1)
+            verify(window.visible)
+            keySequence("Ctrl+W")
+            tryVerify(() => !window.visible)
+            compare(quits, 1)
+        }
+
         function test_windowIsDark() {
             const window = createTemporaryObject(windowComponent, null, { model: model, desktop: desktop })
             const backdrop = Qt.rgba(0.09, 0.10, 0.12, 1)
