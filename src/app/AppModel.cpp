@@ -49,7 +49,9 @@ void AppModel::refreshState() {
 
 std::optional<QString> AppModel::externalPreference() const {
     const auto path = Settings::externalAresPath();
-    if (!path || !QFileInfo::exists(*path)) return std::nullopt;
+    // A build without the Nintendo 64 core is set aside like a vanished path: the setting stays.
+    if (!path || !QFileInfo::exists(*path) || !AresInstaller::hasNintendo64Core(*path))
+        return std::nullopt;
     return path;
 }
 
@@ -124,8 +126,8 @@ void AppModel::setOfferExternal(std::optional<QString> location) {
     emit offerExternalChanged();
 }
 void AppModel::setUpdateOffer(std::optional<AresRelease> release) {
-    m_updateKeepsCurrentCopy =
-        release && AresInstaller::findApp(Paths::inSupport(Paths::aresName)).has_value();
+    // The install keeps the copy in "Ares" as "Ares-old": worth saying when that copy can run.
+    m_updateKeepsCurrentCopy = release && AresInstaller::installedApp().has_value();
     m_updateOffer = std::move(release);
     emit updateOfferChanged();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "install/ReleaseTag.h"
 #include "platform/PlatformText.h"
 
 #include <QString>
@@ -13,13 +14,11 @@ namespace Words {
 inline const PlatformText startBlockedHint{
     QStringLiteral("If macOS blocked Ares, open System Settings, then Privacy and Security, "
                    "scroll down and click Open Anyway next to ares."),
-    QStringLiteral("If Ares did not open, run it once from a terminal to see why, or install "
-                   "ares from your distribution's packages.")};
+    QStringLiteral("If Ares did not open, run it once from a terminal to see why.")};
 inline const PlatformText runBlockedHint{
     QStringLiteral("If macOS blocked it, open System Settings, then Privacy and Security, and "
                    "click Open Anyway next to ares."),
-    QStringLiteral("If Ares did not open, run it once from a terminal to see why, or install "
-                   "ares from your distribution's packages.")};
+    QStringLiteral("If Ares did not open, run it once from a terminal to see why.")};
 inline const PlatformText externalOfferTitle{QStringLiteral("Ares is already on this Mac"),
                                              QStringLiteral("Ares is already on this computer")};
 inline const PlatformText usingExistingAres{
@@ -27,6 +26,11 @@ inline const PlatformText usingExistingAres{
     QStringLiteral("Using the Ares already on this computer")};
 inline const PlatformText showSupportFolder{QStringLiteral("Show in Finder"),
                                             QStringLiteral("Show in File Manager")};
+// The About sheet: where the emulator comes from.
+inline const PlatformText aresSource{
+    QStringLiteral("It is downloaded from its official GitHub releases page."),
+    QStringLiteral(
+        "On this computer it is downloaded from a community AppImage build published on GitHub.")};
 } // namespace Words
 
 // Step names: they lead error details and the fallback sentence.
@@ -63,13 +67,22 @@ inline const QString addGameTitle = QStringLiteral("Choose Rivvet64.z64");
 inline const QString gameAdded = QStringLiteral("Game file added. Press the button to play.");
 
 // Emulator update commands.
+inline QString noNintendo64Core(const QString& path) {
+    return QStringLiteral(
+               "%1 cannot play Nintendo 64 games: this build of ares has no Nintendo 64 core.")
+        .arg(path);
+}
+inline QString noCoreTypeNames(const QString& program) {
+    return QStringLiteral("%1 holds no type names of the Nintendo 64 core (N4ares10Nintendo64).")
+        .arg(program);
+}
 inline const QString ownCopy =
     QStringLiteral("You are using your own copy of Ares, so update it yourself.");
 inline QString newestVersion(const QString& version) {
-    return QStringLiteral("Ares %1 is the newest version.").arg(version);
+    return QStringLiteral("Ares %1 is the newest version.").arg(ReleaseTag::shown(version));
 }
 inline QString updateInstalled(const QString& tag, bool oldCopyKept) {
-    const QString installed = QStringLiteral("Ares %1 is installed.").arg(tag);
+    const QString installed = QStringLiteral("Ares %1 is installed.").arg(ReleaseTag::shown(tag));
     if (!oldCopyKept) return installed;
     return installed + QStringLiteral(" The old copy is kept until the new one has started once.");
 }
@@ -138,6 +151,10 @@ inline QString lockNotWritten(const QString& file) {
 // A later launch of the window, on its standard error.
 inline const QString windowDidNotAnswer =
     QStringLiteral("Cartwheel is already open, but its window did not answer.");
+// The window asked for where no display can be used.
+inline const QString noDisplay =
+    QStringLiteral("Cartwheel's window needs a display. In a terminal, use 'cartwheel play' (see "
+                   "'cartwheel --help').");
 
 // The three questions the controller raises.
 inline const QString externalOfferTitle = Words::externalOfferTitle.here();
@@ -146,7 +163,8 @@ inline QString externalOfferMessage(const QString& path) {
 }
 inline const QString updateOfferTitle = QStringLiteral("A newer Ares is available");
 inline QString updateOfferMessage(const QString& tag, bool currentCopyKept) {
-    const QString offer = QStringLiteral("Version %1 can be downloaded.").arg(tag);
+    const QString offer =
+        QStringLiteral("Version %1 can be downloaded.").arg(ReleaseTag::shown(tag));
     if (!currentCopyKept) return offer;
     return offer + QStringLiteral(" Your current copy is kept until the new one works.");
 }
@@ -157,5 +175,7 @@ inline const QString resetMessage = QStringLiteral(
 // The footer.
 inline const QString showSupportFolder = Words::showSupportFolder.here();
 inline const QString usingExistingAres = Words::usingExistingAres.here();
+// The About sheet.
+inline const QString aresSource = Words::aresSource.here();
 
 } // namespace Texts

@@ -83,9 +83,13 @@ bool AppModel::adoptAres(const QString& location) {
 
 bool AppModel::storeExternalAres(const QString& location) {
     const QString path = QFileInfo(location).absoluteFilePath();
-    // A path the launcher cannot start would hide a working copy of our own on every press.
+    // A path the launcher cannot start, or an emulator that cannot play the game, would hide a
+    // working copy of our own on every press.
     try {
         Launcher::requireStartable(path);
+        if (!AresInstaller::hasNintendo64Core(path))
+            throw AppError(Texts::noNintendo64Core(path),
+                           Texts::noCoreTypeNames(*Launcher::executable(path)));
     } catch (...) {
         clearMessages();
         showError(std::current_exception(), Texts::stepStartingAres);

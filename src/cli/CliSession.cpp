@@ -10,6 +10,7 @@
 #include "cli/TerminalProgress.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "install/ReleaseTag.h"
 #include "platform/FilePicker.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
@@ -93,6 +94,14 @@ void CliSession::interrupt() {
 }
 
 int CliSession::play() {
+    // Asked to use the copy already here, when the only one cannot play: nothing is downloaded.
+    if (m_options.offerAnswer == CliOptions::OfferAnswer::UseExisting && !m_model->locateAres() &&
+        !AresInstaller::externalApp()) {
+        if (const auto unplayable = AresInstaller::externalAppWithoutCore()) {
+            err(Texts::noNintendo64Core(*unplayable));
+            return Failure;
+        }
+    }
     if (m_options.argument.isEmpty()) {
         m_model->start();
     } else {
@@ -199,16 +208,22 @@ int CliSession::status() {
         return Success;
     }
     out(CliTexts::statusSupport.arg(Paths::support()));
+    const auto chosenWithoutCore = StatusReport::chosenWithoutCore();
     const auto app = m_model->locateAres();
     if (app) {
         out(CliTexts::statusEmulator.arg(*app) +
             (m_model->usingExternalAres() ? CliTexts::statusOwnCopy : QString()));
     } else if (const auto existing = AresInstaller::externalApp()) {
         out(CliTexts::statusFoundExisting.arg(*existing));
+    } else if (const auto unplayable = AresInstaller::externalAppWithoutCore();
+               unplayable && unplayable != chosenWithoutCore) {
+        out(CliTexts::statusFoundWithoutCore.arg(*unplayable));
     } else {
         out(CliTexts::statusNoEmulator);
     }
-    if (const auto version = m_model->aresVersion()) out(CliTexts::statusVersion.arg(*version));
+    if (chosenWithoutCore) out(CliTexts::statusChosenWithoutCore.arg(*chosenWithoutCore));
+    if (const auto version = m_model->aresVersion())
+        out(CliTexts::statusVersion.arg(ReleaseTag::shown(*version)));
     const bool game = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));
     out(CliTexts::statusGame.arg(game ? CliTexts::stored : CliTexts::notStored));
     out(StatusReport::savesLine(StatusReport::saves(*m_model)));

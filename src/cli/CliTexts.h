@@ -19,6 +19,10 @@ inline const QString statusNoEmulator = QStringLiteral("Emulator: none");
 inline const QString statusFoundExisting =
     QStringLiteral("Emulator: none (found %1; cartwheel play --use-existing uses it)");
 inline const QString statusOwnCopy = QStringLiteral(" (your own copy)");
+inline const QString statusFoundWithoutCore =
+    QStringLiteral("Emulator: none (found %1, which cannot play Nintendo 64 games)");
+inline const QString statusChosenWithoutCore =
+    QStringLiteral("Not used: %1 (chosen, but it cannot play Nintendo 64 games)");
 inline const QString statusVersion = QStringLiteral("Version: %1");
 inline const QString statusGame = QStringLiteral("Game: %1");
 inline const QString stored = QStringLiteral("stored");

@@ -4,6 +4,7 @@
 #include "cli/CliTexts.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "platform/Settings.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
 
@@ -51,6 +52,13 @@ QString savesLine(const Saves& saves) {
 
 QString isoTime(const QDateTime& time) {
     return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODate);
+}
+
+std::optional<QString> chosenWithoutCore() {
+    const auto chosen = Settings::externalAresPath();
+    if (!chosen || !QFileInfo::exists(*chosen) || AresInstaller::hasNintendo64Core(*chosen))
+        return std::nullopt;
+    return chosen;
 }
 
 QString json(const AppModel& model) {

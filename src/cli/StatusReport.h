@@ -32,6 +32,9 @@ Saves saves(const AppModel& model);
 QString savesLine(const Saves& saves);
 // ISO 8601 with the local offset, as "lastBackup" gives it.
 QString isoTime(const QDateTime& time);
+// The path of the "externalAresPath" setting when it exists but is set aside because that
+// build cannot play Nintendo 64 games.
+std::optional<QString> chosenWithoutCore();
 // One compact JSON object: supportFolder, emulator {kind, path, version}, gameStored,
 // saves {files, lastBackup}, fullscreen.
 QString json(const AppModel& model);

@@ -21,8 +21,17 @@ std::optional<QString> installedVersion();
 std::optional<QString> readTag(const QString& path);
 // The places an already-installed emulator is looked for, in order.
 QStringList externalCandidates();
+// The first candidate that exists and can play Nintendo 64 games.
 std::optional<QString> externalApp();
 std::optional<QString> externalApp(const QStringList& candidates);
+// The first candidate that exists but cannot play them: it says why none is offered.
+std::optional<QString> externalAppWithoutCore();
+std::optional<QString> externalAppWithoutCore(const QStringList& candidates);
+// Whether the emulator at `app` (a bundle or a program) has the Nintendo 64 core. A plain ELF
+// program must carry the core's C++ type names (the mangled "N4ares10Nintendo64"); what cannot
+// be searched that way (an AppImage, a script, a Mach-O program, an unreadable file) counts as
+// having it.
+bool hasNintendo64Core(const QString& app);
 // First entry named exactly "ares.app" down to five levels, hidden entries skipped.
 std::optional<QString> findApp(const QString& folder);
 // What the launcher is given for the copy in "Ares" on this platform, or none.

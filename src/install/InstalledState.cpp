@@ -4,6 +4,8 @@
 #include "install/CopyLayout.h"
 #include "install/LinuxCandidates.h"
 #include "install/Paths.h"
+#include "launch/Launcher.h"
+#include "platform/ProgramFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,9 +42,29 @@ std::optional<QString> externalApp() {
 
 std::optional<QString> externalApp(const QStringList& candidates) {
     for (const QString& candidate : candidates) {
-        if (QFileInfo::exists(candidate)) return candidate;
+        if (QFileInfo::exists(candidate) && hasNintendo64Core(candidate)) return candidate;
     }
     return std::nullopt;
+}
+
+std::optional<QString> externalAppWithoutCore() {
+    return externalAppWithoutCore(externalCandidates());
+}
+
+std::optional<QString> externalAppWithoutCore(const QStringList& candidates) {
+    for (const QString& candidate : candidates) {
+        if (QFileInfo::exists(candidate) && !hasNintendo64Core(candidate)) return candidate;
+    }
+    return std::nullopt;
+}
+
+bool hasNintendo64Core(const QString& app) {
+    // Only the core's own classes are named so; the media list's "N3mia5Media10Nintendo64E"
+    // is in every build.
+    static const QByteArray coreTypeNames = QByteArrayLiteral("N4ares10Nintendo64");
+    const QString program = Launcher::executable(app).value_or(app);
+    if (!ProgramFormat::isPlainElf(program)) return true;
+    return ProgramFormat::containsBytes(program, coreTypeNames).value_or(true);
 }
 
 namespace {

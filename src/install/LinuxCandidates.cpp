@@ -28,6 +28,14 @@ bool isExecutableFile(const QString& path) {
     return info.isFile() && info.isExecutable();
 }
 
+// $XDG_DATA_HOME when it is an absolute path, as the base directory rules say, else
+// ~/.local/share.
+QString userDataHome() {
+    const QString set = qEnvironmentVariable("XDG_DATA_HOME");
+    if (QDir::isAbsolutePath(set)) return set;
+    return QDir::homePath() + QStringLiteral("/.local/share");
+}
+
 } // namespace
 
 QString highestVersioned(QStringList names) {
@@ -45,10 +53,17 @@ QString highestVersioned(QStringList names) {
     return best;
 }
 
-QStringList list() {
+QStringList list(const QString& systemExports) {
     QStringList candidates;
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("ares"));
     if (!onPath.isEmpty()) candidates << onPath;
+
+    // Flatpak's launchers take our arguments as they are; the exported script runs the app.
+    for (const QString& exports :
+         {userDataHome() + QStringLiteral("/flatpak/exports/bin"), systemExports}) {
+        const QString launcher = QDir(exports).filePath(flatpakId);
+        if (isExecutableFile(launcher)) candidates << launcher;
+    }
 
     const QDir applications(QDir::homePath() + QStringLiteral("/Applications"));
     const QString plain = applications.filePath(Paths::appImageName);

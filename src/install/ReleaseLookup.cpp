@@ -7,6 +7,8 @@
 #include "net/LinkScheme.h"
 #include "platform/ServiceAddresses.h"
 
+#include <QDateTime>
+
 namespace AresInstaller {
 
 namespace {
@@ -20,6 +22,25 @@ std::optional<QUrl> webAddress(const QString& text) {
     if (!url.isValid() || url.host().isEmpty()) return std::nullopt;
     if (url.scheme() != u"https" && url.scheme() != u"http") return std::nullopt;
     return url;
+}
+
+// GitHub's limit for requests without an account, told by its x-ratelimit-* headers.
+bool rateLimited(const Http::Reply& reply) {
+    return (reply.status == 403 || reply.status == 429) &&
+           reply.header("x-ratelimit-remaining").trimmed() == "0";
+}
+
+QString rateLimitDetails(const Http::Reply& reply) {
+    QString details =
+        QStringLiteral("GitHub allows 60 requests an hour from one address without an account.");
+    bool valid = false;
+    const qint64 reset = reply.header("x-ratelimit-reset").trimmed().toLongLong(&valid);
+    if (valid && reset > 0) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(reset).toLocalTime();
+        details +=
+            QStringLiteral(" The limit resets at %1.").arg(at.toString(QStringLiteral("HH:mm")));
+    }
+    return details;
 }
 
 } // namespace
@@ -52,7 +73,8 @@ QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel) 
     if (reply.status && (*reply.status < 200 || *reply.status > 299))
         throw AppError(
             QStringLiteral("GitHub answered with error %1 when asking for the latest Ares.")
-                .arg(*reply.status));
+                .arg(*reply.status),
+            rateLimited(reply) ? rateLimitDetails(reply) : QString());
 
     if (reply.overLimit)
         throw AppError(QStringLiteral("Could not read the Ares release list."),

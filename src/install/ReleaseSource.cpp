@@ -1,5 +1,6 @@
 #include "install/ReleaseSource.h"
 
+#include "install/ReleaseTag.h"
 #include "platform/ServiceAddresses.h"
 
 ReleaseSource ReleaseSource::mac() {
@@ -27,5 +28,5 @@ QString ReleaseSource::noDownloadMessage(const QString& tag) const {
         return QStringLiteral("The latest Ares release (%1) has no macOS download.").arg(tag);
     return QStringLiteral("The latest Ares release (%1) has no download for this computer "
                           "(Linux %2).")
-        .arg(tag, arch);
+        .arg(ReleaseTag::shown(tag, flavor), arch);
 }

@@ -84,7 +84,15 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
     transfer->body += reply->readAll();
     if (transfer->body.size() > maxBodyBytes)
         co_return Reply{ReplyStatus::httpStatus(reply), {}, true};
-    co_return Reply{ReplyStatus::httpStatus(reply), std::move(transfer->body), false, reply->url()};
+    co_return Reply{ReplyStatus::httpStatus(reply), std::move(transfer->body), false, reply->url(),
+                    reply->rawHeaderPairs()};
+}
+
+QByteArray Reply::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0) return value;
+    }
+    return {};
 }
 
 QString overLimitDetails(qint64 maxBodyBytes) {

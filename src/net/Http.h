@@ -19,6 +19,10 @@ struct Reply {
     // The body passed the caller's limit: the request was aborted there and `body` is empty.
     bool overLimit = false;
     QUrl url; // where the answer came from, after any redirects
+    QList<QPair<QByteArray, QByteArray>> headers = {}; // of a whole answer
+
+    // The value of the header `name` (any letter case); empty when it is missing.
+    QByteArray header(const QByteArray& name) const;
 };
 
 // Sends the request and waits for the whole body, of at most `maxBodyBytes` bytes. HTTP error

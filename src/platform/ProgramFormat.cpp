@@ -37,6 +37,28 @@ const QByteArray& ownIdentity() {
 
 } // namespace
 
+bool isPlainElf(const QString& path) {
+    const QByteArray bytes = head(path, kElfHeadBytes);
+    return isElf(bytes) && bytes.mid(8, 3) != QByteArrayLiteral("AI\x02");
+}
+
+std::optional<bool> containsBytes(const QString& path, const QByteArray& needle,
+                                  qint64 chunkBytes) {
+    QFile file(path);
+    if (needle.isEmpty() || chunkBytes < 1 || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    // The end of the previous chunk goes in front of the next one, so a match across the
+    // border is still seen.
+    const qsizetype kept = needle.size() - 1;
+    QByteArray window;
+    while (true) {
+        const QByteArray chunk = file.read(chunkBytes);
+        if (chunk.isEmpty()) return file.atEnd() ? std::optional(false) : std::nullopt;
+        window += chunk;
+        if (window.contains(needle)) return true;
+        window = window.right(kept);
+    }
+}
+
 bool runsHere(const QString& program) {
     const QByteArray bytes = head(program, kElfHeadBytes);
     if (bytes.startsWith("#!")) return true;

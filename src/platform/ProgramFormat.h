@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 // Whether a program file can be started on this machine: a script with a "#!" line, or an ELF
 // executable of the same class, byte order and machine as this program. A Mach-O binary, an
@@ -8,5 +10,14 @@
 namespace ProgramFormat {
 
 bool runsHere(const QString& program);
+
+// An ELF file that is not an AppImage. An AppImage is an ELF runtime too, marked "AI" and its
+// type 2 at offset 8, followed by a compressed file system whose bytes cannot be searched.
+bool isPlainElf(const QString& path);
+
+// Whether the file's bytes hold `needle`, read `chunkBytes` at a time so that a big program is
+// never in memory at once; none when the file cannot be read to its end.
+std::optional<bool> containsBytes(const QString& path, const QByteArray& needle,
+                                  qint64 chunkBytes = 1 << 20);
 
 } // namespace ProgramFormat

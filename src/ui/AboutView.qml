@@ -70,7 +70,7 @@ FocusScope {
             objectName: "aboutAres"
             Layout.fillWidth: true
             readonly property string sentence: "Ares is an open source emulator (ISC license) from "
-                + root.desktop.aresSiteLabel + ". It is downloaded from its official GitHub releases page."
+                + root.desktop.aresSiteLabel + ". " + UiTexts.aresSource
             text: sentence.replace(root.desktop.aresSiteLabel, root.unbreakable(root.desktop.aresSiteLabel))
             Accessible.name: sentence
             font.pixelSize: Theme.bodySize

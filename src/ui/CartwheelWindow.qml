@@ -52,6 +52,20 @@ ApplicationWindow {
         palette.disabled.highlightedText = Theme.whiteAt(0.5)
     }
 
+    // Linux desktops close a window with Ctrl+W and quit with Ctrl+Q; a Mac build gets Cmd+Q
+    // from the platform.
+    property var quitApplication: function() { Qt.quit() }
+    Shortcut {
+        sequence: "Ctrl+Q"
+        enabled: Qt.platform.os !== "osx"
+        onActivated: window.quitApplication()
+    }
+    Shortcut {
+        sequence: "Ctrl+W"
+        enabled: Qt.platform.os !== "osx"
+        onActivated: window.close()
+    }
+
     // Another window or a command may have changed what is installed meanwhile.
     onActiveChanged: if (active) model.refreshState()
 

@@ -1,7 +1,12 @@
 #include "DialogFilePicker.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QStandardPaths>
 #include <QWindow>
 
 QString DialogFilePicker::nameFilter(const Options& options) {
@@ -16,20 +21,38 @@ QString DialogFilePicker::nameFilter(const Options& options) {
     return patterns.join(u' ');
 }
 
-std::optional<QString> DialogFilePicker::chooseFile(const Options& options) {
-    QFileDialog dialog(m_parent, options.title);
+QString DialogFilePicker::startFolder() {
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir()) return downloads;
+    return QDir::homePath();
+}
+
+void DialogFilePicker::prepare(QFileDialog& dialog, const Options& options) {
+    dialog.setWindowTitle(options.title);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setDirectory(startFolder());
+    if (const QString filter = nameFilter(options); !filter.isEmpty()) dialog.setNameFilter(filter);
+    // The Qt-drawn panel gets the message as a line of its own under the file list; a native
+    // panel has no place for it and shows the title.
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!options.message.isEmpty() && grid) {
+        auto* message = new QLabel(options.message, &dialog);
+        message->setObjectName(QStringLiteral("panelMessage"));
+        message->setWordWrap(true);
+        grid->addWidget(message, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
+std::optional<QString> DialogFilePicker::chooseFile(const Options& options) {
+    QFileDialog dialog(m_parent);
     // Over the window that asked, so it opens centred on it and stays in front.
     if (QWindow* asking = QGuiApplication::focusWindow(); asking && !m_parent) {
         dialog.winId();
         dialog.windowHandle()->setTransientParent(asking);
     }
-    // The Qt-drawn dialog shows the message as its file-type label; native ones show the
-    // filter's text in their type menu.
-    if (!options.message.isEmpty()) dialog.setLabelText(QFileDialog::FileType, options.message);
-    if (const QString filter = nameFilter(options); !filter.isEmpty()) dialog.setNameFilter(filter);
+    prepare(dialog, options);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty()) return std::nullopt;

@@ -5,6 +5,7 @@
 #include "app/Texts.h"
 #include "entry/AppNames.h"
 #include "install/Paths.h"
+#include "platform/DisplayCheck.h"
 #include "platform/ServiceAddresses.h"
 #include "platform/SoftwareRendering.h"
 #include "platform/WindowHandoff.h"
@@ -86,14 +87,20 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     const WindowHandoff::Claim claim = handoff.claim();
     if (claim == WindowHandoff::Claim::HeldElsewhere) return handOver(argc, argv, rom);
 
-    // 2. The application. QApplication rather than QGuiApplication: the open panel is a
+    // 2. A display to open the window on; without one Qt would abort the process.
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!DisplayCheck::windowCanOpen(environment)) {
+        QTextStream(stderr) << Texts::noDisplay << '\n';
+        return 1;
+    }
+
+    // 3. The application. QApplication rather than QGuiApplication: the open panel is a
     // QFileDialog.
     QApplication app(argc, argv);
     AppNames::set();
     QApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
     QApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/cartwheel/cartwheel.svg")));
-    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     ServiceAddresses::setCurrent(ServiceAddresses::resolve(environment, app.arguments()));
     // Fusion draws every control from the palette, and the window sets a dark one itself.
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
@@ -102,7 +109,7 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     if (SoftwareRendering::preferred(environment))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
-    // 3. The controller and the window.
+    // 4. The controller and the window.
     DialogFilePicker picker;
     AppModel model(&picker);
     // What a killed process left is put right before the first frame, when nobody else is at
@@ -124,7 +131,7 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     auto* window = qobject_cast<QWindow*>(engine.rootObjects().value(0));
     if (!window) return 1;
 
-    // 4. Later launches come to this window; a ROM they bring plays as "Open a ROM file" does.
+    // 5. Later launches come to this window; a ROM they bring plays as "Open a ROM file" does.
     if (claim == WindowHandoff::Claim::Taken) {
         handoff.listen([window, &model](const QString& forwarded) -> std::optional<QString> {
             bringToFront(window);
@@ -133,7 +140,7 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
         });
     }
 
-    // 5. A ROM given to this launch.
+    // 6. A ROM given to this launch.
     if (!rom.isEmpty()) model.openROMFile(rom);
     return app.exec();
 }

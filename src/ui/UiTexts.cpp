@@ -1,6 +1,7 @@
 #include "UiTexts.h"
 
 #include "app/Texts.h"
+#include "install/ReleaseTag.h"
 
 #include <QFile>
 #include <QUrl>
@@ -23,6 +24,9 @@ QString UiTexts::showSupportFolder() const {
 QString UiTexts::usingExistingAres() const {
     return Texts::usingExistingAres;
 }
+QString UiTexts::aresSource() const {
+    return Texts::aresSource;
+}
 
 QString UiTexts::aresLicense() const {
     QFile file(QStringLiteral(":/cartwheel/ares-license.txt"));
@@ -36,6 +40,10 @@ QString UiTexts::externalOfferMessage(const QVariant& location) const {
 
 QString UiTexts::updateOfferMessage(const QString& tag, bool currentCopyKept) const {
     return Texts::updateOfferMessage(tag, currentCopyKept);
+}
+
+QString UiTexts::shownTag(const QString& tag) {
+    return ReleaseTag::shown(tag);
 }
 
 QString UiTexts::plainPath(const QVariant& location) {

@@ -18,6 +18,7 @@ class UiTexts : public QObject {
     Q_PROPERTY(QString aresLicense READ aresLicense CONSTANT)
     Q_PROPERTY(QString showSupportFolder READ showSupportFolder CONSTANT)
     Q_PROPERTY(QString usingExistingAres READ usingExistingAres CONSTANT)
+    Q_PROPERTY(QString aresSource READ aresSource CONSTANT)
 
 public:
     explicit UiTexts(QObject* parent = nullptr) : QObject(parent) {}
@@ -29,6 +30,7 @@ public:
     QString aresLicense() const;
     QString showSupportFolder() const;
     QString usingExistingAres() const;
+    QString aresSource() const;
 
     // `location` is a path or a file URL; the message always shows the plain path.
     Q_INVOKABLE QString externalOfferMessage(const QVariant& location) const;
@@ -36,4 +38,6 @@ public:
     Q_INVOKABLE QString updateOfferMessage(const QString& tag, bool currentCopyKept) const;
 
     Q_INVOKABLE static QString plainPath(const QVariant& location);
+    // A release tag as the player reads it.
+    Q_INVOKABLE static QString shownTag(const QString& tag);
 };

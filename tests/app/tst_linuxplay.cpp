@@ -10,6 +10,7 @@
 #include "app/Texts.h"
 #include "install/Paths.h"
 #include "platform/PlatformFlavor.h"
+#include "platform/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,6 +83,8 @@ private slots:
         QVERIFY(waitForUpdateCheck(model));
         QVERIFY(model.updateOffer());
         QCOMPARE(model.updateOffer()->tag, QStringLiteral("v147"));
+        // The AppImage in "Ares" is kept as the old copy, and the offer says so.
+        QVERIFY(model.updateKeepsCurrentCopy());
         model.installUpdate(*model.updateOffer());
         QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, 20000));
         QCOMPARE(*model.notice(), Texts::updateInstalled(QStringLiteral("v147"), true));
@@ -118,10 +121,70 @@ private slots:
         model.start();
         QCOMPARE(model.offerExternal(), std::optional<QString>(appImage));
         model.setOfferExternal(std::nullopt);
+        // Flatpak's launcher of the user's installation comes before the AppImage.
+        const FakeAres flatpak =
+            makeFakeAres(home.path() + QStringLiteral("/flatpak-app"), {.sleepSeconds = 3.2});
+        const QString launcher = qEnvironmentVariable("XDG_DATA_HOME") +
+                                 QStringLiteral("/flatpak/exports/bin/dev.ares.ares");
+        QVERIFY(QDir().mkpath(QFileInfo(launcher).path()));
+        QVERIFY(QFile::link(flatpak.program, launcher));
+        model.start();
+        QCOMPARE(model.offerExternal(), std::optional<QString>(launcher));
+        model.setOfferExternal(std::nullopt);
         qputenv("PATH", bin.toLocal8Bit() + ':' + qgetenv("PATH"));
         model.start();
         QCOMPARE(model.offerExternal(), std::optional<QString>(bin + QStringLiteral("/ares")));
+        model.setOfferExternal(std::nullopt);
         QCOMPARE(world.githubRequests(), 0);
+
+        // Chosen, the launcher is started with the same arguments as any ares.
+        model.useExistingAres(launcher);
+        QVERIFY(model.usingExternalAres());
+        QVERIFY(waitForStage(model, Stage::Playing));
+        const QString rom = Paths::inSupport(Paths::gameFileName);
+        QTRY_COMPARE(flatpak.recordedArguments(),
+                     (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
+        QVERIFY(waitForStage(model, Stage::Idle));
+    }
+
+    // A build without the Nintendo 64 core is not offered, not adopted, and a stored choice of
+    // one is set aside like a vanished path.
+    void anAresWithoutTheCoreIsNeverUsed() {
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        const QString bin = home.path() + QStringLiteral("/bin");
+        const QString onPath = bin + QStringLiteral("/ares");
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITHOUT_CORE), onPath));
+        qputenv("PATH", bin.toLocal8Bit() + ':' + qgetenv("PATH"));
+
+        AppModel model;
+        QVERIFY(!model.adoptAres(onPath));
+        QCOMPARE(model.errorMessage(), std::optional<QString>(Texts::noNintendo64Core(onPath)));
+        QCOMPARE(Settings::externalAresPath(), std::nullopt);
+
+        model.start();
+        QCOMPARE(model.offerExternal(), std::nullopt);
+        QCOMPARE(model.stage(), Stage::GettingAres);
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+
+        // Chosen while it could play (or by an older version), then replaced by a build
+        // without the core: the own copy is used again and the setting stays.
+        const QString chosen = home.path() + QStringLiteral("/my-ares");
+        QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITH_CORE), chosen));
+        QVERIFY(model.adoptAres(chosen));
+        QVERIFY(model.usingExternalAres());
+        QVERIFY(QFile::remove(chosen));
+        QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITHOUT_CORE), chosen));
+        model.refreshState();
+        QVERIFY(!model.usingExternalAres());
+        QCOMPARE(model.locateAres(), std::optional<QString>(installedAppImage()));
+        QCOMPARE(model.aresVersion(), std::optional<QString>(world.tag()));
+        QCOMPARE(Settings::externalAresPath(), std::optional<QString>(chosen));
     }
 };
 

@@ -8,9 +8,8 @@
 
 namespace {
 
-const QString kDistributionHint =
-    QStringLiteral("If Ares did not open, run it once from a terminal to see why, or install ares "
-                   "from your distribution's packages.");
+const QString kTerminalHint =
+    QStringLiteral("If Ares did not open, run it once from a terminal to see why.");
 
 } // namespace
 
@@ -30,12 +29,12 @@ private slots:
             << QStringLiteral("If macOS blocked Ares, open System Settings, then "
                               "Privacy and Security, scroll down and click Open "
                               "Anyway next to ares.")
-            << kDistributionHint;
+            << kTerminalHint;
         QTest::newRow("run failed")
             << &Texts::Words::runBlockedHint << &Texts::runBlockedHint
             << QStringLiteral("If macOS blocked it, open System Settings, then Privacy "
                               "and Security, and click Open Anyway next to ares.")
-            << kDistributionHint;
+            << kTerminalHint;
         QTest::newRow("offer title")
             << &Texts::Words::externalOfferTitle << &Texts::externalOfferTitle
             << QStringLiteral("Ares is already on this Mac")
@@ -47,6 +46,11 @@ private slots:
         QTest::newRow("folder link")
             << &Texts::Words::showSupportFolder << &Texts::showSupportFolder
             << QStringLiteral("Show in Finder") << QStringLiteral("Show in File Manager");
+        QTest::newRow("where the emulator comes from")
+            << &Texts::Words::aresSource << &Texts::aresSource
+            << QStringLiteral("It is downloaded from its official GitHub releases page.")
+            << QStringLiteral("On this computer it is downloaded from a community AppImage build "
+                              "published on GitHub.");
     }
     void bothColumnsWordForWord() {
         QFETCH(const PlatformText*, text);
@@ -72,6 +76,40 @@ private slots:
                      .noDownloadMessage(QStringLiteral("v147")),
                  QStringLiteral("The latest Ares release (v147) has no download for this "
                                 "computer (Linux aarch64)."));
+    }
+
+    // A build tag of the default Linux repository reads as "{version} (build of {date})" in
+    // every sentence that names a tag; on macOS tags are shown as they are.
+    void buildTagsInEverySentence() {
+        const QString tag = QStringLiteral("v148@2026-08-16_1786894023");
+        const QString shown = QStringLiteral("v148 (build of 2026-08-16)");
+        const auto sentences = [&] {
+            return QStringList{
+                Texts::updateOfferMessage(tag, false), Texts::newestVersion(tag),
+                Texts::updateInstalled(tag, false),
+                ReleaseSource::forLinux(QStringLiteral("a/b"), QStringLiteral("x86_64"))
+                    .noDownloadMessage(tag)};
+        };
+        const QStringList expected{
+            QStringLiteral("Version %1 can be downloaded.").arg(shown),
+            QStringLiteral("Ares %1 is the newest version.").arg(shown),
+            QStringLiteral("Ares %1 is installed.").arg(shown),
+            QStringLiteral("The latest Ares release (%1) has no download for this computer "
+                           "(Linux x86_64).")
+                .arg(shown)};
+        const PlatformFlavor before = Platform::flavor();
+        Platform::setFlavor(PlatformFlavor::Linux);
+        const QStringList onLinux = sentences();
+        Platform::setFlavor(PlatformFlavor::Mac);
+        const QStringList onMac = sentences();
+        Platform::setFlavor(before);
+        QCOMPARE(onLinux, expected);
+        QCOMPARE(onMac.mid(0, 3),
+                 (QStringList{QStringLiteral("Version %1 can be downloaded.").arg(tag),
+                              QStringLiteral("Ares %1 is the newest version.").arg(tag),
+                              QStringLiteral("Ares %1 is installed.").arg(tag)}));
+        // The Linux source's sentence is the Linux one whatever the flavor in use.
+        QCOMPARE(onMac.value(3), expected.value(3));
     }
 };
 

@@ -472,6 +472,143 @@ private slots:
                                        : QStringLiteral("Emulator: %1").arg(ours.bundle));
     }
 
+    // The default Linux repository's build tags read as "{version} (build of {date})" in
+    // status and the offer, while the JSON and the comparison keep the whole tag.
+    void buildTagsAsShown_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a build") << "v148@2026-08-16_1786894023"
+                                 << "v148 (build of 2026-08-16)";
+        QTest::newRow("a dotted version") << "v147.1@2026-01-02_1767312000"
+                                          << "v147.1 (build of 2026-01-02)";
+        QTest::newRow("a plain version") << "v146"
+                                         << "v146";
+        QTest::newRow("no epoch") << "v148@2026-08-16"
+                                  << "v148@2026-08-16";
+        QTest::newRow("no version") << "nightly@2026-08-16_1"
+                                    << "nightly@2026-08-16_1";
+        QTest::newRow("text after it") << "v148@2026-08-16_1 rc"
+                                       << "v148@2026-08-16_1 rc";
+    }
+    void buildTagsAsShown() {
+        if (Platform::macWords) QSKIP("the Linux repository's tags");
+        QFETCH(QString, tag);
+        QFETCH(QString, shown);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        // A copy of our own that carries `tag`.
+        QVERIFY(writeFile(Paths::inSupport(QStringLiteral("Ares/ares.AppImage")), "#!/bin/sh\n"));
+        QVERIFY(QFile::setPermissions(Paths::inSupport(QStringLiteral("Ares/ares.AppImage")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(
+            writeText(Paths::inSupport(QStringLiteral("Ares/.ares-version.txt")), tag.toUtf8()));
+        QVERIFY(writeText(Paths::inSupport(Paths::versionFileName), tag.toUtf8()));
+        Cartwheel cartwheel(home, &world);
+
+        Run run = cartwheel({QStringLiteral("status")});
+        QVERIFY2(run.out.contains(QStringLiteral("Version: ") + shown),
+                 qPrintable(run.out.join(u'\n')));
+        run = cartwheel({QStringLiteral("status"), QStringLiteral("--json")});
+        QCOMPARE(QJsonDocument::fromJson(run.out.value(0).toUtf8())
+                     .object()
+                     .value("emulator")
+                     .toObject()
+                     .value("version")
+                     .toString(),
+                 tag);
+
+        world.tagName = tag;
+        run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList{QStringLiteral("Ares %1 is the newest version.").arg(shown)});
+        // The same version built anew is still newer, and reads so.
+        world.tagName = QStringLiteral("v148@2026-08-30_1788103623");
+        run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.out.value(0).section(u'.', 0, 0) + u'.',
+                 QStringLiteral("Version v148 (build of 2026-08-30) can be downloaded."));
+    }
+
+    // The window without a display: one sentence and exit 1 instead of Qt's abort; a terminal
+    // command still works.
+    void noDisplay_data() {
+        QTest::addColumn<QString>("display");
+        QTest::newRow("no DISPLAY") << QString();
+        QTest::newRow("DISPLAY names no server") << QStringLiteral(":987");
+    }
+    void noDisplay() {
+        if (Platform::macWords) QSKIP("macOS always has its display");
+        QFETCH(QString, display);
+        TestHome home;
+        Cartwheel cartwheel(home, nullptr);
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM"})
+            cartwheel.env.remove(QString::fromLatin1(name));
+        if (!display.isEmpty()) cartwheel.env.insert(QStringLiteral("DISPLAY"), display);
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        Run run = cartwheel({});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, QStringLiteral("Cartwheel's window needs a display. In a terminal, use "
+                                         "'cartwheel play' (see 'cartwheel --help').\n"));
+        QCOMPARE(cartwheel({QStringLiteral("status")}).code, 0);
+    }
+
+    // An ares without the Nintendo 64 core: named by status, refused when asked for, and
+    // passed over by play, which downloads one that can play.
+    void anAresWithoutTheCore() {
+        if (Platform::macWords) QSKIP("the Linux candidates only");
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        const QString bin = home.path() + QStringLiteral("/bin");
+        const QString onPath = bin + QStringLiteral("/ares");
+        QVERIFY(QDir().mkpath(bin));
+        QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITHOUT_CORE), onPath));
+        Cartwheel cartwheel(home, &world);
+        cartwheel.env.insert(QStringLiteral("PATH"), bin);
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        const QString refusal = QStringLiteral(
+            "%1 cannot play Nintendo 64 games: this build of ares has no Nintendo 64 core.");
+
+        Run run = cartwheel({QStringLiteral("status")});
+        QCOMPARE(run.out.value(1),
+                 QStringLiteral("Emulator: none (found %1, which cannot play Nintendo 64 games)")
+                     .arg(onPath));
+        run = cartwheel({QStringLiteral("play"), QStringLiteral("--use-existing")});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err.trimmed(), refusal.arg(onPath));
+        QCOMPARE(world.githubRequests(), 0);
+        run = cartwheel({QStringLiteral("use-ares"), onPath});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err.trimmed(), refusal.arg(onPath));
+        run = cartwheel({QStringLiteral("status"), QStringLiteral("--json")});
+        const QJsonObject emulator = QJsonDocument::fromJson(run.out.value(0).toUtf8())
+                                         .object()
+                                         .value("emulator")
+                                         .toObject();
+        QCOMPARE(emulator.value("kind").toString(), QStringLiteral("none"));
+
+        run = cartwheel({QStringLiteral("play")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, kFirstRun);
+
+        // A choice that names such a build is set aside, and status says why.
+        const QString chosen = home.path() + QStringLiteral("/my-ares");
+        QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITH_CORE), chosen));
+        QCOMPARE(cartwheel({QStringLiteral("use-ares"), chosen}).code, 0);
+        QVERIFY(cartwheel({QStringLiteral("status")})
+                    .out.contains(QStringLiteral("Emulator: %1 (your own copy)").arg(chosen)));
+        QVERIFY(QFile::remove(chosen));
+        QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITHOUT_CORE), chosen));
+        run = cartwheel({QStringLiteral("status")});
+        QCOMPARE(run.out.value(1),
+                 QStringLiteral("Emulator: %1")
+                     .arg(Paths::inSupport(QStringLiteral("Ares/ares.AppImage"))));
+        QVERIFY(run.out.contains(
+            QStringLiteral("Not used: %1 (chosen, but it cannot play Nintendo 64 games)")
+                .arg(chosen)));
+        run = cartwheel({QStringLiteral("play")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
+    }
+
     // A signal counts only while it can still stop the work: after the download the unpack and
     // the swap run to their end, and then the update has succeeded.
     void interruptDuringAnUpdate_data() {

@@ -1,6 +1,9 @@
 #include "install/AresInstaller.h"
 #include "install/LinuxCandidates.h"
 #include "platform/PlatformFlavor.h"
+#include "platform/ProgramFormat.h"
+#include "support/DebianAres.h"
+#include "support/DiskState.h"
 #include "support/FakeAres.h"
 #include "support/PathWithoutAres.h"
 #include "support/TestHome.h"
@@ -15,7 +18,8 @@
 #include <optional>
 
 // Where an emulator already on a Linux machine is looked for: `ares` on PATH, then
-// ~/Applications/ares.AppImage, then the highest-versioned ~/Applications/ares*.AppImage.
+// ~/Applications/ares.AppImage, then the highest-versioned ~/Applications/ares*.AppImage; and
+// which of them can play Nintendo 64 games.
 class TestAresOnPath : public QObject {
     Q_OBJECT
 
@@ -39,6 +43,16 @@ class TestAresOnPath : public QObject {
     }
     QString inApplications(const QString& name, bool executable = true) {
         return writeProgram(m_home->path() + QStringLiteral("/Applications/") + name, executable);
+    }
+    // A copy of a stand-in program at `path`, with `head` written over its first bytes.
+    static QString copyOf(const QString& program, const QString& path,
+                          const QByteArray& head = {}) {
+        QDir().mkpath(QFileInfo(path).path());
+        QByteArray bytes = readFile(program);
+        bytes.replace(0, head.size(), head);
+        if (!writeFile(path, bytes)) return {};
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
     }
 
 private slots:
@@ -77,6 +91,35 @@ private slots:
         QCOMPARE(AresInstaller::externalCandidates(),
                  (QStringList{QStringLiteral("/Applications/ares.app"),
                               m_home->path() + QStringLiteral("/Applications/ares.app")}));
+    }
+
+    // Flatpak's exported launchers come after PATH: the user's installation, then the system's.
+    void flatpakLaunchersAfterPath() {
+        const QTemporaryDir system;
+        const QString systemLauncher =
+            writeProgram(system.filePath(QStringLiteral("dev.ares.ares")), true);
+        QCOMPARE(LinuxCandidates::list(system.path()), QStringList{systemLauncher});
+        const QString plain = inApplications(QStringLiteral("ares.AppImage"));
+        const QString userLauncher =
+            writeProgram(qEnvironmentVariable("XDG_DATA_HOME") +
+                             QStringLiteral("/flatpak/exports/bin/dev.ares.ares"),
+                         true);
+        const QString program = onPath(QStringLiteral("ares"));
+        QCOMPARE(LinuxCandidates::list(system.path()),
+                 (QStringList{program, userLauncher, systemLauncher, plain}));
+        // Without XDG_DATA_HOME the user's installation is in ~/.local/share.
+        const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_DATA_HOME");
+        const QString defaultLauncher = writeProgram(
+            m_home->path() + QStringLiteral("/.local/share/flatpak/exports/bin/dev.ares.ares"),
+            true);
+        const QStringList unset = LinuxCandidates::list(system.path());
+        qputenv("XDG_DATA_HOME", dataHome);
+        QCOMPARE(unset, (QStringList{program, defaultLauncher, systemLauncher, plain}));
+        // A launcher that is not executable is no candidate.
+        QVERIFY(QFile::setPermissions(userLauncher, QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(LinuxCandidates::list(system.path()),
+                 (QStringList{program, systemLauncher, plain}));
     }
 
     void onlyExecutableAresFilesCount_data() {
@@ -129,6 +172,103 @@ private slots:
         QFETCH(QStringList, names);
         QFETCH(QString, expected);
         QCOMPARE(LinuxCandidates::highestVersioned(names), expected);
+    }
+
+    // A plain ELF program is searched for the core's type names; what cannot be searched so
+    // counts as able to play.
+    void theCoreIsReadFromPlainPrograms_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("hasCore");
+        QTest::newRow("program with the core") << "with" << true;
+        QTest::newRow("program without it") << "without" << false;
+        QTest::newRow("AppImage of a program without it") << "appimage" << true;
+        QTest::newRow("script") << "script" << true;
+        QTest::newRow("bundle holding a program without it") << "bundle" << false;
+        QTest::newRow("not readable") << "unreadable" << true;
+    }
+    void theCoreIsReadFromPlainPrograms() {
+        QFETCH(QString, kind);
+        QFETCH(bool, hasCore);
+        const QString with = QStringLiteral(CARTWHEEL_ARES_WITH_CORE);
+        const QString without = QStringLiteral(CARTWHEEL_ARES_WITHOUT_CORE);
+        const QString place = m_home->path() + QStringLiteral("/ares");
+        QString app = place;
+        if (kind == QStringLiteral("with")) {
+            app = copyOf(with, place);
+        } else if (kind == QStringLiteral("without") || kind == QStringLiteral("unreadable")) {
+            app = copyOf(without, place);
+        } else if (kind == QStringLiteral("appimage")) {
+            // An AppImage's runtime is an ELF with "AI" and type 2 at offset 8.
+            app = copyOf(without, place,
+                         QByteArray("\x7f"
+                                    "ELF\x02\x01\x01\x00"
+                                    "AI\x02",
+                                    11));
+        } else if (kind == QStringLiteral("script")) {
+            app = writeProgram(place, true);
+        } else {
+            app = m_home->path() + QStringLiteral("/ares.app");
+            QVERIFY(!copyOf(without, app + QStringLiteral("/Contents/MacOS/ares")).isEmpty());
+        }
+        QVERIFY(!app.isEmpty());
+        if (kind == QStringLiteral("unreadable"))
+            QVERIFY(QFile::setPermissions(app, QFile::WriteOwner | QFile::ExeOwner));
+        if (kind == QStringLiteral("unreadable") && QFile(app).open(QIODevice::ReadOnly))
+            QSKIP("running with rights that read every file");
+        QCOMPARE(AresInstaller::hasNintendo64Core(app), hasCore);
+    }
+
+    void candidatesWithoutTheCoreAreNotOffered() {
+        const QString program = copyOf(QStringLiteral(CARTWHEEL_ARES_WITHOUT_CORE),
+                                       m_bin->filePath(QStringLiteral("ares")));
+        QCOMPARE(AresInstaller::externalCandidates(), QStringList{program});
+        QCOMPARE(AresInstaller::externalApp(), std::nullopt);
+        QCOMPARE(AresInstaller::externalAppWithoutCore(), std::optional<QString>(program));
+        // The next place that can play is taken instead.
+        const QString appImage =
+            copyOf(QStringLiteral(CARTWHEEL_ARES_WITH_CORE),
+                   m_home->path() + QStringLiteral("/Applications/ares.AppImage"));
+        QCOMPARE(AresInstaller::externalApp(), std::optional<QString>(appImage));
+        QCOMPARE(AresInstaller::externalAppWithoutCore(), std::optional<QString>(program));
+    }
+
+    // The distribution's own build, where it is installed.
+    void debianAresHasNoCore() {
+        if (!DebianAres::isInstalledWithoutCore())
+            QSKIP("Debian's ares 126-2 or 126-3 is not installed");
+        QCOMPARE(AresInstaller::hasNintendo64Core(DebianAres::program), false);
+        QVERIFY(ProgramFormat::containsBytes(DebianAres::program, "N3mia5Media10Nintendo64E")
+                    .value_or(false));
+        QVERIFY(ProgramFormat::containsBytes(DebianAres::program, "N4ares12SuperFamicom")
+                    .value_or(false));
+    }
+
+    // The file is read in chunks; a name across the border of two is still found.
+    void bytesAreFoundAcrossChunks_data() {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("inside the first chunk") << 10 << 64 << true;
+        QTest::newRow("ending on the border") << 64 - 18 << 64 << true;
+        QTest::newRow("across the border") << 60 << 64 << true;
+        QTest::newRow("across two borders, small chunks") << 30 << 7 << true;
+        QTest::newRow("one byte per read") << 100 << 1 << true;
+        QTest::newRow("at the very end") << 1000 - 18 << 64 << true;
+        QTest::newRow("cut off by the end") << 1000 - 17 << 64 << false;
+    }
+    void bytesAreFoundAcrossChunks() {
+        QFETCH(int, at);
+        QFETCH(int, chunk);
+        QFETCH(bool, found);
+        const QByteArray needle = "N4ares10Nintendo64";
+        QByteArray bytes(1000, 'x');
+        bytes.replace(at, qMin<qsizetype>(needle.size(), bytes.size() - at), needle);
+        bytes.truncate(1000);
+        const QString path = m_home->path() + QStringLiteral("/bytes");
+        QVERIFY(writeFile(path, bytes));
+        QCOMPARE(ProgramFormat::containsBytes(path, needle, chunk), std::optional<bool>(found));
+        QCOMPARE(ProgramFormat::containsBytes(m_home->path() + QStringLiteral("/missing"), needle),
+                 std::nullopt);
     }
 
     void pathWithoutAresHidesOnlyAres() {

@@ -224,6 +224,55 @@ private slots:
         QCOMPARE(e->details(), QString());
     }
 
+    // Without an account GitHub allows 60 requests an hour; the details say when it resets,
+    // in local time. Other refusals keep empty details.
+    void rateLimit_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("remaining");
+        QTest::addColumn<QByteArray>("reset");
+        QTest::addColumn<QString>("details");
+        const QString limit = QStringLiteral(
+            "GitHub allows 60 requests an hour from one address without an account.");
+        // 1786894023 is 2026-08-16 15:27:03 UTC, 17:27 in Berlin's summer time.
+        QTest::newRow("403") << 403 << QByteArray("0") << QByteArray("1786894023")
+                             << limit + QStringLiteral(" The limit resets at 17:27.");
+        QTest::newRow("429") << 429 << QByteArray("0") << QByteArray("1786894023")
+                             << limit + QStringLiteral(" The limit resets at 17:27.");
+        QTest::newRow("no reset time") << 403 << QByteArray("0") << QByteArray() << limit;
+        QTest::newRow("reset not a number")
+            << 403 << QByteArray("0") << QByteArray("soon") << limit;
+        QTest::newRow("requests left")
+            << 403 << QByteArray("12") << QByteArray("1786894023") << QString();
+        QTest::newRow("no limit header") << 403 << QByteArray() << QByteArray() << QString();
+        QTest::newRow("another status")
+            << 500 << QByteArray("0") << QByteArray("1786894023") << QString();
+    }
+    void rateLimit() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, remaining);
+        QFETCH(QByteArray, reset);
+        QFETCH(QString, details);
+        const QByteArray savedZone = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        const auto zoneBack = qScopeGuard([&] {
+            if (savedZone.isEmpty())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", savedZone);
+        });
+        FakeServer::Response response =
+            FakeServer::json(j("{'message':'API rate limit exceeded'}"), status);
+        if (!remaining.isEmpty()) response.headers.append({"X-RateLimit-Remaining", remaining});
+        if (!reset.isEmpty()) response.headers.append({"X-RateLimit-Reset", reset});
+        m_server->on("GET", latestPath, response);
+        const auto e = appError(fetch());
+        QVERIFY(e);
+        QCOMPARE(e->message(),
+                 QStringLiteral("GitHub answered with error %1 when asking for the latest Ares.")
+                     .arg(status));
+        QCOMPARE(e->details(), details);
+    }
+
     void digest_data() {
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<QString>("sha256");

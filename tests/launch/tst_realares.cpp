@@ -1,11 +1,15 @@
-// Starts the distribution's real emulator (/usr/bin/ares) through the launcher, on a private
-// X server, with a generated ROM, and checks that it accepts the command line and keeps
-// running; then the same program as the Linux release's AppImage, installed and started by the
-// main button. Skipped where /usr/bin/ares or Xvfb is missing.
+// Debian's real emulator (/usr/bin/ares, built without the Nintendo 64 core, so it cannot
+// play the game): Cartwheel never offers or adopts it; and, installed as the Linux release's
+// AppImage, it shows only that a real program starts with our command line and keeps running
+// (it waits on its own "cannot tell what game this is" dialog). Skipped where Debian's ares or,
+// for the second, Xvfb is missing.
 #include "app/AppModel.h"
+#include "app/Texts.h"
 #include "install/Paths.h"
 #include "launch/Launcher.h"
 #include "platform/PlatformFlavor.h"
+#include "platform/Settings.h"
+#include "support/DebianAres.h"
 #include "support/DiskState.h"
 #include "support/FakeServices.h"
 #include "support/ModelWait.h"
@@ -26,7 +30,7 @@
 
 namespace {
 
-const QString kSystemAres = QStringLiteral("/usr/bin/ares");
+const QString kSystemAres = DebianAres::program;
 
 bool isAlive(qint64 pid) {
     return pid > 0 && ::kill(pid_t(pid), 0) == 0;
@@ -43,14 +47,6 @@ QStringList commandLineOf(qint64 pid) {
     return parts;
 }
 
-// A big-endian (.z64) Nintendo 64 image: the magic bytes, then zeros (sparse).
-bool writeRom(const QString& path, qint64 size) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(QByteArray("\x80\x37\x12\x40", 4)) != 4) return false;
-    return file.resize(size);
-}
-
 } // namespace
 
 class TestRealAres : public QObject {
@@ -65,10 +61,10 @@ class TestRealAres : public QObject {
 private slots:
     void initTestCase() {
         useTestApplicationNames();
-        if (!QFileInfo(kSystemAres).isExecutable())
-            QSKIP("/usr/bin/ares is not installed (Debian package \"ares\", scripts/deps.sh test)");
+        if (!DebianAres::isInstalledWithoutCore())
+            QSKIP("Debian's ares 126-2 or 126-3 is not installed (scripts/deps.sh test)");
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-        if (xvfb.isEmpty()) QSKIP("Xvfb is not installed (Debian package \"xvfb\")");
+        if (xvfb.isEmpty()) return; // the start test skips itself
 
         // -displayfd picks a free display and writes its number to our pipe.
         m_xserver.setProgram(xvfb);
@@ -115,59 +111,36 @@ private slots:
         m_home.reset();
     }
 
-    void keepsRunningWithTheGame_data() {
-        QTest::addColumn<bool>("asBundle");
-        QTest::newRow("program given directly") << false;
-        QTest::newRow("inside ares.app") << true;
-    }
-    void keepsRunningWithTheGame() {
-        QFETCH(bool, asBundle);
-        QString app = kSystemAres;
-        if (asBundle) {
-            app = m_dir->filePath(QStringLiteral("ares.app"));
-            QVERIFY(QDir().mkpath(app + QStringLiteral("/Contents/MacOS")));
-            QVERIFY(QFile::link(kSystemAres, app + QStringLiteral("/Contents/MacOS/ares")));
-        }
-        const QString rom = m_dir->filePath(QStringLiteral("Rivvet 64 test.z64"));
-        QVERIFY(writeRom(rom, 4 * 1024 * 1024));
+    // On PATH it is found but neither offered nor taken: the main button downloads the
+    // AppImage, and adopting it by hand is refused with nothing stored.
+    void theDistributionsAresIsRefused() {
+        Platform::setFlavor(PlatformFlavor::Linux);
+        const auto macAgain = qScopeGuard([] { Platform::setFlavor(PlatformFlavor::Mac); });
+        const QByteArray savedPath = qgetenv("PATH");
+        const auto pathAgain = qScopeGuard([&] { qputenv("PATH", savedPath); });
+        qputenv("PATH", QFileInfo(kSystemAres).path().toLocal8Bit() + ':' + savedPath);
+        FakeServices world(m_dir->filePath(QStringLiteral("world")));
+        world.apply();
+        AppModel model;
 
-        Launcher launcher;
-        // Shared with the callback, which may in theory outlive this function.
-        const auto reported = std::make_shared<QList<LaunchResult>>();
-        const QList<LaunchResult>& results = *reported;
-        launcher.launch(app, rom, false,
-                        [reported](const LaunchResult& r) { reported->append(r); });
-        const qint64 pid = launcher.lastProcessId();
-        QVERIFY(pid > 0);
-        // Our own child, by its pid: the launcher never stops the emulator, and a failed check
-        // must not leave it running.
-        const auto stop = qScopeGuard([&] {
-            if (!results.isEmpty()) return;
-            ::kill(pid_t(pid), SIGTERM);
-            if (QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000)) return;
-            ::kill(pid_t(pid), SIGKILL);
-            QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000);
-        });
-        // Just after the exec /proc may still show no or the forked copy's command line.
-        const QStringList expected{*Launcher::executable(app), QStringLiteral("--system"),
-                                   QStringLiteral("Nintendo 64"), rom};
-        QTRY_COMPARE(commandLineOf(pid), expected);
+        QVERIFY(!model.adoptAres(kSystemAres));
+        QCOMPARE(model.errorMessage(),
+                 std::optional<QString>(Texts::noNintendo64Core(kSystemAres)));
+        QCOMPARE(Settings::externalAresPath(), std::nullopt);
 
-        QTest::qWait(3500);
-        const QString ended = results.isEmpty() ? QString()
-                                                : QStringLiteral("ares ended with %1: %2")
-                                                      .arg(results.front().status)
-                                                      .arg(results.front().errorText);
-        QVERIFY2(results.isEmpty(), qPrintable(ended));
-        QVERIFY(isAlive(pid));
-
-        ::kill(pid_t(pid), SIGTERM);
-        QVERIFY(QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000));
-        QCOMPARE(results.size(), 1);
-        QVERIFY(results.front().seconds >= 3.5);
+        model.start();
+        QCOMPARE(model.offerExternal(), std::nullopt);
+        QVERIFY(waitForStage(model, AppModel::Stage::Playing, 120000));
+        QCOMPARE(model.locateAres(),
+                 std::optional<QString>(Paths::inSupport(QStringLiteral("Ares/ares.AppImage"))));
+        QVERIFY(waitForStage(model, AppModel::Stage::Idle, 20000));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
     }
 
-    void mainButtonInstallsAndPlaysTheAppImage() {
+    // Only that a real program starts with our command line and is still running after the
+    // launch rule's 3 s: Debian's build cannot play the game, so this says nothing about play.
+    void aRealProgramStartsWithOurCommandLine() {
+        if (m_display.isEmpty()) QSKIP("Xvfb is not installed (Debian package \"xvfb\")");
         Platform::setFlavor(PlatformFlavor::Linux);
         const auto macAgain = qScopeGuard([] { Platform::setFlavor(PlatformFlavor::Mac); });
         PathWithoutAres noAres; // otherwise the distribution's ares is offered instead

@@ -149,7 +149,7 @@ QString FakeServices::appImageAssetName() const {
 }
 
 QString FakeServices::tag() const {
-    return releaseTag(m_version);
+    return tagName.isEmpty() ? releaseTag(m_version) : tagName;
 }
 
 QStringList FakeServices::recordedArguments() const {

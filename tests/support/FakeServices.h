@@ -51,6 +51,8 @@ public:
     qint64 archiveDelayMs = 0; // slow body, to cancel during the download
     qint64 romDelayMs = 0;
     int storePageStatus = 200;
+    // The release's tag when set; otherwise "v{version}".
+    QString tagName;
 
 private:
     QString m_folder;

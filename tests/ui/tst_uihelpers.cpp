@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -136,7 +138,40 @@ private slots:
                  QStringLiteral("*.z64 *.Z64 *.v64 *.V64"));
         QCOMPARE(DialogFilePicker::nameFilter({QStringLiteral("t"), QString(), {}}), QString());
     }
+
+    // The panel opens in the player's download folder, else at home, never in the working
+    // folder; the message is a line of its own, not the label of the file-type filter.
+    void openPanelStartsInTheDownloads() {
+        TestHome home;
+        const QString working = QDir::currentPath();
+        const QString downloads = home.path() + QStringLiteral("/Fetched");
+        QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/.config")));
+        QFile dirs(home.path() + QStringLiteral("/.config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
+        dirs.close();
+        // Named but missing: home.
+        QCOMPARE(DialogFilePicker::startFolder(), QDir::homePath());
+        QVERIFY(QDir().mkpath(downloads));
+        QCOMPARE(DialogFilePicker::startFolder(), downloads);
+
+        const FilePicker::Options options{QStringLiteral("Choose a Nintendo 64 game"),
+                                          QStringLiteral("Pick a .z64 or .v64 ROM file."),
+                                          {QStringLiteral("z64")}};
+        QFileDialog dialog;
+        DialogFilePicker::prepare(dialog, options);
+        QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(downloads).canonicalPath());
+        QVERIFY(QDir(dialog.directory()).canonicalPath() != QDir(working).canonicalPath());
+        QCOMPARE(dialog.windowTitle(), options.title);
+        QVERIFY(dialog.labelText(QFileDialog::FileType) != options.message);
+        dialog.show();
+        const auto* message = dialog.findChild<QLabel*>(QStringLiteral("panelMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), options.message);
+        QVERIFY(message->isVisible());
+        dialog.reject();
+    }
 };
 
-QTEST_GUILESS_MAIN(TestUiHelpers)
+QTEST_MAIN(TestUiHelpers)
 #include "tst_uihelpers.moc"

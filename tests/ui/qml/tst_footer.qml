@@ -77,6 +77,12 @@ Item {
         function test_versionLine_data() {
             return [
                 { tag: "own copy with version", version: "v146", external: false, text: "Ares v146" },
+                // The default Linux repository's build tags read as "{version} (build of {date})".
+                { tag: "a build tag", version: "v148@2026-08-16_1786894023", external: false,
+                  text: Qt.platform.os === "osx" ? "Ares v148@2026-08-16_1786894023"
+                                                 : "Ares v148 (build of 2026-08-16)" },
+                { tag: "another tag", version: "v148@2026-08-16", external: false,
+                  text: "Ares v148@2026-08-16" },
                 { tag: "copy from Applications", version: undefined, external: true,
                   text: UiTexts.usingExistingAres },
                 { tag: "nothing installed", version: undefined, external: false, text: "" },

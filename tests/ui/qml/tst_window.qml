@@ -40,6 +40,24 @@ Item {
             compare(model.callNames(), ["refreshState"])
         }
 
+        // Ctrl+Q quits and Ctrl+W closes the window, as elsewhere on a Linux desktop.
+        function test_quitAndCloseKeys() {
+            if (Qt.platform.os === "osx")
+                skip("macOS gives Cmd+Q itself")
+            let quits = 0
+            const window = createTemporaryObject(windowComponent, null,
+                                                 { model: model, desktop: desktop, visible: true,
+                                                   quitApplication: () => { ++quits } })
+            window.requestActivate()
+            tryVerify(() => window.active)
+            keySequence("Ctrl+Q")
+            compare(quits, 1)
+            verify(window.visible)
+            keySequence("Ctrl+W")
+            tryVerify(() => !window.visible)
+            compare(quits, 1)
+        }
+
         function test_windowIsDark() {
             const window = createTemporaryObject(windowComponent, null, { model: model, desktop: desktop })
             const backdrop = Qt.rgba(0.09, 0.10, 0.12, 1)
@@ -105,7 +123,10 @@ Item {
                   text: "Rivvet!64 belongs to its authors (Larkfield, made for the Quillon Game Jam). This app does not contain the game. It only downloads it from their official page, and you can get it there yourself:" },
                 // Shown with the host name held together; read out as written.
                 { tag: "about ares", name: "aboutAres", about: true, accessible: true,
-                  text: "Ares is an open source emulator (ISC license) from ares-emu.net. It is downloaded from its official GitHub releases page." },
+                  text: "Ares is an open source emulator (ISC license) from ares-emu.net. "
+                        + (Qt.platform.os === "osx"
+                           ? "It is downloaded from its official GitHub releases page."
+                           : "On this computer it is downloaded from a community AppImage build published on GitHub.") },
                 { tag: "license title", name: "licenseTitle", text: "Ares license", about: true },
                 { tag: "close", name: "closeButton", text: "Close", about: true },
                 { tag: "controls title", name: "controlsTitle", text: "Controls" },

@@ -1,0 +1,20 @@
+#include "install/ReleaseTag.h"
+
+#include <QRegularExpression>
+
+namespace ReleaseTag {
+
+QString shown(const QString& tag) {
+    return shown(tag, Platform::flavor());
+}
+
+QString shown(const QString& tag, PlatformFlavor flavor) {
+    if (flavor != PlatformFlavor::Linux) return tag;
+    static const QRegularExpression build(
+        QStringLiteral("^(v[0-9][0-9.]*)@([0-9]{4}-[0-9]{2}-[0-9]{2})_[0-9]+$"));
+    const QRegularExpressionMatch match = build.match(tag);
+    if (!match.hasMatch()) return tag;
+    return QStringLiteral("%1 (build of %2)").arg(match.captured(1), match.captured(2));
+}
+
+} // namespace ReleaseTag
