@@ -25,6 +25,16 @@ inline const PlatformText externalOfferTitle{QStringLiteral("Ares is already on 
 inline const PlatformText usingExistingAres{
     QStringLiteral("Using the Ares already on this Mac"),
     QStringLiteral("Using the Ares already on this computer")};
+// A downloaded emulator that cannot run here, refused before it replaces anything.
+inline const PlatformText notAProgramKept{
+    QStringLiteral("The downloaded Ares is not a program for this Mac, so your current Ares was "
+                   "not changed."),
+    QStringLiteral("The downloaded Ares is not a program for this computer, so your current Ares "
+                   "was not changed.")};
+inline const PlatformText notAProgramNothingInstalled{
+    QStringLiteral("The downloaded Ares is not a program for this Mac. Nothing was installed."),
+    QStringLiteral("The downloaded Ares is not a program for this computer. Nothing was "
+                   "installed.")};
 inline const PlatformText showSupportFolder{QStringLiteral("Show in Finder"),
                                             QStringLiteral("Show in File Manager")};
 } // namespace Words
@@ -37,6 +47,10 @@ inline const QString stepCheckingRom = QStringLiteral("Checking the ROM");
 inline const QString stepAddingGame = QStringLiteral("Adding the game file");
 inline const QString stepCheckingUpdate = QStringLiteral("Checking for a newer Ares");
 inline const QString stepUpdatingAres = QStringLiteral("Updating Ares");
+
+// Installing the emulator.
+inline const QString notAProgramKept = Words::notAProgramKept.here();
+inline const QString notAProgramNothingInstalled = Words::notAProgramNothingInstalled.here();
 
 // Play flow.
 inline const QString damagedGame = QStringLiteral(

@@ -99,6 +99,44 @@ private slots:
         QCOMPARE(model.aresVersion(), std::optional<QString>(QStringLiteral("v146")));
     }
 
+    // An update whose download is no program for this machine leaves the working copy in place,
+    // and the next press plays it without asking for a release again.
+    void aRefusedUpdateKeepsPlayingTheCurrentCopy() {
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        AppModel model;
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        const QByteArray first = readFile(installedAppImage());
+
+        // An error page served where the release list says the AppImage is.
+        world.buildRelease(147, "<!DOCTYPE html>\n<html><body>Not Found</body></html>\n");
+        QVERIFY(waitForUpdateCheck(model));
+        QVERIFY(model.updateOffer());
+        model.installUpdate(*model.updateOffer());
+        QVERIFY(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 20000));
+        QCOMPARE(model.stage(), Stage::Idle);
+        QCOMPARE(model.errorMessage().value_or(QString()), Texts::notAProgramKept);
+        QCOMPARE(model.errorDetails(),
+                 QStringLiteral("The downloaded file is text that starts with <!DOCTYPE html>."));
+        QCOMPARE(model.aresVersion(), std::optional<QString>(QStringLiteral("v146")));
+        QCOMPARE(readFile(installedAppImage()), first);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresNewName)));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+
+        const int asked = world.githubRequests();
+        QVERIFY(QFile::remove(home.path() + QStringLiteral("/world/ares-args")));
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QTRY_VERIFY(!world.recordedArguments().isEmpty());
+        QCOMPARE(world.githubRequests(), asked);
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+    }
+
     void anAresOnPathIsOfferedFirst() {
         TestHome home;
         PathWithoutAres noAres;
