@@ -5,6 +5,7 @@
 #include "install/AresRelease.h"
 #include "launch/Launcher.h"
 #include "net/Progress.h"
+#include "platform/FileIdentity.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -132,9 +133,10 @@ public:
     void progress(qint64 written, qint64 expected, Clock::time_point now);
 
     // --- Launch outcome ---
-    // `ownCopy`: the run was of the copy in "Ares"; only such a run may roll back an update
-    // (with `justUpdated`) or discard the copy it set aside.
-    void didExit(const LaunchResult& result, bool justUpdated, bool ownCopy = true);
+    // `started`: the program file the run started when it was the copy in "Ares" (none for any
+    // other copy). Only a run of the copy that is still in "Ares" may roll back an update (with
+    // `justUpdated`) or discard the copy it set aside.
+    void didExit(const LaunchResult& result, bool justUpdated, std::optional<FileIdentity> started);
 
 signals:
     void stageChanged();
@@ -165,8 +167,7 @@ private:
     bool storeExternalAres(const QString& location);
     void checkStoredGame(const QString& stored);
     QCoro::Task<void> downloadGame(CancelHandle cancel);
-    static bool isOwnCopy(const QString& app);
-    Launcher::ExitCallback exitCallback(bool justUpdated, bool ownCopy);
+    Launcher::ExitCallback exitCallback(bool justUpdated, std::optional<FileIdentity> started);
     void failFlow(const std::exception_ptr& error, const QString& step);
     void showError(const std::exception_ptr& error, const QString& step);
     void endProgress();

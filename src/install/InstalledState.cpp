@@ -4,6 +4,7 @@
 #include "install/CopyLayout.h"
 #include "install/LinuxCandidates.h"
 #include "install/Paths.h"
+#include "launch/Launcher.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,18 @@ std::optional<QString> findApp(const QString& folder) {
 
 std::optional<QString> installedApp() {
     return CopyLayout::current().appIn(Paths::inSupport(Paths::aresName));
+}
+
+std::optional<FileIdentity> programOf(const QString& app) {
+    const auto program = Launcher::executable(app);
+    if (!program) return std::nullopt;
+    return FileIdentity::of(*program);
+}
+
+std::optional<FileIdentity> installedProgram() {
+    const auto app = installedApp();
+    if (!app) return std::nullopt;
+    return programOf(*app);
 }
 
 } // namespace AresInstaller

@@ -5,14 +5,17 @@
 #include "FakeServices.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
+#include "RunTask.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
+#include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/PlatformFlavor.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QtTest>
 
 using Stage = AppModel::Stage;
@@ -21,6 +24,12 @@ namespace {
 
 QString installedAppImage() {
     return Paths::inSupport(QStringLiteral("Ares/ares.AppImage"));
+}
+
+QCoro::Task<AresRelease> installLatest() {
+    const AresRelease release = co_await AresInstaller::fetchLatest(makeCancelHandle());
+    co_await AresInstaller::install(release, {}, makeCancelHandle());
+    co_return release;
 }
 
 bool waitForUpdateCheck(AppModel& model) {
@@ -135,6 +144,36 @@ private slots:
         QCOMPARE(world.githubRequests(), asked);
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+    }
+
+    // A run of the previous copy that was still going when an update was installed says
+    // nothing about the new copy: the way back stays until the new copy's own first run.
+    void anUpdateDuringARunWaitsForTheNewCopysOwnRun() {
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.buildRelease(146, 4.0, 0);
+        world.apply();
+        AppModel model;
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        const QByteArray first = readFile(installedAppImage());
+
+        // Installed by another process while the first copy runs.
+        world.buildRelease(147, 0.1, 1);
+        QVERIFY(runTask(installLatest()).value);
+        QCOMPARE(model.stage(), Stage::Playing);
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+        QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
+
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("Ares stopped right away (exit code 1).\n\n") + Texts::rolledBack);
+        QCOMPARE(readFile(installedAppImage()), first);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
     }
 
     void anAresOnPathIsOfferedFirst() {

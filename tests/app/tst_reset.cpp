@@ -150,7 +150,7 @@ private slots:
     void resetOnAnEmptyMachine() {
         TestHome home;
         AppModel model;
-        model.didExit({1, 0.1, QStringLiteral("boom")}, false); // an error on screen
+        model.didExit({1, 0.1, QStringLiteral("boom")}, false, std::nullopt); // an error on screen
         QVERIFY(model.errorMessage());
         model.reset();
         QCOMPARE(model.notice().value_or(QString()),
