@@ -167,6 +167,7 @@ private:
     bool storeExternalAres(const QString& location);
     void checkStoredGame(const QString& stored);
     QCoro::Task<void> downloadGame(CancelHandle cancel);
+    [[noreturn]] void failedStartAfterUpdate(const std::exception_ptr& error);
     Launcher::ExitCallback exitCallback(bool justUpdated, std::optional<FileIdentity> started);
     void failFlow(const std::exception_ptr& error, const QString& step);
     void showError(const std::exception_ptr& error, const QString& step);

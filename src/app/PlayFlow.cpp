@@ -80,7 +80,12 @@ QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QStrin
         std::optional<FileIdentity> started = AresInstaller::programOf(*app);
         if (started != AresInstaller::installedProgram()) started.reset();
         const bool justUpdated = started && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
-        m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated, started));
+        try {
+            m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated, started));
+        } catch (...) {
+            if (justUpdated) failedStartAfterUpdate(std::current_exception());
+            throw;
+        }
         setStage(Stage::Playing);
     } catch (...) {
         failFlow(std::current_exception(), step);
@@ -113,6 +118,15 @@ QCoro::Task<void> AppModel::downloadGame(CancelHandle cancel) {
         if (!FriendlyError::isCancel(failure)) setGameDownloadFailed(true);
         std::rethrow_exception(failure);
     }
+}
+
+// A new copy that cannot even start has failed at once, as one that quits at once has: the
+// previous copy goes back. Throws the failure to show.
+void AppModel::failedStartAfterUpdate(const std::exception_ptr& error) {
+    if (!AresInstaller::rollback()) std::rethrow_exception(error);
+    const AppError friendly = FriendlyError::make(error, Texts::stepStartingAres);
+    throw AppError(friendly.message() + QStringLiteral("\n\n") + Texts::rolledBack,
+                   friendly.details());
 }
 
 Launcher::ExitCallback AppModel::exitCallback(bool justUpdated,

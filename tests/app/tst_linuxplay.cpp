@@ -26,6 +26,33 @@ QString installedAppImage() {
     return Paths::inSupport(QStringLiteral("Ares/ares.AppImage"));
 }
 
+// A copy of a dynamically linked program of this machine whose dynamic loader (the interpreter
+// its header names) does not exist: its header passes every check, and its start fails.
+QByteArray withMissingLoader(const QString& program) {
+    QByteArray bytes = readFile(program);
+    if (!bytes.startsWith("\x7f"
+                          "ELF\x02\x01"))
+        return {};
+    const auto at = [&bytes](qsizetype offset, int size) {
+        quint64 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | quint8(bytes[offset + i]);
+        return qsizetype(value);
+    };
+    const qsizetype table = at(0x20, 8), entrySize = at(0x36, 2), entries = at(0x38, 2);
+    constexpr int kInterpreter = 3;
+    for (qsizetype i = 0; i < entries; ++i) {
+        const qsizetype entry = table + i * entrySize;
+        if (at(entry, 4) != kInterpreter) continue;
+        const qsizetype path = at(entry + 8, 8);
+        const qsizetype end = bytes.indexOf('\0', path);
+        if (end <= path) return {};
+        bytes[end - 1] = 'X'; // "/lib64/ld-linux-x86-64.so.2" becomes "...so.X"
+        return bytes;
+    }
+    return {};
+}
+
 QCoro::Task<AresRelease> installLatest() {
     const AresRelease release = co_await AresInstaller::fetchLatest(makeCancelHandle());
     co_await AresInstaller::install(release, {}, makeCancelHandle());
@@ -144,6 +171,42 @@ private slots:
         QCOMPARE(world.githubRequests(), asked);
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+    }
+
+    // A new copy that cannot even be started fails at once, like one that quits at once.
+    void aNewCopyThatCannotStartIsRolledBack() {
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        QVERIFY(runTask(installLatest()).value);
+        const QByteArray first = readFile(installedAppImage());
+
+        const QByteArray broken =
+            withMissingLoader(QStandardPaths::findExecutable(QStringLiteral("true")));
+        if (broken.isEmpty()) QSKIP("no dynamically linked 64-bit program to copy");
+        const QString program = home.path() + QStringLiteral("/broken");
+        QVERIFY(writeFile(program, broken));
+        world.buildRelease(147, "#!/bin/sh\n");
+        world.buildAppImageFrom(program);
+        AppModel model;
+        QVERIFY(waitForUpdateCheck(model));
+        QVERIFY(model.updateOffer());
+        model.installUpdate(*model.updateOffer());
+        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, 20000));
+        QCOMPARE(*model.notice(), Texts::updateInstalled(QStringLiteral("v147"), true));
+
+        model.start();
+        QVERIFY(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 20000));
+        QCOMPARE(model.stage(), Stage::Idle);
+        const QString message = *model.errorMessage();
+        QCOMPARE(message, QStringLiteral("Starting Ares failed: Could not start \u201C"
+                                         "ares.AppImage\u201D: No such file or directory.\n\n") +
+                              Texts::rolledBack);
+        QVERIFY(model.errorDetails().startsWith(Texts::stepStartingAres + u'\n'));
+        QCOMPARE(readFile(installedAppImage()), first);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+        QCOMPARE(model.aresVersion(), std::optional<QString>(QStringLiteral("v146")));
     }
 
     // A run of the previous copy that was still going when an update was installed says
