@@ -12,11 +12,13 @@
 
 namespace {
 
-// What a reset deletes: what was downloaded, and what interrupted work left behind.
+// What a reset deletes: what was downloaded, and what interrupted work left behind. The
+// previous copy goes before the current one: a kill between the two leaves "Ares" alone, never
+// "Ares-old" alone, which recovery would put back as the current copy.
 QStringList resetTargets() {
     QStringList targets;
     for (const QString& name :
-         {Paths::aresName, Paths::aresOldName, Paths::aresNewName, Paths::gameFileName,
+         {Paths::aresOldName, Paths::aresName, Paths::aresNewName, Paths::gameFileName,
           Paths::versionFileName, Paths::partialDownloadsName})
         targets << Paths::inSupport(name);
     return targets + Recovery::leftovers();

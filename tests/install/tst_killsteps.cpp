@@ -53,6 +53,11 @@ int runChild(const QString& scenario, int killAfter, const QString& stepsFile) {
         AresInstaller::discardOldCopy();
         return 0;
     }
+    if (scenario == "reset") {
+        AppModel model;
+        model.reset();
+        return model.notice() ? 0 : 6;
+    }
 
     trustTestAuthority();
     FakeServer server;
@@ -232,6 +237,9 @@ private slots:
         QTest::newRow("discarding the previous copy")
             << "discard" << kV1V2 << QList<Outcome>{{2, 1}, {2, 0}} << Outcome{2, 0}
             << QStringList();
+        // Never the previous copy alone: the next command would make it the current one.
+        QTest::newRow("reset") << "reset" << kV1V2 << QList<Outcome>{{2, 1}, {2, 0}, {0, 0}}
+                               << Outcome{0, 0} << QStringList();
     }
     void killAfterEveryStep() {
         QFETCH(QString, scenario);
