@@ -1,5 +1,6 @@
 #include "game/GameDownloader.h"
 
+#include "install/DiskSteps.h"
 #include "install/Paths.h"
 #include "platform/PlatformError.h"
 
@@ -50,8 +51,14 @@ void copyOver(const fs::path& from, const fs::path& to, const QString& file) {
     std::error_code ec;
     fs::copy_file(from, staging, ec);
     const bool copied = !ec;
-    if (copied) fs::rename(staging, to, ec);
-    if (!ec) return;
+    if (copied) {
+        DiskSteps::passed(QStringLiteral("game file written"));
+        fs::rename(staging, to, ec);
+    }
+    if (!ec) {
+        DiskSteps::passed(QStringLiteral("game file in place"));
+        return;
+    }
     std::error_code ignored;
     fs::remove(staging, ignored);
     const QString refused = copied ? QFile::decodeName(to.string().c_str()) : file;

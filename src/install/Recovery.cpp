@@ -61,6 +61,7 @@ QStringList leftovers() {
         Paths::aresDeletingPrefix + u'*',
         Paths::aresWorkPrefix + QStringLiteral("-*"),
         Paths::gameWorkPrefix + QStringLiteral("-*"),
+        Paths::gameTempPrefix + u'*',
         Paths::versionFileName + QStringLiteral(".*"),
     };
     QStringList paths;

@@ -40,6 +40,7 @@ private slots:
         touch(Paths::inSupport(QStringLiteral("download-game-5678/Rivvet64.z64")));
         touch(Paths::inSupport(QStringLiteral("Ares-deleting-9ABC/ares.app/x")));
         touch(Paths::inSupport(QStringLiteral("ares-version.txt.DEF0")));
+        touch(Paths::inSupport(Paths::gameTempPrefix + QStringLiteral("1357")));
         touch(Paths::inSupport(QStringLiteral("notes.txt"))); // not ours: stays
         const QString own = home.path() + QStringLiteral("/Applications/ares.app");
         QDir().mkpath(own);

@@ -73,9 +73,9 @@ private slots:
         QTest::newRow("first install killed before the version file")
             << QStringList{"Ares:v1"} << QStringList{"Ares:v1", "ares-version.txt=v1"};
         QTest::newRow("work folders and parked copies")
-            << QStringList{"Ares:v1",          "ares-version.txt=v1", "download-ares-1/",
-                           "download-game-2/", "Ares-deleting-3:v0",  "Ares-failed-4:v3",
-                           "Ares-new/"}
+            << QStringList{"Ares:v1",          "ares-version.txt=v1",      "download-ares-1/",
+                           "download-game-2/", "Ares-deleting-3:v0",       "Ares-failed-4:v3",
+                           "Ares-new/",        "Rivvet64.z64-adding-5=rom"}
             << QStringList{"Ares:v1", "ares-version.txt=v1"};
         QTest::newRow("copy from before copies kept their tag")
             << QStringList{"Ares:", "ares-version.txt=v1"}
