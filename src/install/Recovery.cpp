@@ -80,6 +80,8 @@ void run() {
     // Whatever an unpacker left in "Ares-new" goes too: that copy may be unfinished.
     for (const QString& path : leftovers())
         DiskSteps::remove(path);
+    // Made for bytes a download might keep; a kill before it kept any leaves it empty.
+    QDir(Paths::support()).rmdir(Paths::partialDownloadsName);
     matchVersionFile(putBack);
 }
 

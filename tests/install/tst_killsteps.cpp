@@ -181,9 +181,12 @@ class TestKillSteps : public QObject {
         if (found.first) expectedNames << Paths::aresName;
         if (found.second) expectedNames << Paths::aresOldName;
         if (found.first) expectedNames << Paths::versionFileName;
-        // Bytes kept for resuming a download are a cache that may outlive any step.
+        // Bytes kept for resuming a download are a cache that may outlive any step; a folder
+        // that keeps none is not.
         QStringList names = entryNames(Paths::support());
-        names.removeAll(Paths::partialDownloadsName);
+        if (names.removeAll(Paths::partialDownloadsName) &&
+            QDir(Paths::inSupport(Paths::partialDownloadsName)).isEmpty())
+            return QStringLiteral("an empty folder of partial downloads remains") + where;
         // A game file is there whole or not at all.
         if (names.removeAll(Paths::gameFileName) &&
             readFile(Paths::inSupport(Paths::gameFileName)) != readFile(addedGame()))
