@@ -39,6 +39,14 @@ std::optional<QString> removeTarget(const QString& target) {
     return std::nullopt;
 }
 
+// A file where the support folder belongs is not ours to delete, and nothing of ours can lie
+// in it; but every download fails while it is there, so the reset must not claim success.
+std::optional<QString> fileInPlaceOfSupport() {
+    const QFileInfo support(Paths::support());
+    if (!support.exists() || support.isDir()) return std::nullopt;
+    return Texts::fileInPlaceOfFolder(Paths::support());
+}
+
 } // namespace
 
 void AppModel::reset() {
@@ -47,6 +55,7 @@ void AppModel::reset() {
     if (!lock) return;
     // 1. Each target goes on its own: one that refuses does not keep the others.
     QStringList refusals;
+    if (const auto blocked = fileInPlaceOfSupport()) refusals << *blocked;
     for (const QString& target : resetTargets()) {
         if (const auto refusal = removeTarget(target)) refusals << *refusal;
     }

@@ -95,6 +95,10 @@ inline const QString resetDone =
     QStringLiteral("Everything was deleted. The next click downloads it again.");
 inline const QString resetIncomplete =
     QStringLiteral("Some downloaded files could not be deleted.");
+// Details: what keeps a reset from reaching the support folder.
+inline QString fileInPlaceOfFolder(const QString& path) {
+    return QStringLiteral("%1: a file is in the way where a folder should be.").arg(path);
+}
 inline const QString settingKept =
     QStringLiteral("The setting \u201CexternalAresPath\u201D couldn\u2019t be removed.");
 

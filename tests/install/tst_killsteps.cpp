@@ -261,7 +261,8 @@ private slots:
             << QStringList();
         // Never the previous copy alone: the next command would make it the current one.
         QTest::newRow("add-game") << "add-game" << kV1 << QList<Outcome>{{1, 0}} << Outcome{1, 0}
-                                  << QStringList{"game file written", "game file in place"};
+                                  << QStringList{"game file in part", "game file written",
+                                                 "game file in place"};
         QTest::newRow("reset") << "reset" << kV1V2 << QList<Outcome>{{2, 1}, {2, 0}, {0, 0}}
                                << Outcome{0, 0} << QStringList();
     }
