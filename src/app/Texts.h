@@ -90,6 +90,9 @@ inline QString updateInstalled(const QString& tag, bool oldCopyKept) {
 inline const QString updateCancelled =
     QStringLiteral("Cancelled. Your current Ares was not changed.");
 
+// The per-user settings.
+inline const QString settingsNotSaved = QStringLiteral("Cartwheel could not save its settings.");
+
 // Reset.
 inline const QString resetDone =
     QStringLiteral("Everything was deleted. The next click downloads it again.");
