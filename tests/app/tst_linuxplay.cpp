@@ -215,7 +215,12 @@ private slots:
         TestHome home;
         PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
-        world.buildRelease(146, 4.0, 0);
+        // A normal run (over 3 seconds) that lasts until the test has installed the update.
+        const QString go = home.path() + QStringLiteral("/go");
+        world.buildRelease(146, QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\nsleep 3\n"
+                                               "while [ ! -e '%1' ]; do sleep 0.05; done\n")
+                                    .arg(go)
+                                    .toUtf8());
         world.apply();
         AppModel model;
         model.start();
@@ -226,6 +231,7 @@ private slots:
         world.buildRelease(147, 0.1, 1);
         QVERIFY(runTask(installLatest()).value);
         QCOMPARE(model.stage(), Stage::Playing);
+        QVERIFY(writeFile(go, {}));
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
         QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
