@@ -83,8 +83,9 @@ void AppModel::endProgress() {
 void AppModel::setFullscreen(bool on) {
     m_fullscreen = on;
     emit fullscreenChanged();
-    // Every assignment writes the setting, also one that keeps the value.
-    Settings::setFullscreen(m_fullscreen);
+    // Every assignment writes the setting, also one that keeps the value. One that cannot be
+    // written still holds for this run.
+    if (Settings::setFullscreen(m_fullscreen)) setNotice(Texts::settingsNotSaved);
 }
 
 void AppModel::cancelTask() {

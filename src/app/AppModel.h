@@ -5,6 +5,7 @@
 #include "install/AresRelease.h"
 #include "launch/Launcher.h"
 #include "net/Progress.h"
+#include "platform/FileIdentity.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -147,9 +148,10 @@ public:
     void progress(qint64 written, qint64 expected, Clock::time_point now);
 
     // --- Launch outcome ---
-    // `ownCopy`: the run was of the copy in "Ares"; only such a run may roll back an update
-    // (with `justUpdated`) or discard the copy it set aside.
-    void didExit(const LaunchResult& result, bool justUpdated, bool ownCopy = true);
+    // `started`: the program file the run started when it was the copy in "Ares" (none for any
+    // other copy). Only a run of the copy that is still in "Ares" may roll back an update (with
+    // `justUpdated`) or discard the copy it set aside.
+    void didExit(const LaunchResult& result, bool justUpdated, std::optional<FileIdentity> started);
 
 signals:
     void stageChanged();
@@ -180,8 +182,8 @@ private:
     bool storeExternalAres(const QString& location);
     void checkStoredGame(const QString& stored);
     QCoro::Task<void> downloadGame(CancelHandle cancel);
-    static bool isOwnCopy(const QString& app);
-    Launcher::ExitCallback exitCallback(bool justUpdated, bool ownCopy);
+    [[noreturn]] void failedStartAfterUpdate(const std::exception_ptr& error);
+    Launcher::ExitCallback exitCallback(bool justUpdated, std::optional<FileIdentity> started);
     // The flow's lock is kept while the emulator it started runs; the run's end takes it back
     // (or the lock anew, when none was kept) to judge the run.
     void holdWhilePlaying(SupportFolderLock lock);

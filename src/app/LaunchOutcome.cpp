@@ -16,24 +16,27 @@ QString firstLines(const QString& text) {
 
 } // namespace
 
-void AppModel::didExit(const LaunchResult& result, bool justUpdated, bool ownCopy) {
+void AppModel::didExit(const LaunchResult& result, bool justUpdated,
+                       std::optional<FileIdentity> started) {
     setStage(Stage::Idle);
     // While another process works on the support folder, "Ares-old" is left as it is and the
     // next run is judged again: the old copy is neither put back nor discarded now.
     const SupportFolderLock lock = endPlayHold();
     if (lock) keepSavesAfterRun();
+    // A run of another copy says nothing about the one in "Ares" now; nor does a run of a copy
+    // that an update swapped out while it ran.
+    const bool decides = lock && started && started == AresInstaller::installedProgram();
     const bool normal =
         result.seconds >= kShortestNormalRun && (result.status == 0 || result.errorText.isEmpty());
     if (normal) {
-        // A good run of another copy says nothing about the new one waiting in "Ares".
-        if (ownCopy && lock) AresInstaller::discardOldCopy();
+        if (decides) AresInstaller::discardOldCopy();
         return;
     }
 
     QString message = Texts::stoppedRightAway(result.status);
     const QString quote = firstLines(result.errorText);
     if (!quote.isEmpty()) message += QStringLiteral("\n\n") + quote;
-    if (justUpdated && lock && AresInstaller::rollback()) {
+    if (justUpdated && decides && AresInstaller::rollback()) {
         message += QStringLiteral("\n\n") + Texts::rolledBack;
         refreshState();
     } else {

@@ -77,11 +77,18 @@ QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QStrin
         if (!app || !rom) throw AppError(Texts::nothingToLaunch);
         setStage(Stage::Starting);
         endProgress();
-        // Only a run of our own copy may judge an update; any other copy leaves "Ares-old" be.
-        const bool ownCopy = isOwnCopy(*app);
-        const bool justUpdated = ownCopy && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
+        // Only a run of the copy in "Ares" may judge an update; any other copy leaves "Ares-old"
+        // be. The run remembers which file it started, not where it lay.
+        std::optional<FileIdentity> started = AresInstaller::programOf(*app);
+        if (started != AresInstaller::installedProgram()) started.reset();
+        const bool justUpdated = started && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
         keepSavesBeforeLaunch(!customROM);
-        m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated, ownCopy));
+        try {
+            m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated, started));
+        } catch (...) {
+            if (justUpdated) failedStartAfterUpdate(std::current_exception());
+            throw;
+        }
         holdWhilePlaying(std::move(held));
         setStage(Stage::Playing);
     } catch (...) {
@@ -118,21 +125,24 @@ QCoro::Task<void> AppModel::downloadGame(CancelHandle cancel) {
     }
 }
 
-// Whether `app` lies inside the support folder's "Ares", however the path was spelt.
-bool AppModel::isOwnCopy(const QString& app) {
-    const QString own = QFileInfo(Paths::inSupport(Paths::aresName)).canonicalFilePath();
-    const QString used = QFileInfo(app).canonicalFilePath();
-    return !own.isEmpty() && used.startsWith(own + u'/');
+// A new copy that cannot even start has failed at once, as one that quits at once has: the
+// previous copy goes back. Throws the failure to show.
+void AppModel::failedStartAfterUpdate(const std::exception_ptr& error) {
+    if (!AresInstaller::rollback()) std::rethrow_exception(error);
+    const AppError friendly = FriendlyError::make(error, Texts::stepStartingAres);
+    throw AppError(friendly.message() + QStringLiteral("\n\n") + Texts::rolledBack,
+                   friendly.details());
 }
 
-Launcher::ExitCallback AppModel::exitCallback(bool justUpdated, bool ownCopy) {
+Launcher::ExitCallback AppModel::exitCallback(bool justUpdated,
+                                              std::optional<FileIdentity> started) {
     QPointer<AppModel> model(this);
-    return [model, justUpdated, ownCopy](const LaunchResult& result) {
+    return [model, justUpdated, started](const LaunchResult& result) {
         // Judged in a unit of work of its own; a model that is gone by then is left alone.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [model, justUpdated, ownCopy, result] {
-                if (model) model->didExit(result, justUpdated, ownCopy);
+            [model, justUpdated, started, result] {
+                if (model) model->didExit(result, justUpdated, started);
             },
             Qt::QueuedConnection);
     };

@@ -13,11 +13,13 @@
 
 namespace {
 
-// What a reset deletes: what was downloaded, and what interrupted work left behind.
+// What a reset deletes: what was downloaded, and what interrupted work left behind. The
+// previous copy goes before the current one: a kill between the two leaves "Ares" alone, never
+// "Ares-old" alone, which recovery would put back as the current copy.
 QStringList resetTargets() {
     QStringList targets;
     for (const QString& name :
-         {Paths::aresName, Paths::aresOldName, Paths::aresNewName, Paths::gameFileName,
+         {Paths::aresOldName, Paths::aresName, Paths::aresNewName, Paths::gameFileName,
           Paths::versionFileName, Paths::partialDownloadsName})
         targets << Paths::inSupport(name);
     return targets + Recovery::leftovers();
@@ -38,6 +40,14 @@ std::optional<QString> removeTarget(const QString& target) {
     return std::nullopt;
 }
 
+// A file where the support folder belongs is not ours to delete, and nothing of ours can lie
+// in it; but every download fails while it is there, so the reset must not claim success.
+std::optional<QString> fileInPlaceOfSupport() {
+    const QFileInfo support(Paths::support());
+    if (!support.exists() || support.isDir()) return std::nullopt;
+    return Texts::fileInPlaceOfFolder(Paths::support());
+}
+
 } // namespace
 
 void AppModel::reset(bool savesToo) {
@@ -47,6 +57,7 @@ void AppModel::reset(bool savesToo) {
     if (!savesToo) keepSavesBeforeChange(); // the game goes: its saves are kept first
     // 1. Each target goes on its own: one that refuses does not keep the others.
     QStringList refusals;
+    if (const auto blocked = fileInPlaceOfSupport()) refusals << *blocked;
     for (const QString& target :
          resetTargets() + (savesToo ? SaveBackup::everything() : QStringList())) {
         if (const auto refusal = removeTarget(target)) refusals << *refusal;

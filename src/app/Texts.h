@@ -24,6 +24,16 @@ inline const PlatformText externalOfferTitle{QStringLiteral("Ares is already on 
 inline const PlatformText usingExistingAres{
     QStringLiteral("Using the Ares already on this Mac"),
     QStringLiteral("Using the Ares already on this computer")};
+// A downloaded emulator that cannot run here, refused before it replaces anything.
+inline const PlatformText notAProgramKept{
+    QStringLiteral("The downloaded Ares is not a program for this Mac, so your current Ares was "
+                   "not changed."),
+    QStringLiteral("The downloaded Ares is not a program for this computer, so your current Ares "
+                   "was not changed.")};
+inline const PlatformText notAProgramNothingInstalled{
+    QStringLiteral("The downloaded Ares is not a program for this Mac. Nothing was installed."),
+    QStringLiteral("The downloaded Ares is not a program for this computer. Nothing was "
+                   "installed.")};
 inline const PlatformText showSupportFolder{QStringLiteral("Show in Finder"),
                                             QStringLiteral("Show in File Manager")};
 // The About sheet: where the emulator comes from.
@@ -41,6 +51,10 @@ inline const QString stepCheckingRom = QStringLiteral("Checking the ROM");
 inline const QString stepAddingGame = QStringLiteral("Adding the game file");
 inline const QString stepCheckingUpdate = QStringLiteral("Checking for a newer Ares");
 inline const QString stepUpdatingAres = QStringLiteral("Updating Ares");
+
+// Installing the emulator.
+inline const QString notAProgramKept = Words::notAProgramKept.here();
+inline const QString notAProgramNothingInstalled = Words::notAProgramNothingInstalled.here();
 
 // Play flow.
 inline const QString damagedGame = QStringLiteral(
@@ -89,11 +103,18 @@ inline QString updateInstalled(const QString& tag, bool oldCopyKept) {
 inline const QString updateCancelled =
     QStringLiteral("Cancelled. Your current Ares was not changed.");
 
+// The per-user settings.
+inline const QString settingsNotSaved = QStringLiteral("Cartwheel could not save its settings.");
+
 // Reset.
 inline const QString resetDone =
     QStringLiteral("Everything was deleted. The next click downloads it again.");
 inline const QString resetIncomplete =
     QStringLiteral("Some downloaded files could not be deleted.");
+// Details: what keeps a reset from reaching the support folder.
+inline QString fileInPlaceOfFolder(const QString& path) {
+    return QStringLiteral("%1: a file is in the way where a folder should be.").arg(path);
+}
 inline const QString settingKept =
     QStringLiteral("The setting \u201CexternalAresPath\u201D couldn\u2019t be removed.");
 

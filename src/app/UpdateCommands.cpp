@@ -95,7 +95,12 @@ bool AppModel::storeExternalAres(const QString& location) {
         showError(std::current_exception(), Texts::stepStartingAres);
         return false;
     }
-    Settings::setExternalAresPath(path);
+    if (const auto refusal = Settings::setExternalAresPath(path)) {
+        clearMessages();
+        setErrorMessage(Texts::settingsNotSaved);
+        setErrorDetails(*refusal);
+        return false;
+    }
     refreshState();
     return true;
 }

@@ -39,7 +39,15 @@ int run(int argc, char** argv, const CliOptions& options) {
     ServiceAddresses::setCurrent(ServiceAddresses::resolve(QProcessEnvironment::systemEnvironment(),
                                                            QCoreApplication::arguments()));
     AppModel model;
-    if (options.fullscreen) model.setFullscreen(*options.fullscreen);
+    if (options.fullscreen) {
+        model.setFullscreen(*options.fullscreen);
+        // The choice holds for this run either way; the command would clear a notice that it
+        // was not saved before anyone saw it.
+        if (const auto notice = model.notice()) {
+            Console::err(*notice);
+            model.clearMessages();
+        }
+    }
 
     CliSession session(&model, options);
     SignalWatcher signals_;

@@ -1,12 +1,18 @@
 #include "game/GameDownloader.h"
 
+#include "install/DiskSteps.h"
 #include "install/Paths.h"
 #include "platform/PlatformError.h"
 
 #include <QFile>
 #include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -42,20 +48,68 @@ void clearFolderInTheWay(const fs::path& to, const QString& destination) {
     if (ec) fail(ec, destination, PlatformError::FileAction::Write);
 }
 
+[[noreturn]] void failWith(int error, const QString& path, PlatformError::FileAction action) {
+    fail(std::error_code(error, std::generic_category()), path, action);
+}
+
+constexpr size_t kCopyChunk = 1 << 20;
+
+struct CopyFailure {
+    int error;
+    bool reading; // the source failed, not the copy
+};
+
+// read(2) and write(2) keep each failure's own errno: a sendfile(2) that comes up short (a full
+// disk) is reported only as EIO. The copy is on the disk before anything renames it.
+std::optional<CopyFailure> copyBytes(int in, int out) {
+    std::vector<char> buffer(kCopyChunk);
+    bool first = true;
+    for (;;) {
+        const ssize_t got = ::read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return CopyFailure{errno, true};
+        if (got == 0) break;
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = ::write(out, buffer.data() + done, size_t(got - done));
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0) return CopyFailure{errno, false};
+            if (put == 0) return CopyFailure{EIO, false};
+            done += put;
+        }
+        if (std::exchange(first, false)) DiskSteps::passed(QStringLiteral("game file in part"));
+    }
+    if (::fsync(out) != 0) return CopyFailure{errno, false};
+    return std::nullopt;
+}
+
 // Copies beside the stored game, then renames over it: until the copy is whole the stored
-// game stays as it was, and a failed copy leaves only its own temporary file to remove.
-void copyOver(const fs::path& from, const fs::path& to, const QString& file) {
+// game stays as it was, and a failed copy leaves only its own temporary file to remove. A
+// failure names the file being written, the stored game, unless reading the source failed.
+void copyOver(const QString& file, const QString& destination) {
     const QString temporary = Paths::inSupport(Paths::gameTempPrefix + Paths::newUuidText());
-    const fs::path staging = QFile::encodeName(temporary).toStdString();
-    std::error_code ec;
-    fs::copy_file(from, staging, ec);
-    const bool copied = !ec;
-    if (copied) fs::rename(staging, to, ec);
-    if (!ec) return;
-    std::error_code ignored;
-    fs::remove(staging, ignored);
-    const QString refused = copied ? QFile::decodeName(to.string().c_str()) : file;
-    fail(ec, refused, PlatformError::FileAction::Write);
+    const QByteArray staging = QFile::encodeName(temporary);
+    const int in = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) failWith(errno, file, PlatformError::FileAction::Read);
+    const int out = ::open(staging.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        failWith(error, destination, PlatformError::FileAction::Write);
+    }
+    std::optional<CopyFailure> failure = copyBytes(in, out);
+    ::close(in);
+    if (::close(out) != 0 && !failure) failure = CopyFailure{errno, false};
+    if (!failure) {
+        DiskSteps::passed(QStringLiteral("game file written"));
+        if (::rename(staging.constData(), QFile::encodeName(destination).constData()) == 0) {
+            DiskSteps::passed(QStringLiteral("game file in place"));
+            return;
+        }
+        failure = CopyFailure{errno, false};
+    }
+    ::unlink(staging.constData());
+    if (failure->reading) failWith(failure->error, file, PlatformError::FileAction::Read);
+    failWith(failure->error, destination, PlatformError::FileAction::Write);
 }
 
 } // namespace
@@ -73,7 +127,7 @@ void install(const QString& file, bool keepOriginal) {
     clearFolderInTheWay(to, destination);
 
     if (keepOriginal) {
-        copyOver(from, to, file);
+        copyOver(file, destination);
         return;
     }
     // A rename replaces the stored game in one step.
@@ -81,7 +135,7 @@ void install(const QString& file, bool keepOriginal) {
     fs::rename(from, to, ec);
     if (ec.value() == EXDEV) {
         // Another volume: copy, then drop the source as a move would.
-        copyOver(from, to, file);
+        copyOver(file, destination);
         fs::remove(from, ec);
         return;
     }

@@ -4,6 +4,7 @@
 #include "install/AresRelease.h"
 #include "install/ReleaseSource.h"
 #include "net/Progress.h"
+#include "platform/FileIdentity.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -36,6 +37,11 @@ bool hasNintendo64Core(const QString& app);
 std::optional<QString> findApp(const QString& folder);
 // What the launcher is given for the copy in "Ares" on this platform, or none.
 std::optional<QString> installedApp();
+// The program file that launching `app` starts, by its identity; none when there is none.
+std::optional<FileIdentity> programOf(const QString& app);
+// The same for the copy in "Ares": it stays with that copy through every rename, so a run can
+// tell later whether the copy it started is still the one in "Ares".
+std::optional<FileIdentity> installedProgram();
 
 // --- Release lookup ---
 // The newest release of this platform's source (ReleaseSource::current()).

@@ -1,5 +1,6 @@
 // Installing a release: download into a work folder, check it, make the new copy beside the
 // current one (the platform's step) and swap it in, keeping the previous one as "Ares-old".
+#include "app/Texts.h"
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/CopyLayout.h"
@@ -11,6 +12,7 @@
 #include "net/LaterDeleter.h"
 #include "platform/PlatformError.h"
 
+#include <QFileInfo>
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <filesystem>
@@ -87,6 +89,7 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
     // From here on a cancel is not looked at: making the copy and the swap run to their end.
     const QString fresh = Paths::inSupport(Paths::aresNewName);
     const QString current = Paths::inSupport(Paths::aresName);
+    const bool hadCopy = layout.appIn(current).has_value();
 
     DiskSteps::remove(fresh);
     std::error_code ec;
@@ -94,11 +97,17 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
     if (ec) throw PlatformError::fromFileSystem(ec, fresh, Action::Write);
     try {
         co_await layout.prepare(archive, fresh);
+        // A download that cannot run here never replaces anything: the current copy stays.
+        if (const auto found = layout.refusal(fresh))
+            throw AppError(hadCopy ? Texts::notAProgramKept : Texts::notAProgramNothingInstalled,
+                           *found);
     } catch (...) {
         DiskSteps::remove(fresh);
         throw;
     }
 
+    if (layout.discardsUnusableCopy && !hadCopy && QFileInfo::exists(current))
+        DiskSteps::discardFolder(current);
     Swap::putNewCopyInPlace(release.tag);
 
     const auto app = layout.appIn(current);

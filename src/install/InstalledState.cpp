@@ -99,4 +99,16 @@ std::optional<QString> installedApp() {
     return CopyLayout::current().appIn(Paths::inSupport(Paths::aresName));
 }
 
+std::optional<FileIdentity> programOf(const QString& app) {
+    const auto program = Launcher::executable(app);
+    if (!program) return std::nullopt;
+    return FileIdentity::of(*program);
+}
+
+std::optional<FileIdentity> installedProgram() {
+    const auto app = installedApp();
+    if (!app) return std::nullopt;
+    return programOf(*app);
+}
+
 } // namespace AresInstaller

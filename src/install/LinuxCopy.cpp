@@ -1,7 +1,6 @@
 // The Linux copy: one AppImage, started directly.
 #include "install/AresInstaller.h"
 #include "install/CopyLayout.h"
-#include "install/DiskSteps.h"
 #include "install/Paths.h"
 #include "launch/Launcher.h"
 #include "platform/PlatformError.h"
@@ -25,12 +24,13 @@ QCoro::Task<void> prepare(QString download, QString fresh) {
                         fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace, ec);
     if (ec) throw PlatformError::fromFileSystem(ec, target, PlatformError::FileAction::Write);
-
-    // A copy in "Ares" that cannot run here (the macOS build earlier versions downloaded) is no
-    // previous copy to go back to: a failed first run would otherwise put it back in place.
-    const QString current = Paths::inSupport(Paths::aresName);
-    if (QFileInfo::exists(current) && !appIn(current)) DiskSteps::discardFolder(current);
     co_return;
+}
+
+std::optional<QString> refusal(const QString& fresh) {
+    const auto found = ProgramFormat::whyNotHere(fresh + u'/' + Paths::appImageName);
+    if (!found) return std::nullopt;
+    return QStringLiteral("The downloaded file is %1.").arg(*found);
 }
 
 std::optional<QString> appIn(const QString& folder) {

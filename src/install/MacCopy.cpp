@@ -2,6 +2,10 @@
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/CopyLayout.h"
+#include "launch/Launcher.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace MacCopy {
 
@@ -10,6 +14,18 @@ QCoro::Task<void> prepare(QString archive, QString fresh) {
     if (!AresInstaller::findApp(fresh))
         throw AppError(
             QStringLiteral("The Ares download did not contain ares.app. Please try again."));
+}
+
+std::optional<QString> refusal(const QString& fresh) {
+    const auto bundle = AresInstaller::findApp(fresh);
+    if (!bundle) return QStringLiteral("The download holds no ares.app.");
+    if (Launcher::executable(*bundle)) return std::nullopt;
+    const QString program = Launcher::bundleProgram(*bundle);
+    const QString inBundle = QDir(*bundle).relativeFilePath(program);
+    if (!QFileInfo::exists(program))
+        return QStringLiteral("The downloaded ares.app has no program at %1.").arg(inBundle);
+    return QStringLiteral("The downloaded ares.app has %1, but it is not an executable file.")
+        .arg(inBundle);
 }
 
 std::optional<QString> appIn(const QString& folder) {

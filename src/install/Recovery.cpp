@@ -62,6 +62,7 @@ QStringList leftovers() {
         Paths::aresDeletingPrefix + u'*',
         Paths::aresWorkPrefix + QStringLiteral("-*"),
         Paths::gameWorkPrefix + QStringLiteral("-*"),
+        Paths::gameTempPrefix + u'*',
         Paths::versionFileName + QStringLiteral(".*"),
     };
     QStringList paths;
@@ -81,6 +82,8 @@ void run() {
     // Whatever an unpacker left in "Ares-new" goes too: that copy may be unfinished.
     for (const QString& path : leftovers())
         DiskSteps::remove(path);
+    // Made for bytes a download might keep; a kill before it kept any leaves it empty.
+    QDir(Paths::support()).rmdir(Paths::partialDownloadsName);
     matchVersionFile(putBack);
 }
 

@@ -9,8 +9,9 @@
 namespace Recovery {
 
 // 1. "Ares" missing beside "Ares-old": the previous copy goes back to "Ares".
-// 2. An unfinished "Ares-new", parked or half-deleted copies, work folders of downloads and
-//    temporary version files are deleted.
+// 2. An unfinished "Ares-new", parked or half-deleted copies, work folders of downloads, game
+//    files being added and temporary version files are deleted, and so is an empty folder of
+//    partial downloads.
 // 3. The version file is made to name the tag that the copy in "Ares" carries.
 void run();
 

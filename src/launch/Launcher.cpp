@@ -49,16 +49,6 @@ bool isExecutableFile(const QString& path) {
     return info.isFile() && info.isExecutable();
 }
 
-// The bundle's program as Info.plist names it (default "ares"), whether or not it exists.
-QString bundleProgram(const QString& app) {
-    const QString contents = app + QStringLiteral("/Contents");
-    QString name = PropertyList::stringValue(contents + QStringLiteral("/Info.plist"),
-                                             QStringLiteral("CFBundleExecutable"))
-                       .value_or(QString());
-    if (name.isEmpty()) name = QStringLiteral("ares");
-    return contents + QStringLiteral("/MacOS/") + name;
-}
-
 } // namespace
 
 Launcher::Launcher(QObject* parent) : QObject(parent) {}
@@ -67,6 +57,15 @@ Launcher::Launcher(QObject* parent) : QObject(parent) {}
 // destructor kills a running program, and the emulator must outlive us. A running process
 // deletes itself once it has finished and reported.
 Launcher::~Launcher() = default;
+
+QString Launcher::bundleProgram(const QString& app) {
+    const QString contents = app + QStringLiteral("/Contents");
+    QString name = PropertyList::stringValue(contents + QStringLiteral("/Info.plist"),
+                                             QStringLiteral("CFBundleExecutable"))
+                       .value_or(QString());
+    if (name.isEmpty()) name = QStringLiteral("ares");
+    return contents + QStringLiteral("/MacOS/") + name;
+}
 
 std::optional<QString> Launcher::executable(const QString& app) {
     // Distributions install the emulator as a plain program (for example /usr/bin/ares).

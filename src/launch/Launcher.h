@@ -28,6 +28,9 @@ public:
     // The program inside a bundle (Info.plist's CFBundleExecutable, default "ares"), if it is
     // an executable file. Outside macOS `app` may also be the emulator program itself.
     static std::optional<QString> executable(const QString& app);
+    // The program a bundle names (Info.plist's CFBundleExecutable, default "ares"), whether or
+    // not it exists.
+    static QString bundleProgram(const QString& app);
     // Throws AppError "{path} is not an application that Cartwheel can start." unless
     // launch() would find a program in `app`; the details say what the search found.
     static void requireStartable(const QString& app);

@@ -120,10 +120,15 @@ PlatformError PlatformError::fromFileSystem(std::error_code ec, const QString& p
     const QString reason = QString::fromStdString(ec.message());
     switch (err) {
     case ENOENT:
-    case ENOTDIR:
         return {ErrorDomain::cocoa,
                 read ? CocoaError::fileReadNoSuchFile : CocoaError::fileNoSuchFile,
                 QStringLiteral("The file %1 couldn\u2019t be %2 because there is no such file.")
+                    .arg(name, read ? QStringLiteral("opened") : QStringLiteral("saved"))};
+    case ENOTDIR:
+        return {ErrorDomain::cocoa,
+                read ? CocoaError::fileReadNoSuchFile : CocoaError::fileNoSuchFile,
+                QStringLiteral("The file %1 couldn\u2019t be %2 because a file is in the way "
+                               "where a folder should be.")
                     .arg(name, read ? QStringLiteral("opened") : QStringLiteral("saved"))};
     case EACCES:
     case EPERM:

@@ -4,9 +4,10 @@
 #include <QString>
 #include <optional>
 
-// Whether a program file can be started on this machine: a script with a "#!" line, or an ELF
-// executable of the same class, byte order and machine as this program. A Mach-O binary, an
-// ELF for another processor or any other file cannot.
+// Whether a program file can be started on this machine: a script whose "#!" line names an
+// interpreter that exists and is executable, or an ELF executable of the same class, byte order
+// and machine as this program. A Mach-O binary, an ELF for another processor or any other file
+// cannot.
 namespace ProgramFormat {
 
 bool runsHere(const QString& program);
@@ -19,5 +20,9 @@ bool isPlainElf(const QString& path);
 // never in memory at once; none when the file cannot be read to its end.
 std::optional<bool> containsBytes(const QString& path, const QByteArray& needle,
                                   qint64 chunkBytes = 1 << 20);
+
+// What `program` is, in a few words for error details ("an ELF program for aarch64", "text that
+// starts with <!DOCTYPE html>"), when it cannot be started here; none when it can.
+std::optional<QString> whyNotHere(const QString& program);
 
 } // namespace ProgramFormat

@@ -1,5 +1,6 @@
 #include "platform/Settings.h"
 
+#include <QSaveFile>
 #include <QSettings>
 
 // QSettings() uses the organisation and application names set by the entry point: the
@@ -10,10 +11,36 @@ bool fullscreen() {
     return QSettings().value(fullscreenKey, false).toBool();
 }
 
-void setFullscreen(bool on) {
+namespace {
+
+// QSettings says only that it could not write; a trial write of the same file, never
+// committed, says why.
+QString whyNotWritten(const QString& file) {
+    QSaveFile trial(file);
+    QString reason;
+    if (!trial.open(QIODevice::WriteOnly)) reason = trial.errorString();
+    trial.cancelWriting();
+    return reason.isEmpty() ? QStringLiteral("the file could not be written") : reason;
+}
+
+std::optional<QString> store(const QString& key, const QVariant& value) {
     QSettings settings;
-    settings.setValue(fullscreenKey, on);
+    const QVariant before = settings.value(key);
+    settings.setValue(key, value);
     settings.sync();
+    if (settings.status() == QSettings::NoError) return std::nullopt;
+    // QSettings would otherwise go on answering with the value it could not write.
+    if (before.isValid())
+        settings.setValue(key, before);
+    else
+        settings.remove(key);
+    return settings.fileName() + QStringLiteral(": ") + whyNotWritten(settings.fileName());
+}
+
+} // namespace
+
+std::optional<QString> setFullscreen(bool on) {
+    return store(fullscreenKey, on);
 }
 
 std::optional<QString> externalAresPath() {
@@ -22,10 +49,8 @@ std::optional<QString> externalAresPath() {
     return value.toString();
 }
 
-void setExternalAresPath(const QString& path) {
-    QSettings settings;
-    settings.setValue(externalAresKey, path);
-    settings.sync();
+std::optional<QString> setExternalAresPath(const QString& path) {
+    return store(externalAresKey, path);
 }
 
 bool removeExternalAresPath() {

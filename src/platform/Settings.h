@@ -10,11 +10,13 @@ namespace Settings {
 inline const QString fullscreenKey = QStringLiteral("fullscreen");
 inline const QString externalAresKey = QStringLiteral("externalAresPath");
 
+// The setters answer why the settings could not be written ("{file}: {reason}"), or nothing
+// when they were. A value that was not written is not kept for the rest of the run either.
 bool fullscreen();
-void setFullscreen(bool on);
+std::optional<QString> setFullscreen(bool on);
 
 std::optional<QString> externalAresPath();
-void setExternalAresPath(const QString& path);
+std::optional<QString> setExternalAresPath(const QString& path);
 // False when the settings file could not be written, so the setting may still be there.
 bool removeExternalAresPath();
 // Where the settings are kept, for messages.

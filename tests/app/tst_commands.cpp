@@ -1,10 +1,13 @@
+#include "DiskState.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
+#include "Pinned.h"
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
+#include "app/Texts.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
 #include "platform/Settings.h"
@@ -53,6 +56,34 @@ class TestCommands : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { useTestApplicationNames(); }
+
+    // Settings that cannot be written: the choice of an own emulator fails and changes nothing;
+    // the fullscreen toggle holds for this run and says it was not saved.
+    void settingsThatCannotBeSaved() {
+        TestHome home;
+        const FakeAres first = makeFakeAres(home.path() + QStringLiteral("/First"));
+        const FakeAres second = makeFakeAres(home.path() + QStringLiteral("/Second"));
+        QVERIFY(!Settings::setExternalAresPath(first.bundle));
+        const QString file = Settings::fileName();
+        const QByteArray saved = readFile(file);
+        Pinned pin(file);
+        if (!pin.holds()) QSKIP("this file system refuses nothing");
+
+        AppModel model;
+        QVERIFY(!model.adoptAres(second.bundle));
+        QCOMPARE(model.errorMessage().value_or(QString()), Texts::settingsNotSaved);
+        QVERIFY2(model.errorDetails().startsWith(file + QStringLiteral(": ")),
+                 qPrintable(model.errorDetails()));
+        QCOMPARE(Settings::externalAresPath(), std::optional<QString>(first.bundle));
+        QCOMPARE(model.locateAres(), std::optional<QString>(first.bundle));
+
+        model.clearMessages();
+        model.setFullscreen(true);
+        QVERIFY(model.fullscreen());
+        QCOMPARE(model.notice().value_or(QString()), Texts::settingsNotSaved);
+        QVERIFY(!Settings::fullscreen());
+        QCOMPARE(readFile(file), saved);
+    }
 
     void openRomPanelAndLenientCheck() {
         TestHome home;

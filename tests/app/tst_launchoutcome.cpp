@@ -1,6 +1,8 @@
+#include "FakeAres.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
+#include "install/AresInstaller.h"
 #include "install/Paths.h"
 
 #include <QDir>
@@ -14,10 +16,13 @@ const QString kHint = Texts::runBlockedHint;
 const QString kRolledBack =
     QStringLiteral("The new Ares did not work, so the previous version was put back.");
 
-// "Ares" holding `marker`, and optionally a set-aside "Ares-old" holding `oldMarker`.
-void makeCopies(bool withOld) {
+// "Ares" holding a copy and "new-marker", and optionally a set-aside "Ares-old" holding
+// "old-marker". Answers the program of the copy in "Ares", as a run of it would have started.
+std::optional<FileIdentity> makeCopies(bool withOld) {
+    makeFakeAres(Paths::inSupport(Paths::aresName));
     QDir().mkpath(Paths::inSupport(QStringLiteral("Ares/new-marker")));
     if (withOld) QDir().mkpath(Paths::inSupport(QStringLiteral("Ares-old/old-marker")));
+    return AresInstaller::installedProgram();
 }
 
 } // namespace
@@ -53,9 +58,10 @@ private slots:
         QFETCH(QString, errorText);
         QFETCH(QString, message);
         TestHome home;
-        makeCopies(true);
+        const auto started = makeCopies(true);
+        QVERIFY(started);
         AppModel model;
-        model.didExit({status, seconds, errorText}, false);
+        model.didExit({status, seconds, errorText}, false, started);
         QCOMPARE(model.stage(), AppModel::Stage::Idle);
         if (message.isEmpty()) {
             QVERIFY(!model.errorMessage());
@@ -72,12 +78,11 @@ private slots:
 
     void failedFirstRunRollsBack() {
         TestHome home;
-        makeCopies(true);
-        // The previous copy is a real bundle, so the refresh after the rollback finds it.
+        const auto started = makeCopies(true);
+        // The previous copy is a bundle too, so the refresh after the rollback finds it.
         QDir().mkpath(Paths::inSupport(QStringLiteral("Ares-old/ares.app")));
         AppModel model;
-        QVERIFY(!model.locateAres());
-        model.didExit({1, 0.5, QStringLiteral("dyld: missing library")}, true);
+        model.didExit({1, 0.5, QStringLiteral("dyld: missing library")}, true, started);
         QCOMPARE(
             model.errorMessage().value_or(QString()),
             QStringLiteral("Ares stopped right away (exit code 1).\n\ndyld: missing library\n\n") +
@@ -95,7 +100,8 @@ private slots:
         TestHome home;
         QDir().mkpath(Paths::support());
         AppModel model;
-        model.didExit({1, 0.5, QString()}, true); // nothing set aside to put back
+        // Nothing set aside to put back.
+        model.didExit({1, 0.5, QString()}, true, makeCopies(false));
         QCOMPARE(model.errorMessage().value_or(QString()),
                  QStringLiteral("Ares stopped right away (exit code 1).\n\n") + kHint);
     }
@@ -105,10 +111,10 @@ private slots:
         AppModel model;
         model.reset(); // leaves its notice
         model.setOfferExternal(QStringLiteral("/x/ares.app"));
-        model.didExit({0, 10.0, QString()}, false);
+        model.didExit({0, 10.0, QString()}, false, std::nullopt);
         QVERIFY(model.offerExternal());
         QVERIFY(model.notice());
-        model.didExit({1, 0.5, QStringLiteral("x")}, false);
+        model.didExit({1, 0.5, QStringLiteral("x")}, false, std::nullopt);
         QVERIFY(model.notice());
         QVERIFY(model.offerExternal());
     }

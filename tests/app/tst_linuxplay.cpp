@@ -5,15 +5,18 @@
 #include "FakeServices.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
+#include "RunTask.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
+#include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/PlatformFlavor.h"
 #include "platform/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QtTest>
 
 using Stage = AppModel::Stage;
@@ -22,6 +25,39 @@ namespace {
 
 QString installedAppImage() {
     return Paths::inSupport(QStringLiteral("Ares/ares.AppImage"));
+}
+
+// A copy of a dynamically linked program of this machine whose dynamic loader (the interpreter
+// its header names) does not exist: its header passes every check, and its start fails.
+QByteArray withMissingLoader(const QString& program) {
+    QByteArray bytes = readFile(program);
+    if (!bytes.startsWith("\x7f"
+                          "ELF\x02\x01"))
+        return {};
+    const auto at = [&bytes](qsizetype offset, int size) {
+        quint64 value = 0;
+        for (int i = size - 1; i >= 0; --i)
+            value = value << 8 | quint8(bytes[offset + i]);
+        return qsizetype(value);
+    };
+    const qsizetype table = at(0x20, 8), entrySize = at(0x36, 2), entries = at(0x38, 2);
+    constexpr int kInterpreter = 3;
+    for (qsizetype i = 0; i < entries; ++i) {
+        const qsizetype entry = table + i * entrySize;
+        if (at(entry, 4) != kInterpreter) continue;
+        const qsizetype path = at(entry + 8, 8);
+        const qsizetype end = bytes.indexOf('\0', path);
+        if (end <= path) return {};
+        bytes[end - 1] = 'X'; // "/lib64/ld-linux-x86-64.so.2" becomes "...so.X"
+        return bytes;
+    }
+    return {};
+}
+
+QCoro::Task<AresRelease> installLatest() {
+    const AresRelease release = co_await AresInstaller::fetchLatest(makeCancelHandle());
+    co_await AresInstaller::install(release, {}, makeCancelHandle());
+    co_return release;
 }
 
 bool waitForUpdateCheck(AppModel& model) {
@@ -100,6 +136,116 @@ private slots:
         QVERIFY(QFileInfo(installedAppImage()).isExecutable());
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
         QCOMPARE(model.aresVersion(), std::optional<QString>(QStringLiteral("v146")));
+    }
+
+    // An update whose download is no program for this machine leaves the working copy in place,
+    // and the next press plays it without asking for a release again.
+    void aRefusedUpdateKeepsPlayingTheCurrentCopy() {
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        AppModel model;
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        const QByteArray first = readFile(installedAppImage());
+
+        // An error page served where the release list says the AppImage is.
+        world.buildRelease(147, "<!DOCTYPE html>\n<html><body>Not Found</body></html>\n");
+        QVERIFY(waitForUpdateCheck(model));
+        QVERIFY(model.updateOffer());
+        model.installUpdate(*model.updateOffer());
+        QVERIFY(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 20000));
+        QCOMPARE(model.stage(), Stage::Idle);
+        QCOMPARE(model.errorMessage().value_or(QString()), Texts::notAProgramKept);
+        QCOMPARE(model.errorDetails(),
+                 QStringLiteral("The downloaded file is text that starts with <!DOCTYPE html>."));
+        QCOMPARE(model.aresVersion(), std::optional<QString>(QStringLiteral("v146")));
+        QCOMPARE(readFile(installedAppImage()), first);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresNewName)));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+
+        const int asked = world.githubRequests();
+        QVERIFY(QFile::remove(home.path() + QStringLiteral("/world/ares-args")));
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QTRY_VERIFY(!world.recordedArguments().isEmpty());
+        QCOMPARE(world.githubRequests(), asked);
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+    }
+
+    // A new copy that cannot even be started fails at once, like one that quits at once.
+    void aNewCopyThatCannotStartIsRolledBack() {
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        QVERIFY(runTask(installLatest()).value);
+        const QByteArray first = readFile(installedAppImage());
+
+        const QByteArray broken =
+            withMissingLoader(QStandardPaths::findExecutable(QStringLiteral("true")));
+        if (broken.isEmpty()) QSKIP("no dynamically linked 64-bit program to copy");
+        const QString program = home.path() + QStringLiteral("/broken");
+        QVERIFY(writeFile(program, broken));
+        world.buildRelease(147, "#!/bin/sh\n");
+        world.buildAppImageFrom(program);
+        AppModel model;
+        QVERIFY(waitForUpdateCheck(model));
+        QVERIFY(model.updateOffer());
+        model.installUpdate(*model.updateOffer());
+        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, 20000));
+        QCOMPARE(*model.notice(), Texts::updateInstalled(QStringLiteral("v147"), true));
+
+        model.start();
+        QVERIFY(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 20000));
+        QCOMPARE(model.stage(), Stage::Idle);
+        const QString message = *model.errorMessage();
+        QCOMPARE(message, QStringLiteral("Starting Ares failed: Could not start \u201C"
+                                         "ares.AppImage\u201D: No such file or directory.\n\n") +
+                              Texts::rolledBack);
+        QVERIFY(model.errorDetails().startsWith(Texts::stepStartingAres + u'\n'));
+        QCOMPARE(readFile(installedAppImage()), first);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+        QCOMPARE(model.aresVersion(), std::optional<QString>(QStringLiteral("v146")));
+    }
+
+    // A run of the previous copy that was still going when an update was installed says
+    // nothing about the new copy: the way back stays until the new copy's own first run.
+    void anUpdateDuringARunWaitsForTheNewCopysOwnRun() {
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        // A normal run (over 3 seconds) that lasts until the test has installed the update.
+        const QString go = home.path() + QStringLiteral("/go");
+        world.buildRelease(146, QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\nsleep 3\n"
+                                               "while [ ! -e '%1' ]; do sleep 0.05; done\n")
+                                    .arg(go)
+                                    .toUtf8());
+        world.apply();
+        AppModel model;
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        const QByteArray first = readFile(installedAppImage());
+
+        // Installed by another process while the first copy runs.
+        world.buildRelease(147, 0.1, 1);
+        QVERIFY(runTask(installLatest()).value);
+        QCOMPARE(model.stage(), Stage::Playing);
+        QVERIFY(writeFile(go, {}));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+        QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
+
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("Ares stopped right away (exit code 1).\n\n") + Texts::rolledBack);
+        QCOMPARE(readFile(installedAppImage()), first);
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
     }
 
     void anAresOnPathIsOfferedFirst() {

@@ -43,6 +43,18 @@ private slots:
             << &Texts::Words::usingExistingAres << &Texts::usingExistingAres
             << QStringLiteral("Using the Ares already on this Mac")
             << QStringLiteral("Using the Ares already on this computer");
+        QTest::newRow("download refused, copy kept")
+            << &Texts::Words::notAProgramKept << &Texts::notAProgramKept
+            << QStringLiteral("The downloaded Ares is not a program for this Mac, so your current "
+                              "Ares was not changed.")
+            << QStringLiteral("The downloaded Ares is not a program for this computer, so your "
+                              "current Ares was not changed.");
+        QTest::newRow("download refused, first install")
+            << &Texts::Words::notAProgramNothingInstalled << &Texts::notAProgramNothingInstalled
+            << QStringLiteral("The downloaded Ares is not a program for this Mac. Nothing was "
+                              "installed.")
+            << QStringLiteral("The downloaded Ares is not a program for this computer. Nothing "
+                              "was installed.");
         QTest::newRow("folder link")
             << &Texts::Words::showSupportFolder << &Texts::showSupportFolder
             << QStringLiteral("Show in Finder") << QStringLiteral("Show in File Manager");

@@ -1,3 +1,4 @@
+#include "DiskState.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
 #include "ModelWait.h"
@@ -194,6 +195,29 @@ private slots:
         QCOMPARE(model.errorMessage().value_or(QString()),
                  QStringLiteral("The Gamestall page answered with error 503."));
         QVERIFY(workFolders().isEmpty());
+    }
+
+    // A file where the support folder belongs: play names the cause, and reset does not claim
+    // to have deleted everything (nor deletes that file).
+    void aFileWhereTheSupportFolderBelongs() {
+        TestHome home;
+        PathWithoutAres noAres;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.apply();
+        QVERIFY(writeFile(Paths::support(), "not a folder"));
+        AppModel model;
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("Getting Ares failed: The file \u201CRivvet64 Player\u201D "
+                                "couldn\u2019t be saved because a file is in the way where a "
+                                "folder should be."));
+
+        model.reset();
+        QVERIFY(!model.notice());
+        QCOMPARE(model.errorMessage().value_or(QString()), Texts::resetIncomplete);
+        QCOMPARE(model.errorDetails(), Texts::fileInPlaceOfFolder(Paths::support()));
+        QCOMPARE(readFile(Paths::support()), QByteArray("not a folder"));
     }
 
     void launchFailures_data() {

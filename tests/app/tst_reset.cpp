@@ -40,6 +40,7 @@ private slots:
         touch(Paths::inSupport(QStringLiteral("download-game-5678/Rivvet64.z64")));
         touch(Paths::inSupport(QStringLiteral("Ares-deleting-9ABC/ares.app/x")));
         touch(Paths::inSupport(QStringLiteral("ares-version.txt.DEF0")));
+        touch(Paths::inSupport(Paths::gameTempPrefix + QStringLiteral("1357")));
         touch(Paths::inSupport(QStringLiteral("notes.txt"))); // not ours: stays
         const QString own = home.path() + QStringLiteral("/Applications/ares.app");
         QDir().mkpath(own);
@@ -150,7 +151,7 @@ private slots:
     void resetOnAnEmptyMachine() {
         TestHome home;
         AppModel model;
-        model.didExit({1, 0.1, QStringLiteral("boom")}, false); // an error on screen
+        model.didExit({1, 0.1, QStringLiteral("boom")}, false, std::nullopt); // an error on screen
         QVERIFY(model.errorMessage());
         model.reset();
         QCOMPARE(model.notice().value_or(QString()),

@@ -10,6 +10,7 @@
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/SupportFolderLock.h"
+#include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
 #include "platform/InstanceKey.h"
@@ -423,12 +424,12 @@ private slots:
         {
             OtherProcess other;
             QVERIFY(other.start());
-            model.didExit(result, true);
+            model.didExit(result, true, AresInstaller::installedProgram());
             QCOMPARE(treeOf(Paths::support()), before);
             QCOMPARE(model.stage(), Stage::Idle);
             if (!normalRun) QVERIFY(!model.errorMessage()->contains(QStringLiteral("put back")));
         }
-        model.didExit(result, true);
+        model.didExit(result, true, AresInstaller::installedProgram());
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
         if (!normalRun) QVERIFY(model.errorMessage()->contains(QStringLiteral("put back")));
     }

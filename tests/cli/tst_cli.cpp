@@ -2,6 +2,7 @@
 #include "DiskState.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
+#include "Pinned.h"
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "app/SupportFolderLock.h"
@@ -607,6 +608,39 @@ private slots:
         run = cartwheel({QStringLiteral("play")});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
+    }
+
+    // Settings that cannot be written: use-ares fails and keeps the earlier choice;
+    // --fullscreen holds for the run and says on standard error that it was not saved.
+    void settingsThatCannotBeSaved() {
+        if (Platform::macWords) QSKIP("the settings are the user defaults on macOS");
+        TestHome home;
+        const FakeAres first = makeFakeAres(home.path() + QStringLiteral("/First"));
+        const FakeAres second = makeFakeAres(home.path() + QStringLiteral("/Second"));
+        Cartwheel cartwheel(home, nullptr);
+        QCOMPARE(cartwheel({QStringLiteral("use-ares"), first.bundle}).code, 0);
+        const QString file = home.path() + QStringLiteral("/.config/Cartwheel/Cartwheel.conf");
+        const QByteArray saved = readFile(file);
+        QVERIFY(saved.contains("externalAresPath"));
+        const QStringList before = treeOf(Paths::support());
+        Pinned pin(file);
+        if (!pin.holds()) QSKIP("this file system refuses nothing");
+
+        Run run =
+            cartwheel({QStringLiteral("use-ares"), QStringLiteral("--details"), second.bundle});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.startsWith(QStringLiteral("Cartwheel could not save its settings.\n") +
+                                    file + QStringLiteral(": ")),
+                 qPrintable(run.err));
+        run = cartwheel({QStringLiteral("status"), QStringLiteral("--fullscreen")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.err, QStringLiteral("Cartwheel could not save its settings.\n"));
+        QCOMPARE(run.out.value(1),
+                 QStringLiteral("Emulator: %1 (your own copy)").arg(first.bundle));
+        QVERIFY2(run.out.contains(QStringLiteral("Fullscreen: on")),
+                 qPrintable(run.out.join(u'\n')));
+        QCOMPARE(readFile(file), saved);
+        QCOMPARE(treeOf(Paths::support()), before);
     }
 
     // A signal counts only while it can still stop the work: after the download the unpack and

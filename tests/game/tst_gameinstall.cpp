@@ -1,3 +1,4 @@
+#include "errors/FriendlyError.h"
 #include "game/GameDownloader.h"
 #include "install/Paths.h"
 #include "platform/PlatformError.h"
@@ -7,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QtTest>
 #include <csignal>
 #include <memory>
@@ -142,14 +145,20 @@ private slots:
     }
 
     // A copy that fails leaves the stored game as it was, and no half-written file beside it.
+    // The error names the file being written, the stored game, unless the source failed.
     void failedCopyKeepsTheStoredGame_data() {
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("the disk fills up") << "size limit";
-        QTest::newRow("the source cannot be copied") << "folder";
-        QTest::newRow("the stored game cannot be replaced") << "pinned";
+        QTest::addColumn<QString>("named");
+        QTest::newRow("the file grows too large") << "size limit"
+                                                  << "Rivvet64.z64";
+        QTest::newRow("the source cannot be copied") << "folder"
+                                                     << "a folder.z64";
+        QTest::newRow("the stored game cannot be replaced") << "pinned"
+                                                            << "Rivvet64.z64";
     }
     void failedCopyKeepsTheStoredGame() {
         QFETCH(QString, refusal);
+        QFETCH(QString, named);
         Paths::ensureSupport();
         writeFile(stored(), "old game");
         QString source = picked(QStringLiteral("new.z64"));
@@ -167,12 +176,47 @@ private slots:
             if (!pin->holds()) QSKIP("this file system refuses nothing");
         }
 
-        QVERIFY_THROWS_EXCEPTION(PlatformError, GameDownloader::install(source, true));
+        QString description;
+        try {
+            GameDownloader::install(source, true);
+        } catch (const PlatformError& e) {
+            description = e.description();
+        }
         limit.reset();
         pin.reset();
+        QVERIFY2(description.contains(u'\u201C' + named + u'\u201D'), qPrintable(description));
         QCOMPARE(contents(stored()), QByteArray("old game"));
         QCOMPARE(QDir(Paths::support())
                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{Paths::gameFileName});
+    }
+
+    // A full disk is told as one: the copy keeps write(2)'s own error.
+    void aFullDiskSaysSo() {
+        Paths::ensureSupport();
+        const QString support = Paths::support();
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {"-t", "tmpfs", "-o", "size=1m", "tmpfs", support}) != 0)
+            QSKIP("a small disk cannot be mounted here");
+        const auto unmount =
+            qScopeGuard([&support] { QProcess::execute(QStringLiteral("umount"), {support}); });
+        writeFile(stored(), "old game");
+        const QString source = picked(QStringLiteral("rom-b.z64"));
+        makeRom(source, 2 << 20);
+        try {
+            GameDownloader::install(source, true);
+            QFAIL("a game larger than the disk was stored");
+        } catch (const PlatformError& e) {
+            QCOMPARE(e.domain(), ErrorDomain::cocoa);
+            QCOMPARE(e.code(), qint64(CocoaError::fileWriteOutOfSpace));
+            QVERIFY2(e.description().contains(QStringLiteral("\u201CRivvet64.z64\u201D")),
+                     qPrintable(e.description()));
+            QCOMPARE(
+                FriendlyError::make(std::make_exception_ptr(e), QStringLiteral("Adding")).message(),
+                QStringLiteral("Your disk is full. Free some space and try again."));
+        }
+        QCOMPARE(contents(stored()), QByteArray("old game"));
+        QCOMPARE(QDir(support).entryList(QDir::Files | QDir::Hidden),
                  QStringList{Paths::gameFileName});
     }
 

@@ -1,5 +1,6 @@
 // Installing an emulator release from a fake file host, with the support folder checked after
 // every way out.
+#include "app/Texts.h"
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
@@ -230,6 +231,8 @@ private slots:
         QTest::newRow("hostile entry") << "hostile" << kDamaged;
         QTest::newRow("no ares.app") << "no app" << kNoApp;
         QTest::newRow("ares.app six levels down") << "level 6" << kNoApp;
+        QTest::newRow("bundle without its program") << "no program" << Texts::notAProgramKept;
+        QTest::newRow("program not executable") << "not executable" << Texts::notAProgramKept;
     }
     void failuresChangeNothing() {
         QFETCH(QString, kind);
@@ -238,10 +241,19 @@ private slots:
         const QStringList before = treeOf(Paths::support());
 
         AresRelease release;
-        if (kind == "garbage" || kind == "hostile") {
+        if (kind == "garbage" || kind == "hostile" || kind == "no program" ||
+            kind == "not executable") {
             const QString file = m_files->filePath("bad.zip");
             if (kind == "garbage") {
                 QVERIFY(writeFile(file, QByteArray(5000, 'G')));
+            } else if (kind == "no program") {
+                ZipBuilder zip(file);
+                zip.dir("ares-v2/ares.app/Contents/MacOS/");
+                QVERIFY(zip.close());
+            } else if (kind == "not executable") {
+                ZipBuilder zip(file);
+                zip.file("ares-v2/ares.app/Contents/MacOS/ares", "#!/bin/sh\n", 0644);
+                QVERIFY(zip.close());
             } else {
                 ZipBuilder zip(file);
                 zip.dir("ares-v2/ares.app/Contents/").file("../evil", "x");
@@ -268,6 +280,12 @@ private slots:
                                        .replace("{size}", QString::number(size)));
         if (kind == "hostile")
             QVERIFY2(error->details().contains("refusing"), qPrintable(error->details()));
+        if (kind == "no program")
+            QCOMPARE(error->details(), "The downloaded ares.app has no program at "
+                                       "Contents/MacOS/ares.");
+        if (kind == "not executable")
+            QCOMPARE(error->details(), "The downloaded ares.app has Contents/MacOS/ares, but it "
+                                       "is not an executable file.");
         QCOMPARE(treeOf(Paths::support()), before);
         QCOMPARE(entryNames(QFileInfo(Paths::support()).path()), QStringList({"Rivvet64 Player"}));
     }

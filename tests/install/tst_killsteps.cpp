@@ -4,6 +4,7 @@
 // --child) that kills itself with SIGKILL right after step N, for N = 1, 2, ... until a run
 // gets through every step.
 #include "app/AppModel.h"
+#include "game/GameDownloader.h"
 #include "install/AresInstaller.h"
 #include "install/DiskSteps.h"
 #include "install/Paths.h"
@@ -11,6 +12,7 @@
 #include "support/FakeServer.h"
 #include "support/PublishedRelease.h"
 #include "support/ReleaseZip.h"
+#include "support/RomFixture.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
@@ -38,6 +40,11 @@ const QString kV1 = QStringLiteral("v1 installed");
 const QString kV1Untagged = QStringLiteral("v1 installed, copy without its own tag");
 const QString kV1V2 = QStringLiteral("v2 installed over v1");
 
+// The game file a player adds by hand, in the home folder of the test.
+QString addedGame() {
+    return QDir::homePath() + QStringLiteral("/added.z64");
+}
+
 // --- The child: runs one scenario, killing itself after step `killAfter` ---
 
 int runChild(const QString& scenario, int killAfter, const QString& stepsFile) {
@@ -52,6 +59,19 @@ int runChild(const QString& scenario, int killAfter, const QString& stepsFile) {
     if (scenario == "discard") {
         AresInstaller::discardOldCopy();
         return 0;
+    }
+    if (scenario == "add-game") {
+        try {
+            GameDownloader::install(addedGame(), true);
+        } catch (...) {
+            return 7;
+        }
+        return 0;
+    }
+    if (scenario == "reset") {
+        AppModel model;
+        model.reset();
+        return model.notice() ? 0 : 6;
     }
 
     trustTestAuthority();
@@ -161,9 +181,16 @@ class TestKillSteps : public QObject {
         if (found.first) expectedNames << Paths::aresName;
         if (found.second) expectedNames << Paths::aresOldName;
         if (found.first) expectedNames << Paths::versionFileName;
-        // Bytes kept for resuming a download are a cache that may outlive any step.
+        // Bytes kept for resuming a download are a cache that may outlive any step; a folder
+        // that keeps none is not.
         QStringList names = entryNames(Paths::support());
-        names.removeAll(Paths::partialDownloadsName);
+        if (names.removeAll(Paths::partialDownloadsName) &&
+            QDir(Paths::inSupport(Paths::partialDownloadsName)).isEmpty())
+            return QStringLiteral("an empty folder of partial downloads remains") + where;
+        // A game file is there whole or not at all.
+        if (names.removeAll(Paths::gameFileName) &&
+            readFile(Paths::inSupport(Paths::gameFileName)) != readFile(addedGame()))
+            return QStringLiteral("the game file is not whole") + where;
         if (names != expectedNames) return QStringLiteral("leftovers remain") + where;
 
         const auto truth =
@@ -232,6 +259,12 @@ private slots:
         QTest::newRow("discarding the previous copy")
             << "discard" << kV1V2 << QList<Outcome>{{2, 1}, {2, 0}} << Outcome{2, 0}
             << QStringList();
+        // Never the previous copy alone: the next command would make it the current one.
+        QTest::newRow("add-game") << "add-game" << kV1 << QList<Outcome>{{1, 0}} << Outcome{1, 0}
+                                  << QStringList{"game file in part", "game file written",
+                                                 "game file in place"};
+        QTest::newRow("reset") << "reset" << kV1V2 << QList<Outcome>{{2, 1}, {2, 0}, {0, 0}}
+                               << Outcome{0, 0} << QStringList();
     }
     void killAfterEveryStep() {
         QFETCH(QString, scenario);
@@ -244,6 +277,7 @@ private slots:
             QVERIFY2(killAfter < 50, "the work never got through all its steps");
             TestHome home;
             copyTree(layout(start), Paths::support());
+            if (scenario == "add-game") makeRom(addedGame(), kGoodRomSize);
             const QString stepsFile = home.path() + "/steps.txt";
 
             const ChildEnd end = runChildProcess(scenario, killAfter, stepsFile);
@@ -256,6 +290,9 @@ private slots:
                 QCOMPARE(end.exitCode, 0);
                 const QString problem = checkNextCommand({done});
                 QVERIFY2(problem.isEmpty(), qPrintable(problem));
+                if (scenario == "add-game")
+                    QCOMPARE(readFile(Paths::inSupport(Paths::gameFileName)),
+                             readFile(addedGame()));
                 for (const QString& step : keySteps)
                     QVERIFY2(steps.contains(step),
                              qPrintable(step + " not among " + steps.join(", ")));

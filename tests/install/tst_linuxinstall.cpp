@@ -1,5 +1,6 @@
 // The Linux column of the emulator install: the community AppImage release, the file that
 // becomes "Ares/ares.AppImage", and which copies count as installed.
+#include "app/Texts.h"
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
@@ -17,6 +18,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
@@ -52,6 +54,22 @@ QByteArray elfFor(quint16 machine) {
     head[18] = char(machine & 0xff);
     head[19] = char(machine >> 8);
     return head;
+}
+
+// The ELF machine number of this program.
+quint16 ownMachine() {
+    QFile self(QStringLiteral("/proc/self/exe"));
+    if (!self.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray own = self.read(20);
+    return quint16(quint8(own[18]) | quint8(own[19]) << 8);
+}
+
+QByteArray randomBytes() {
+    QByteArray bytes(4096, Qt::Uninitialized);
+    QRandomGenerator generator(18);
+    generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    bytes[0] = '\x8f'; // never text, whatever the seed gives
+    return bytes;
 }
 
 } // namespace
@@ -214,6 +232,59 @@ private slots:
                                                   "not match). Please try again."));
         QCOMPARE(readFile(installedFile()), program(146));
         QCOMPARE(supportEntries(), (QStringList{"Ares", "ares-version.txt"}));
+    }
+
+    // A download that cannot run here is refused before the swap: the copy in "Ares" (if any)
+    // stays and plays next, the version file is unchanged and nothing new is left behind.
+    void refusesADownloadThatIsNoProgram_data() {
+        const bool onX86 = ownMachine() == 62;
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("found");
+        const QByteArray random = randomBytes();
+        const struct {
+            const char* name;
+            QByteArray bytes;
+            QString found;
+        } cases[] = {
+            {"HTML page", "<!DOCTYPE html>\n<html><body>502 Bad Gateway</body></html>\n",
+             "text that starts with <!DOCTYPE html>"},
+            {"random bytes", random,
+             "a file that starts with the bytes " + QString::fromLatin1(random.left(8).toHex(' '))},
+            {"ELF for another machine", elfFor(onX86 ? 183 : 62),
+             QStringLiteral("an ELF program for %1").arg(onX86 ? "aarch64" : "x86_64")},
+            {"script for a missing interpreter", "#!/nonexistent/bin/sh -e\necho hi\n",
+             "a script for /nonexistent/bin/sh, which does not exist"},
+            {"empty file", QByteArray(), "an empty file"},
+        };
+        for (const auto& c : cases) {
+            for (const bool update : {false, true})
+                QTest::addRow("%s, %s", c.name, update ? "update" : "first install")
+                    << update << c.bytes << c.found;
+        }
+    }
+    void refusesADownloadThatIsNoProgram() {
+        QFETCH(bool, update);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, found);
+        if (update) QVERIFY(install(publish(146, program(146))).value);
+        const QStringList before = treeOf(Paths::support());
+
+        const auto outcome = install(publish(147, bytes));
+        const auto error = outcome.errorAs<AppError>();
+        QVERIFY(error);
+        QCOMPARE(error->message(),
+                 update ? Texts::notAProgramKept : Texts::notAProgramNothingInstalled);
+        QCOMPARE(error->details(), QStringLiteral("The downloaded file is %1.").arg(found));
+        QCOMPARE(treeOf(Paths::support()), before);
+        if (update) {
+            QCOMPARE(AresInstaller::installedApp(), std::optional<QString>(installedFile()));
+            QCOMPARE(readFile(installedFile()), program(146));
+            QCOMPARE(AresInstaller::installedVersion(), std::optional<QString>("v146"));
+        } else {
+            QVERIFY(!AresInstaller::installedApp());
+            QVERIFY(!AresInstaller::installedVersion());
+        }
     }
 
     // What earlier versions left in "Ares" counts only when it can run on this machine.

@@ -73,9 +73,9 @@ private slots:
         QTest::newRow("first install killed before the version file")
             << QStringList{"Ares:v1"} << QStringList{"Ares:v1", "ares-version.txt=v1"};
         QTest::newRow("work folders and parked copies")
-            << QStringList{"Ares:v1",          "ares-version.txt=v1", "download-ares-1/",
-                           "download-game-2/", "Ares-deleting-3:v0",  "Ares-failed-4:v3",
-                           "Ares-new/"}
+            << QStringList{"Ares:v1",          "ares-version.txt=v1",      "download-ares-1/",
+                           "download-game-2/", "Ares-deleting-3:v0",       "Ares-failed-4:v3",
+                           "Ares-new/",        "Rivvet64.z64-adding-5=rom"}
             << QStringList{"Ares:v1", "ares-version.txt=v1"};
         QTest::newRow("copy from before copies kept their tag")
             << QStringList{"Ares:", "ares-version.txt=v1"}
@@ -83,9 +83,12 @@ private slots:
         QTest::newRow("put back a copy with no tag of its own")
             << QStringList{"Ares-old:", "ares-version.txt=v2"} << QStringList{"Ares:"};
         QTest::newRow("no copy at all") << QStringList{"ares-version.txt=v1"} << QStringList{};
-        QTest::newRow("what is not ours stays")
-            << QStringList{"notes.txt=mine", "Partial downloads/", "download-x/"}
+        QTest::newRow("what is not ours stays, and kept bytes")
+            << QStringList{"notes.txt=mine", "Partial downloads/emulator.part=12", "download-x/"}
             << QStringList{"Partial downloads/", "download-x/", "notes.txt=mine"};
+        QTest::newRow("an empty folder of partial downloads")
+            << QStringList{"Ares:v1", "ares-version.txt=v1", "Partial downloads/"}
+            << QStringList{"Ares:v1", "ares-version.txt=v1"};
     }
     void putsThingsRight() {
         QFETCH(QStringList, before);
