@@ -1,5 +1,6 @@
 #pragma once
 
+#include "install/InstallTexts.h"
 #include "install/ReleaseTag.h"
 #include "platform/PlatformText.h"
 
@@ -25,15 +26,8 @@ inline const PlatformText usingExistingAres{
     QStringLiteral("Using the Ares already on this Mac"),
     QStringLiteral("Using the Ares already on this computer")};
 // A downloaded emulator that cannot run here, refused before it replaces anything.
-inline const PlatformText notAProgramKept{
-    QStringLiteral("The downloaded Ares is not a program for this Mac, so your current Ares was "
-                   "not changed."),
-    QStringLiteral("The downloaded Ares is not a program for this computer, so your current Ares "
-                   "was not changed.")};
-inline const PlatformText notAProgramNothingInstalled{
-    QStringLiteral("The downloaded Ares is not a program for this Mac. Nothing was installed."),
-    QStringLiteral("The downloaded Ares is not a program for this computer. Nothing was "
-                   "installed.")};
+inline const PlatformText& notAProgramKept = InstallTexts::notAProgramKept;
+inline const PlatformText& notAProgramNothingInstalled = InstallTexts::notAProgramNothingInstalled;
 inline const PlatformText showSupportFolder{QStringLiteral("Show in Finder"),
                                             QStringLiteral("Show in File Manager")};
 // The About sheet: where the emulator comes from.

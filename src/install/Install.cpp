@@ -1,10 +1,10 @@
 // Installing a release: download into a work folder, check it, make the new copy beside the
 // current one (the platform's step) and swap it in, keeping the previous one as "Ares-old".
-#include "app/Texts.h"
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/CopyLayout.h"
 #include "install/DiskSteps.h"
+#include "install/InstallTexts.h"
 #include "install/PartialDownload.h"
 #include "install/Paths.h"
 #include "install/Swap.h"
@@ -99,7 +99,8 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
         co_await layout.prepare(archive, fresh);
         // A download that cannot run here never replaces anything: the current copy stays.
         if (const auto found = layout.refusal(fresh))
-            throw AppError(hadCopy ? Texts::notAProgramKept : Texts::notAProgramNothingInstalled,
+            throw AppError(hadCopy ? InstallTexts::notAProgramKept.here()
+                                   : InstallTexts::notAProgramNothingInstalled.here(),
                            *found);
     } catch (...) {
         DiskSteps::remove(fresh);
