@@ -116,6 +116,8 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
         new FileDownloader(destination, progress));
     downloader->setHashing(false); // the store publishes no digest to compare with
+    // Nothing larger could pass the check below, so nothing larger is written.
+    downloader->setSizeLimit({RomCheck::strictLargestSize, RomCheck::wrongSize});
     co_await downloader->download(browserRequest(*link), cancel);
 
     // The stored game is touched only once the new file has passed the strict check.

@@ -321,6 +321,42 @@ private slots:
         QCOMPARE(m_server->requests().size(), expected);
     }
 
+    // A game file larger than the strict check accepts is not downloaded on: it stops at the
+    // first bytes past 40,000,000 (or at an announced length past them) and leaves nothing.
+    void oversizedGameStopsAtOnce_data() {
+        QTest::addColumn<qint64>("claimed"); // -1: no Content-Length, the body never ends
+        QTest::addColumn<QString>("kb");     // empty: just past 40000 KB
+        QTest::newRow("endless body") << qint64(-1) << QString();
+        QTest::newRow("1 GiB announced") << qint64(1024 * 1024 * 1024) << "1073741";
+    }
+    void oversizedGameStopsAtOnce() {
+        QFETCH(qint64, claimed);
+        QFETCH(QString, kb);
+        serveWorkingStore();
+        storeEarlierGame();
+        FakeServer::Response r;
+        r.generatedBytes = FakeServer::Response::kEndless;
+        r.claimedLength = claimed;
+        r.sendContentLength = claimed >= 0;
+        m_server->on("GET", QStringLiteral("/cdn/Rivvet64.z64"), r);
+
+        const auto outcome = run();
+        QVERIFY(outcome.finished);
+        const auto e = outcome.errorAs<AppError>();
+        QVERIFY2(e, outcome.value ? "the download succeeded" : "not an AppError");
+        static const QRegularExpression sentence(QStringLiteral(
+            R"(^That file is not the right size for a Nintendo 64 game \((\d+) KB\)\.$)"));
+        const QRegularExpressionMatch match = sentence.match(e->message());
+        QVERIFY2(match.hasMatch(), qPrintable(e->message()));
+        if (kb.isEmpty()) {
+            const qint64 received = match.captured(1).toLongLong();
+            QVERIFY2(received >= 40'000 && received <= 40'000 + 4 * 1024, qPrintable(e->message()));
+        } else {
+            QCOMPARE(match.captured(1), kb);
+        }
+        verifyEarlierGameAndNoWorkFolder();
+    }
+
     // A link inside an https answer must be https too; plain http only from a store set to it.
     void plainLinkOnlyFromAPlainStore_data() {
         QTest::addColumn<bool>("secureStore");

@@ -272,6 +272,58 @@ private slots:
         QCOMPARE(entryNames(QFileInfo(Paths::support()).path()), QStringList({"Rivvet64 Player"}));
     }
 
+    // An archive larger than the release says stops at once and leaves nothing, kept part
+    // included; without a stated size, 2 GiB is the most an archive may have.
+    void oversizedArchiveStopsAtOnce_data() {
+        QTest::addColumn<qint64>("listed");
+        QTest::addColumn<qint64>("claimed"); // -1: no Content-Length, the body never ends
+        QTest::addColumn<QString>("got");    // empty: just past the listed size
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("endless body") << qint64(40'000) << qint64(-1) << ""
+                                      << "40000";
+        QTest::newRow("huge Content-Length")
+            << qint64(40'000) << qint64(1'000'000'000'000'000) << "1000000000000000"
+            << "40000";
+        QTest::newRow("no listed size, 3 GiB announced")
+            << qint64(0) << qint64(3) * 1024 * 1024 * 1024 << "3221225472"
+            << "2147483648";
+    }
+    void oversizedArchiveStopsAtOnce() {
+        QFETCH(qint64, listed);
+        QFETCH(qint64, claimed);
+        QFETCH(QString, got);
+        QFETCH(QString, expected);
+        QVERIFY(installFirst());
+        const QStringList before = treeOf(Paths::support());
+        FakeServer::Response response;
+        response.generatedBytes = FakeServer::Response::kEndless;
+        response.claimedLength = claimed;
+        response.sendContentLength = claimed >= 0;
+        response.headers.append({QByteArray("ETag"), QByteArray("\"big\"")});
+        m_server->on("GET", "/dl/big.zip", response);
+        AresRelease release = publish(2);
+        release.downloadURL = m_server->url("/dl/big.zip");
+        release.size = listed;
+        release.sha256.clear();
+
+        const auto outcome = install(release);
+        QVERIFY(outcome.finished);
+        const auto error = outcome.errorAs<AppError>();
+        QVERIFY(error.has_value());
+        static const QRegularExpression sentence(QStringLiteral(
+            R"(^The Ares download is damaged \(got (\d+) bytes, expected (\d+)\)\. Please try again\.$)"));
+        const QRegularExpressionMatch match = sentence.match(error->message());
+        QVERIFY2(match.hasMatch(), qPrintable(error->message()));
+        QCOMPARE(match.captured(2), expected);
+        if (got.isEmpty()) {
+            const qint64 received = match.captured(1).toLongLong();
+            QVERIFY(received > listed && received <= listed + 4 * 1024 * 1024);
+        } else {
+            QCOMPARE(match.captured(1), got);
+        }
+        QCOMPARE(treeOf(Paths::support()), before);
+    }
+
     // A download that breaks off after more than a megabyte is kept; the next install asks
     // for the rest only and installs a byte-identical archive. Reset forgets the kept bytes.
     void brokenDownloadContinuesOnTheNextInstall() {
