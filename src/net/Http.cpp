@@ -14,6 +14,10 @@ namespace Http {
 
 namespace {
 
+// What Qt may hold for us between two readyRead signals. Without a bound its network thread
+// reads on however fast the body comes, far past any limit checked here.
+constexpr qint64 kReadBufferSize = 256 * 1024;
+
 QNetworkReply* issue(QNetworkAccessManager* manager, const QNetworkRequest& request,
                      const QByteArray& verb, const QByteArray& body) {
     if (verb == "GET" && body.isEmpty()) return manager->get(request);
@@ -37,6 +41,11 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
     if (cancel && cancel->isCancelled()) throw PlatformError::cancelled();
 
     QNetworkReply* reply = issue(manager, request, verb, body);
+    reply->setReadBufferSize(kReadBufferSize);
+    // A request with a body starts on the next turn of the loop, and only then can its network
+    // thread hear of the size: told now, it would never know and read on without bound.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kReadBufferSize); }, Qt::QueuedConnection);
     auto transfer = std::make_shared<Transfer>();
     LowSpeedWatch lowSpeed(reply, LowSpeedLimit::of(request));
     const auto overLimit = [reply, transfer] {
@@ -77,13 +86,14 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
     reply->deleteLater();
 
     if (transfer->cancelledByUs) throw PlatformError::cancelled();
-    if (transfer->overLimit) co_return Reply{ReplyStatus::httpStatus(reply), {}, true};
+    if (transfer->overLimit)
+        co_return Reply{ReplyStatus::httpStatus(reply), {}, true, reply->url()};
     if (lowSpeed.timedOut())
         throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, reply->errorString(), true);
     if (const auto failure = ReplyStatus::transportFailure(reply)) throw *failure;
     transfer->body += reply->readAll();
     if (transfer->body.size() > maxBodyBytes)
-        co_return Reply{ReplyStatus::httpStatus(reply), {}, true};
+        co_return Reply{ReplyStatus::httpStatus(reply), {}, true, reply->url()};
     co_return Reply{ReplyStatus::httpStatus(reply), std::move(transfer->body), false, reply->url()};
 }
 
