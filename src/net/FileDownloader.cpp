@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace {
 
@@ -87,6 +88,7 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
         m_part->restart();
         if (m_hash) m_hash->restart();
         m_written = m_offered = 0;
+        m_crc32 = 0;
         m_startDecided = m_startAgain = false;
         co_await transfer(request, cancel);
     }
@@ -124,6 +126,7 @@ bool FileDownloader::decideStart() {
                             QByteArray::number(total - 1) + '/' + QByteArray::number(total);
     if (status == 206 && m_reply->rawHeader("Content-Range").trimmed() == rest) {
         m_written = m_offered;
+        m_crc32 = m_resume.from->crc32;
         m_expected = total;
         if (m_hash) m_hash->addFilePrefix(m_part->path(), m_offered);
         scheduleReport();
@@ -194,6 +197,8 @@ void FileDownloader::drain() {
             return;
         }
         m_written += chunk.size();
+        m_crc32 = quint32(crc32_z(m_crc32, reinterpret_cast<const Bytef*>(chunk.constData()),
+                                  size_t(chunk.size())));
         if (m_hash) m_hash->add(std::move(chunk));
     }
     m_lowSpeed->received(m_written - m_offered);
@@ -254,7 +259,7 @@ void FileDownloader::keepIfWorthIt() {
     } catch (const PlatformError&) {
         return;
     }
-    m_kept = KeptPart{m_written, validator};
+    m_kept = KeptPart{m_written, validator, m_crc32};
 }
 
 #include "moc_FileDownloader.cpp"

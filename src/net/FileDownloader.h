@@ -33,12 +33,14 @@ public:
     struct KeptPart {
         qint64 bytes = 0;
         QByteArray validator; // the ETag or Last-Modified of the answer that sent them
+        quint32 crc32 = 0;    // zlib's CRC-32 of the bytes, to tell a damaged part later
     };
     // Resuming is off unless set before download(): a broken transfer (a network failure or a
     // time-out, not a cancel, a status or a file error) that brought at least `minimumKept`
     // bytes of a body of `totalSize` keeps them at `keepPath`; with `from`, the bytes kept
     // there earlier are asked for no more (Range with If-Range), and only a 206 answer for
-    // exactly the rest continues them. Any other answer starts from zero.
+    // exactly the rest continues them. Any other answer starts from zero. The caller checks
+    // the kept bytes against `from` before offering them.
     struct Resume {
         qint64 totalSize = 0;
         qint64 minimumKept = 0;
@@ -100,6 +102,7 @@ private:
     std::unique_ptr<BackgroundHash> m_hash;
     qint64 m_written = 0;
     qint64 m_expected = -1;
+    quint32 m_crc32 = 0;  // of the bytes written so far, kept part included
     qint64 m_skipped = 0; // body bytes of an error answer, read past
     qint64 m_offered = 0; // kept bytes this request asked the server to skip
     bool m_startDecided = false;

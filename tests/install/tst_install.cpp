@@ -18,7 +18,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,6 +75,31 @@ class TestInstall : public QObject {
         if (QProcess::execute(QStringLiteral("mount"), arguments) != 0) return false;
         m_mounted.prepend(folder);
         return true;
+    }
+
+    // Changes the kept bytes of a broken download the way a disk or another program might.
+    static bool damageKeptPart(const QString& path, const QString& how) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat before {};
+        if (::stat(name.constData(), &before) != 0) return false;
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        if (how == "copy") {
+            // Made while the original still exists, so it cannot reuse its inode; same time.
+            const QString copy = path + ".copy";
+            return writeFile(copy, readFile(path)) &&
+                   ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0) == 0 &&
+                   ::rename(QFile::encodeName(copy).constData(), name.constData()) == 0;
+        }
+        if (how == "overwrite") {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadWrite) || !file.seek(1024 * 1024) ||
+                file.write(QByteArray(152, '\xAA')) != 152)
+                return false;
+            file.close();
+        }
+        // "overwrite" puts the time back; "touch" moves it on by a second.
+        if (how == "touch") times[1].tv_sec += 1;
+        return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
     }
 
     // Version 1 installed the ordinary way, so failures have something to leave alone.
@@ -325,15 +352,29 @@ private slots:
     }
 
     // A download that breaks off after more than a megabyte is kept; the next install asks
-    // for the rest only and installs a byte-identical archive. Reset forgets the kept bytes.
+    // for the rest only and installs a byte-identical archive. Kept bytes that changed on disk
+    // since (even with their modification time put back), or a file put in their place, are
+    // not continued: the next install starts from zero. No digest here, so nothing else would
+    // notice.
+    void brokenDownloadContinuesOnTheNextInstall_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("continues");
+        QTest::newRow("intact") << "none" << true;
+        QTest::newRow("152 bytes overwritten, time put back") << "overwrite" << false;
+        QTest::newRow("an identical copy in its place") << "copy" << false;
+        QTest::newRow("only its time changed") << "touch" << false;
+    }
     void brokenDownloadContinuesOnTheNextInstall() {
+        QFETCH(QString, damage);
+        QFETCH(bool, continues);
         ReleaseZipOptions options;
         QByteArray noise(1536 * 1024, Qt::Uninitialized);
         QRandomGenerator generator(7);
         for (char& byte : noise)
             byte = char(generator.bounded(256));
         options.script += "# " + noise; // incompressible, so the archive stays this large
-        const AresRelease release = publish(1, options);
+        AresRelease release = publish(1, options);
+        release.sha256.clear();
         const QByteArray zip = readFile(m_files->filePath(QStringLiteral("ares-v1.zip")));
         const qint64 size = zip.size();
         const qint64 breakAt = size - 200 * 1024;
@@ -362,6 +403,9 @@ private slots:
         QVERIFY(first.finished);
         QVERIFY(first.errorAs<PlatformError>());
         QCOMPARE(supportEntries(), QStringList{Paths::partialDownloadsName});
+        const QString kept = inSupport(Paths::partialDownloadsName + "/emulator.part");
+        QCOMPARE(QFileInfo(kept).size(), breakAt);
+        if (damage != "none") QVERIFY(damageKeptPart(kept, damage));
 
         QList<qint64> written;
         const auto second = install(release, makeCancelHandle(),
@@ -370,9 +414,9 @@ private slots:
         QCOMPARE(supportEntries(), QStringList({"Ares", "ares-version.txt"}));
         QCOMPARE(m_server->requests().size(), 2);
         QCOMPARE(m_server->requests().last().header("range"),
-                 "bytes=" + QByteArray::number(breakAt) + '-');
+                 continues ? "bytes=" + QByteArray::number(breakAt) + '-' : QByteArray());
         QVERIFY(!written.isEmpty());
-        QVERIFY(written.first() >= breakAt); // progress starts at the kept bytes
+        if (continues) QVERIFY(written.first() >= breakAt); // progress starts at the kept bytes
         QCOMPARE(readFile(inSupport("Ares/ares-v1/ares.app/Contents/MacOS/ares")), options.script);
     }
 
