@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/OutsideText.h"
 #include "platform/PlatformText.h"
 
 #include <QString>
 
-// The controller's sentences and step names, each written once.
+// The controller's sentences and step names, each written once. Tags and paths put into them
+// come from a server or a file and are made one line there (OutsideText).
 namespace Texts {
 
 // The texts that name the machine, its file manager or its security settings, in both
@@ -66,10 +68,11 @@ inline const QString gameAdded = QStringLiteral("Game file added. Press the butt
 inline const QString ownCopy =
     QStringLiteral("You are using your own copy of Ares, so update it yourself.");
 inline QString newestVersion(const QString& version) {
-    return QStringLiteral("Ares %1 is the newest version.").arg(version);
+    return QStringLiteral("Ares %1 is the newest version.").arg(OutsideText::oneLine(version));
 }
 inline QString updateInstalled(const QString& tag, bool oldCopyKept) {
-    const QString installed = QStringLiteral("Ares %1 is installed.").arg(tag);
+    const QString installed =
+        QStringLiteral("Ares %1 is installed.").arg(OutsideText::oneLine(tag));
     if (!oldCopyKept) return installed;
     return installed + QStringLiteral(" The old copy is kept until the new one has started once.");
 }
@@ -108,11 +111,13 @@ inline const QString windowDidNotAnswer =
 // The three questions the controller raises.
 inline const QString externalOfferTitle = Words::externalOfferTitle.here();
 inline QString externalOfferMessage(const QString& path) {
-    return QStringLiteral("Found %1. Use it instead of downloading about 80 MB?").arg(path);
+    return QStringLiteral("Found %1. Use it instead of downloading about 80 MB?")
+        .arg(OutsideText::oneLine(path));
 }
 inline const QString updateOfferTitle = QStringLiteral("A newer Ares is available");
 inline QString updateOfferMessage(const QString& tag, bool currentCopyKept) {
-    const QString offer = QStringLiteral("Version %1 can be downloaded.").arg(tag);
+    const QString offer =
+        QStringLiteral("Version %1 can be downloaded.").arg(OutsideText::oneLine(tag));
     if (!currentCopyKept) return offer;
     return offer + QStringLiteral(" Your current copy is kept until the new one works.");
 }

@@ -10,6 +10,7 @@
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
+#include "platform/OutsideText.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -190,17 +191,20 @@ int CliSession::status() {
         out(StatusReport::json(*m_model));
         return Success;
     }
-    out(CliTexts::statusSupport.arg(Paths::support()));
+    // Paths and the version come from the disk: each stays on its own line.
+    using OutsideText::oneLine;
+    out(CliTexts::statusSupport.arg(oneLine(Paths::support())));
     const auto app = m_model->locateAres();
     if (app) {
-        out(CliTexts::statusEmulator.arg(*app) +
+        out(CliTexts::statusEmulator.arg(oneLine(*app)) +
             (m_model->usingExternalAres() ? CliTexts::statusOwnCopy : QString()));
     } else if (const auto existing = AresInstaller::externalApp()) {
-        out(CliTexts::statusFoundExisting.arg(*existing));
+        out(CliTexts::statusFoundExisting.arg(oneLine(*existing)));
     } else {
         out(CliTexts::statusNoEmulator);
     }
-    if (const auto version = m_model->aresVersion()) out(CliTexts::statusVersion.arg(*version));
+    if (const auto version = m_model->aresVersion())
+        out(CliTexts::statusVersion.arg(oneLine(*version)));
     const bool game = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));
     out(CliTexts::statusGame.arg(game ? CliTexts::stored : CliTexts::notStored));
     out(CliTexts::statusFullscreen.arg(m_model->fullscreen() ? CliTexts::on : CliTexts::off));

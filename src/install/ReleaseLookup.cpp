@@ -5,6 +5,7 @@
 #include "install/ReleaseSource.h"
 #include "net/Http.h"
 #include "net/LinkScheme.h"
+#include "platform/OutsideText.h"
 #include "platform/ServiceAddresses.h"
 
 namespace AresInstaller {
@@ -75,7 +76,7 @@ QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel) 
     }
     QStringList names;
     for (const ReleaseList::APIAsset& asset : std::as_const(release.assets))
-        names.append(asset.name);
+        names.append(OutsideText::oneLine(asset.name)); // one name per line, whatever it holds
     throw AppError(source.noDownloadMessage(release.tagName), names.join(u'\n'));
 }
 

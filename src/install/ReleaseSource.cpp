@@ -1,5 +1,6 @@
 #include "install/ReleaseSource.h"
 
+#include "platform/OutsideText.h"
 #include "platform/ServiceAddresses.h"
 
 ReleaseSource ReleaseSource::mac() {
@@ -24,8 +25,9 @@ bool ReleaseSource::matches(const QString& name) const {
 
 QString ReleaseSource::noDownloadMessage(const QString& tag) const {
     if (flavor == PlatformFlavor::Mac)
-        return QStringLiteral("The latest Ares release (%1) has no macOS download.").arg(tag);
+        return QStringLiteral("The latest Ares release (%1) has no macOS download.")
+            .arg(OutsideText::oneLine(tag));
     return QStringLiteral("The latest Ares release (%1) has no download for this computer "
                           "(Linux %2).")
-        .arg(tag, arch);
+        .arg(OutsideText::oneLine(tag), arch);
 }

@@ -12,7 +12,7 @@ ColumnLayout {
     required property var desktop
     readonly property bool idle: model.stage === Stage.Idle
     readonly property string versionLine: model.aresVersion !== undefined && model.aresVersion !== null
-                                          ? "Ares " + model.aresVersion
+                                          ? "Ares " + UiTexts.oneLine(model.aresVersion)
                                           : model.usingExternalAres ? UiTexts.usingExistingAres
                                                                     : ""
     signal aboutRequested()

@@ -1,6 +1,7 @@
 #include "UiTexts.h"
 
 #include "app/Texts.h"
+#include "platform/OutsideText.h"
 
 #include <QFile>
 #include <QUrl>
@@ -49,3 +50,7 @@ QString UiTexts::plainPath(const QVariant& location) {
 }
 
 #include "moc_UiTexts.cpp"
+
+QString UiTexts::oneLine(const QString& text) {
+    return OutsideText::oneLine(text);
+}

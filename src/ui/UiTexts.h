@@ -36,4 +36,6 @@ public:
     Q_INVOKABLE QString updateOfferMessage(const QString& tag, bool currentCopyKept) const;
 
     Q_INVOKABLE static QString plainPath(const QVariant& location);
+    // A tag or path from outside, for a place that shows one line.
+    Q_INVOKABLE static QString oneLine(const QString& text);
 };

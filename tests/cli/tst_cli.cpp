@@ -6,6 +6,7 @@
 #include "app/SupportFolderLock.h"
 #include "app/Texts.h"
 #include "install/Paths.h"
+#include "install/ReleaseSource.h"
 #include "platform/PlatformFlavor.h"
 
 #include <QDir>
@@ -601,6 +602,102 @@ private slots:
             run.err.contains(QStringLiteral("The latest Ares release (%1) has no ").arg(shownTag)),
             qPrintable(run.err));
         QVERIFY(run.err.contains("evil" + r + r + "[31m.zip"));
+    }
+
+    // A tag or an asset name that holds a line break or a bidirectional control cannot print a
+    // line of its own (here a fake "Emulator:" line) or reorder ours, wherever it is shown;
+    // the JSON status keeps the tag as it is, escaped.
+    void hostileTextStaysOnItsLine_data() {
+        QTest::addColumn<QString>("hazard");
+        const struct {
+            const char* name;
+            const char16_t* text;
+        } rows[] = {{"LF", u"\n"},
+                    {"CR LF", u"\r\n"},
+                    {"NEL", u"\u0085"},
+                    {"LS", u"\u2028"},
+                    {"PS", u"\u2029"},
+                    {"RLO", u"\u202E"},
+                    {"LRE PDF", u"\u202A\u202C"},
+                    {"RLI PDI", u"\u2067\u2069"}};
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << QString::fromUtf16(row.text);
+    }
+    void hostileTextStaysOnItsLine() {
+        QFETCH(QString, hazard);
+        TestHome home;
+        const QString worldFolder = home.path() + QStringLiteral("/world");
+        FakeServices world(worldFolder);
+        const QString forged = QStringLiteral("Emulator: /usr/bin/evil");
+        const QString tag = "v1" + hazard + forged;
+        const QString badAsset = "evil" + hazard + forged + ".zip";
+        const QString r(QChar::ReplacementCharacter);
+        const QString shown = "v1" + QString(hazard.size(), r[0]) + forged;
+        const QString shownAsset = "evil" + QString(hazard.size(), r[0]) + forged + ".zip";
+        const QString repository = Platform::macWords
+                                       ? QStringLiteral("ares-emulator/ares")
+                                       : QStringLiteral("pkgforge-dev/ares-emu-appimage");
+        const QString goodAsset = Platform::macWords ? QStringLiteral("ares-macos-universal.zip")
+                                                     : world.appImageAssetName();
+        const QString file =
+            Platform::macWords ? worldFolder + "/ares-macos-universal.zip" : world.appImageFile();
+        const QString path = Platform::macWords ? QStringLiteral("/releases/ares.zip")
+                                                : QStringLiteral("/releases/ares.AppImage");
+        bool withGoodAsset = true;
+        world.github.on(
+            "GET", QStringLiteral("/repos/%1/releases/latest").arg(repository),
+            [&](const FakeServer::Request&) {
+                QJsonArray assets{
+                    QJsonObject{{"name", badAsset},
+                                {"size", 1},
+                                {"browser_download_url", world.files.url(path).toString()}}};
+                if (withGoodAsset)
+                    assets.append(
+                        QJsonObject{{"name", goodAsset},
+                                    {"size", QFileInfo(file).size()},
+                                    {"browser_download_url", world.files.url(path).toString()}});
+                return FakeServer::json(
+                    QJsonDocument(QJsonObject{{"tag_name", tag}, {"assets", assets}}).toJson());
+            });
+        Cartwheel cartwheel(home, &world);
+        // No line but the status's own starts with "Emulator:".
+        const auto forgedLines = [&](const QStringList& lines) {
+            return lines.filter(QRegularExpression(QStringLiteral("^\\s*Emulator: /usr"))).size();
+        };
+
+        Run run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList{Texts::updateOfferMessage(shown, false)});
+
+        withGoodAsset = false;
+        run = cartwheel({QStringLiteral("check-update"), QStringLiteral("--details")});
+        QCOMPARE(run.code, 1);
+        const QStringList errLines = run.err.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(forgedLines(errLines), 0);
+        const ReleaseSource source =
+            Platform::macWords ? ReleaseSource::mac()
+                               : ReleaseSource::forLinux(repository, Platform::machineArch());
+        QCOMPARE(errLines.value(0), source.noDownloadMessage(tag));
+        QVERIFY2(errLines.value(0).contains(u'(' + shown + u')'), qPrintable(run.err));
+        QVERIFY2(errLines.contains(shownAsset), qPrintable(run.err));
+
+        withGoodAsset = true;
+        run = cartwheel({QStringLiteral("update")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(forgedLines(run.out), 0);
+        QVERIFY2(run.out.contains(Texts::updateInstalled(shown, false)),
+                 qPrintable(run.out.join(u'\n')));
+
+        run = cartwheel({QStringLiteral("status")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out.filter(QRegularExpression(QStringLiteral("^Emulator: "))).size(), 1);
+        QCOMPARE(forgedLines(run.out), 0);
+        QVERIFY2(run.out.contains("Version: " + shown), qPrintable(run.out.join(u'\n')));
+
+        run = cartwheel({QStringLiteral("status"), QStringLiteral("--json")});
+        QCOMPARE(run.out.size(), 1);
+        const QJsonObject report = QJsonDocument::fromJson(run.out.value(0).toUtf8()).object();
+        QCOMPARE(report.value("emulator").toObject().value("version").toString(), tag);
     }
 
     void gameFileUpdatesAresAndReset() {
