@@ -55,14 +55,14 @@ QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel) 
             QStringLiteral("GitHub answered with error %1 when asking for the latest Ares.")
                 .arg(*reply.status));
 
-    if (reply.overLimit)
-        throw AppError(QStringLiteral("Could not read the Ares release list."),
-                       Http::overLimitDetails(releaseListLimit));
+    const QString unreadable = QStringLiteral("Could not read the Ares release list.");
+    if (reply.overLimit) throw AppError(unreadable, Http::overLimitDetails(releaseListLimit));
+    if (reply.undecodable) throw AppError(unreadable, *reply.undecodable);
     ReleaseList::APIRelease release;
     try {
         release = ReleaseList::decode(reply.body);
     } catch (const ReleaseList::Unreadable& e) {
-        throw AppError(QStringLiteral("Could not read the Ares release list."), e.description);
+        throw AppError(unreadable, e.description);
     }
 
     for (const ReleaseList::APIAsset& asset : std::as_const(release.assets)) {

@@ -2,6 +2,7 @@
 
 #include "net/LowSpeedLimit.h"
 #include "net/ReplyStatus.h"
+#include "platform/OutsideText.h"
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,22 @@ QNetworkReply* issue(QNetworkAccessManager* manager, const QNetworkRequest& requ
     if (verb == "POST") return manager->post(request, body);
     if (verb == "PUT") return manager->put(request, body);
     return manager->sendCustomRequest(request, verb, body);
+}
+
+// Why a compressed body could not be unpacked, when that is how the reply failed. Qt names no
+// reason ("Decompression failed: ") whether the data was damaged or would unpack to far more
+// than it holds (its guard against decompression bombs).
+std::optional<QString> undecodable(const QNetworkReply* reply) {
+    if (reply->error() != QNetworkReply::UnknownContentError) return std::nullopt;
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed();
+    if (encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    const std::optional<int> status = ReplyStatus::httpStatus(reply);
+    if (status && *status >= 400) return std::nullopt; // Qt's word for some error statuses
+    return QStringLiteral("The reply came compressed (Content-Encoding: %1) and could not be "
+                          "decompressed: the data is damaged or would unpack to far more than "
+                          "it holds.")
+        .arg(OutsideText::oneLine(QString::fromLatin1(encoding)));
 }
 
 // What the reply's signal handlers learn while the coroutine waits.
@@ -86,15 +103,27 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
     reply->deleteLater();
 
     if (transfer->cancelledByUs) throw PlatformError::cancelled();
-    if (transfer->overLimit)
-        co_return Reply{ReplyStatus::httpStatus(reply), {}, true, reply->url()};
+    Reply answer;
+    answer.status = ReplyStatus::httpStatus(reply);
+    answer.url = reply->url();
+    if (transfer->overLimit) {
+        answer.overLimit = true;
+        co_return answer;
+    }
     if (lowSpeed.timedOut())
         throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, reply->errorString(), true);
+    if (const auto why = undecodable(reply)) {
+        answer.undecodable = *why;
+        co_return answer;
+    }
     if (const auto failure = ReplyStatus::transportFailure(reply)) throw *failure;
     transfer->body += reply->readAll();
-    if (transfer->body.size() > maxBodyBytes)
-        co_return Reply{ReplyStatus::httpStatus(reply), {}, true, reply->url()};
-    co_return Reply{ReplyStatus::httpStatus(reply), std::move(transfer->body), false, reply->url()};
+    if (transfer->body.size() > maxBodyBytes) {
+        answer.overLimit = true;
+        co_return answer;
+    }
+    answer.body = std::move(transfer->body);
+    co_return answer;
 }
 
 QString overLimitDetails(qint64 maxBodyBytes) {

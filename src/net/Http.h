@@ -19,6 +19,9 @@ struct Reply {
     // The body passed the caller's limit: the request was aborted there and `body` is empty.
     bool overLimit = false;
     QUrl url; // where the answer came from, after any redirects
+    // Set when the body came compressed and could not be unpacked: why. `body` is empty; the
+    // caller words it as a reply it could not read.
+    std::optional<QString> undecodable;
 };
 
 // Sends the request and waits for the whole body, of at most `maxBodyBytes` bytes. HTTP error

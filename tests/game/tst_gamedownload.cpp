@@ -4,6 +4,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ServiceAddresses.h"
 #include "support/FakeServer.h"
+#include "support/Gzip.h"
 #include "support/RomFixture.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
@@ -319,6 +320,45 @@ private slots:
         // Nothing is asked after the step that failed.
         const int expected = step == u"page" ? 1 : step == u"link" ? 2 : 3;
         QCOMPARE(m_server->requests().size(), expected);
+    }
+
+    // A store reply that came compressed and cannot be unpacked is a reply that could not be
+    // read, with the reason in the details.
+    void compressedReplyThatCannotBeUnpacked_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const QString page =
+            QStringLiteral("Could not read the Gamestall page. Try again in a moment.");
+        const QString link = QStringLiteral("Gamestall did not return a download link.");
+        const QByteArray bomb = gzipOfZeros(200'000'000);
+        QTest::newRow("page bomb") << "page" << bomb << page;
+        QTest::newRow("page damaged") << "page" << damagedGzip() << page;
+        QTest::newRow("link bomb") << "link" << bomb << link;
+        QTest::newRow("link damaged") << "link" << damagedGzip() << link;
+    }
+    void compressedReplyThatCannotBeUnpacked() {
+        QFETCH(QString, step);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        serveWorkingStore();
+        storeEarlierGame();
+        FakeServer::Response r;
+        r.body = body;
+        r.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        if (step == u"page") {
+            r.headers.append({QByteArray("Set-Cookie"), cookie + "; Path=/"});
+            m_server->on("GET", QStringLiteral("/rivvet64"), r);
+        } else {
+            serveLink(r);
+        }
+        const auto outcome = run();
+        QVERIFY(outcome.finished);
+        const auto e = outcome.errorAs<AppError>();
+        QVERIFY2(e, outcome.value ? "the download succeeded" : "not an AppError");
+        QCOMPARE(e->message(), message);
+        QVERIFY2(e->details().contains("could not be decompressed"), qPrintable(e->details()));
+        verifyEarlierGameAndNoWorkFolder();
     }
 
     // A game file larger than the strict check accepts is not downloaded on: it stops at the

@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ServiceAddresses.h"
 #include "support/FakeServer.h"
+#include "support/Gzip.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
@@ -205,6 +206,26 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->message(), unreadableMessage);
         QVERIFY2(e->details().contains(detailsMention), qPrintable(e->details()));
+    }
+
+    // A compressed reply that cannot be unpacked (damaged, or a bomb that Qt refuses to unpack)
+    // is a release list that could not be read, not an unknown network error.
+    void compressedReplyThatCannotBeUnpacked_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("200 MB of zeros in 200 KB") << gzipOfZeros(200'000'000);
+        QTest::newRow("damaged") << damagedGzip();
+    }
+    void compressedReplyThatCannotBeUnpacked() {
+        QFETCH(QByteArray, body);
+        FakeServer::Response response = FakeServer::json(body);
+        response.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        m_server->on("GET", latestPath, response);
+        const auto e = appError(fetch());
+        QVERIFY(e);
+        QCOMPARE(e->message(), unreadableMessage);
+        QVERIFY2(e->details().contains("Content-Encoding: gzip") &&
+                     e->details().contains("could not be decompressed"),
+                 qPrintable(e->details()));
     }
 
     void errorStatus_data() {
