@@ -700,6 +700,55 @@ private slots:
         QCOMPARE(report.value("emulator").toObject().value("version").toString(), tag);
     }
 
+    // Over https to a server whose certificate is not trusted, the command fails with its own
+    // sentence and standard error holds nothing else: no warning from the network layer as the
+    // process shuts down, whichever request met the certificate.
+    void untrustedServerLeavesOnlyOurLines_data() {
+        QTest::addColumn<bool>("listOverTls");
+        QTest::newRow("release list") << true;
+        QTest::newRow("emulator download") << false;
+    }
+    void untrustedServerLeavesOnlyOurLines() {
+        QFETCH(bool, listOverTls);
+        TestHome home;
+        FakeServer tls;
+        QVERIFY(tls.start(FakeServer::Tls::Untrusted));
+        FakeServer plain;
+        QVERIFY(plain.start());
+        const QString repository = Platform::macWords
+                                       ? QStringLiteral("ares-emulator/ares")
+                                       : QStringLiteral("pkgforge-dev/ares-emu-appimage");
+        const QString asset = Platform::macWords
+                                  ? QStringLiteral("ares-macos-universal.zip")
+                                  : "ares-v1-anylinux-" + Platform::machineArch() + ".AppImage";
+        const QByteArray list =
+            QJsonDocument(QJsonObject{
+                              {"tag_name", "v1"},
+                              {"assets", QJsonArray{QJsonObject{
+                                             {"name", asset},
+                                             {"size", 1000},
+                                             {"browser_download_url",
+                                              tls.url(QStringLiteral("/ares")).toString()}}}}})
+                .toJson();
+        const QString listPath = QStringLiteral("/repos/%1/releases/latest").arg(repository);
+        tls.on("GET", listPath, FakeServer::json(list));
+        plain.on("GET", listPath, FakeServer::json(list));
+        Cartwheel cartwheel(home, nullptr);
+        const FakeServer& api = listOverTls ? tls : plain;
+        cartwheel.env.insert(QStringLiteral("CARTWHEEL_GITHUB_API"),
+                             api.url(QString()).adjusted(QUrl::RemovePath).toString());
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+
+        const Run run = cartwheel({QStringLiteral("update")});
+        QCOMPARE(run.code, 1);
+        const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1);
+        const QString context = listOverTls ? QStringLiteral("Checking for a newer Ares")
+                                            : QStringLiteral("Updating Ares");
+        QVERIFY2(lines.value(0).startsWith(context + QStringLiteral(" failed: ")),
+                 qPrintable(run.err));
+    }
+
     void gameFileUpdatesAresAndReset() {
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));

@@ -146,7 +146,8 @@ private slots:
             ::kill(pid_t(pid), SIGTERM);
             if (QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000)) return;
             ::kill(pid_t(pid), SIGKILL);
-            QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000);
+            // Nothing more can be done if even that is not seen.
+            static_cast<void>(QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000));
         });
         // Just after the exec /proc may still show no or the forked copy's command line.
         const QStringList expected{*Launcher::executable(app), QStringLiteral("--system"),

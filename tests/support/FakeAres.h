@@ -21,7 +21,7 @@
 //   launcher.launch(fake.bundle, rom, false, onExit);
 //   ... fake.recordedArguments() == QStringList{"--system", "Nintendo 64", rom}
 struct FakeAresOptions {
-    QByteArray stderrBytes;
+    QByteArray stderrBytes{};
     double sleepSeconds = 0;
     int exitStatus = 0;
 

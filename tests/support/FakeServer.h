@@ -26,9 +26,9 @@ public:
     };
     struct Response {
         int status = 200;
-        QList<QPair<QByteArray, QByteArray>> headers; // extra headers (Set-Cookie, Location...)
-        QByteArray body;
-        QString bodyFile; // when set, stream the body from this file instead
+        QList<QPair<QByteArray, QByteArray>> headers{}; // extra headers (Set-Cookie, Location...)
+        QByteArray body{};
+        QString bodyFile{}; // when set, stream the body from this file instead
         bool sendContentLength =
             true;               // false: no Content-Length, body ends when the connection closes
         qint64 stallAfter = -1; // after N body bytes stop sending but keep the connection open
