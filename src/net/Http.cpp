@@ -132,7 +132,13 @@ QString overLimitDetails(qint64 maxBodyBytes) {
 
 QNetworkAccessManager* sharedManager() {
     static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        // Gone while the application still exists: as one of its children it would go only
+        // after the application has cleared its instance, and closing a TLS connection then
+        // warns about a null object and leaves OpenSSL's state behind.
+        qAddPostRoutine([] { delete manager.data(); });
+    }
     return manager;
 }
 

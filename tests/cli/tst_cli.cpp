@@ -722,13 +722,13 @@ private slots:
                                   ? QStringLiteral("ares-macos-universal.zip")
                                   : "ares-v1-anylinux-" + Platform::machineArch() + ".AppImage";
         const QByteArray list =
-            QJsonDocument(QJsonObject{
-                              {"tag_name", "v1"},
-                              {"assets", QJsonArray{QJsonObject{
-                                             {"name", asset},
-                                             {"size", 1000},
-                                             {"browser_download_url",
-                                              tls.url(QStringLiteral("/ares")).toString()}}}}})
+            QJsonDocument(
+                QJsonObject{{"tag_name", "v1"},
+                            {"assets", QJsonArray{QJsonObject{
+                                           {"name", asset},
+                                           {"size", 1000},
+                                           {"browser_download_url",
+                                            tls.url(QStringLiteral("/ares")).toString()}}}}})
                 .toJson();
         const QString listPath = QStringLiteral("/repos/%1/releases/latest").arg(repository);
         tls.on("GET", listPath, FakeServer::json(list));
@@ -742,7 +742,7 @@ private slots:
         const Run run = cartwheel({QStringLiteral("update")});
         QCOMPARE(run.code, 1);
         const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.size() == 1, qPrintable(run.err));
         const QString context = listOverTls ? QStringLiteral("Checking for a newer Ares")
                                             : QStringLiteral("Updating Ares");
         QVERIFY2(lines.value(0).startsWith(context + QStringLiteral(" failed: ")),
