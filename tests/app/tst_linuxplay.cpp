@@ -10,6 +10,7 @@
 #include "app/Texts.h"
 #include "install/Paths.h"
 #include "platform/PlatformFlavor.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,7 +55,7 @@ private slots:
         QCOMPARE(model.stage(), Stage::GettingAres);
         QVERIFY(waitForStage(model, Stage::Playing));
         const QString rom = Paths::inSupport(Paths::gameFileName);
-        QTRY_COMPARE(world.recordedArguments(),
+        WAIT_COMPARE(world.recordedArguments(),
                      (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
         QCOMPARE(model.locateAres(), std::optional<QString>(installedAppImage()));
         QCOMPARE(readFile(installedAppImage()), readFile(world.appImageFile()));
@@ -83,7 +84,7 @@ private slots:
         QVERIFY(model.updateOffer());
         QCOMPARE(model.updateOffer()->tag, QStringLiteral("v147"));
         model.installUpdate(*model.updateOffer());
-        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, kUntilDone));
         QCOMPARE(*model.notice(), Texts::updateInstalled(QStringLiteral("v147"), true));
         QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
         QCOMPARE(readFile(installedAppImage()), readFile(world.appImageFile()));

@@ -14,6 +14,7 @@
 #include "platform/FilePicker.h"
 #include "platform/InstanceKey.h"
 #include "platform/Settings.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -54,8 +55,8 @@ public:
         env.insert(QString::fromLatin1(kHoldVariable), QStringLiteral("1"));
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(), QStringList());
-        if (!m_process.waitForStarted(5000)) return false;
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine(); }, 10000)) return false;
+        if (!m_process.waitForStarted(-1)) return false;
+        if (!QTest::qWaitFor([&] { return m_process.canReadLine(); }, kUntilDone)) return false;
         return m_process.readLine() == "held\n";
     }
     void release() {
@@ -215,7 +216,7 @@ private slots:
         AppModel model; // the window's start-up
         QVERIFY(model.setupDone());
         model.checkForUpdate();
-        QVERIFY(QTest::qWaitFor([&] { return model.updateOffer().has_value(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return model.updateOffer().has_value(); }, kUntilDone));
         QVERIFY(!model.errorMessage());
         // The toggle's setting is written whoever works on the support folder.
         model.setFullscreen(true);

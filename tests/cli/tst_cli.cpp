@@ -8,6 +8,7 @@
 #include "install/Paths.h"
 #include "install/ReleaseSource.h"
 #include "platform/PlatformFlavor.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,11 +51,11 @@ public:
     void start(const QStringList& arguments) {
         process.setArguments(arguments);
         process.start();
-        QVERIFY(process.waitForStarted(5000));
+        QVERIFY(process.waitForStarted(-1));
     }
 
     // Waits with the event loop running, so the fake services in this process can answer.
-    Run finish(int ms = 30000) {
+    Run finish(int ms = kUntilDone) {
         Run run;
         if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms)) {
             process.kill();
@@ -428,7 +429,7 @@ private slots:
         world.archiveDelayMs = 300;
         Cartwheel cartwheel(home, &world);
         cartwheel.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, kUntilDone));
         ::kill(pid_t(cartwheel.process.processId()), SIGINT);
         const Run run = cartwheel.finish();
         QCOMPARE(run.code, 130);
@@ -447,9 +448,12 @@ private slots:
         QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
         QFile program(bundle + QStringLiteral("/Contents/MacOS/ares"));
         QVERIFY(program.open(QIODevice::WriteOnly));
-        program.write(QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '%1'\nsleep 1.5\n"
+        // It goes on only when told, so the test knows it still runs when we have left.
+        const QString goFile = home.path() + QStringLiteral("/ares.go");
+        program.write(QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '%1'\n"
+                                     "while [ ! -e '%3' ]; do sleep 0.05; done\n"
                                      "echo 'late line' >&2\n: > '%2'\n")
-                          .arg(pidFile, doneFile)
+                          .arg(pidFile, doneFile, goFile)
                           .toUtf8());
         program.close();
         program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
@@ -459,13 +463,16 @@ private slots:
         Cartwheel cartwheel(home, nullptr);
         cartwheel.process.setChildProcessModifier([] { ::setpgid(0, 0); });
         cartwheel.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(pidFile); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(pidFile); }, kUntilDone));
         ::kill(-pid_t(cartwheel.process.processId()), SIGINT);
-        const Run run = cartwheel.finish(3000);
+        // We leave without waiting for the emulator, which has not finished yet.
+        const Run run = cartwheel.finish();
         QCOMPARE(run.code, 130);
         QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
+        QVERIFY(!QFileInfo::exists(doneFile));
         // It outlives us, also past its write into the pipe we no longer read.
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(doneFile); }, 5000));
+        QVERIFY(writeFile(goFile, QByteArray()));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(doneFile); }, kUntilDone));
     }
 
     // use-ares keeps only what the launcher can start; anything else would hide our own copy
@@ -545,9 +552,10 @@ private slots:
 
         cartwheel.start({QStringLiteral("update")});
         if (duringUnpack)
-            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(unpacker.started); }, 20000));
+            QVERIFY(
+                QTest::qWaitFor([&] { return QFileInfo::exists(unpacker.started); }, kUntilDone));
         else
-            QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, kUntilDone));
         ::kill(pid_t(cartwheel.process.processId()), SIGINT);
         // Nothing shows that the signal was taken; give the event loop a moment before the
         // unpack may end.

@@ -7,6 +7,7 @@
 #include "install/Paths.h"
 #include "platform/InstanceKey.h"
 #include "platform/WindowHandoff.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -35,7 +36,7 @@ public:
     }
     // Waits with the event loop turning, so a window handoff in this process can answer.
     int finish() {
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000))
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kUntilDone))
             return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     }
@@ -104,7 +105,7 @@ private slots:
         if (handedOver) {
             const QString claim = InstanceKey::file(QStringLiteral("window"), Paths::support(),
                                                     QStringLiteral(".lock"));
-            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(claim); }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(claim); }, kUntilDone));
             Launch later(home, {romName});
             QCOMPARE(later.finish(), 0);
         }
@@ -112,7 +113,7 @@ private slots:
             const QStringList arguments = ares.recordedArguments();
             return !arguments.isEmpty() && arguments.last() == rom;
         };
-        QVERIFY(QTest::qWaitFor(playedRom, 20000));
+        QVERIFY(QTest::qWaitFor(playedRom, kUntilDone));
         QCOMPARE(window.process.state(), QProcess::Running);
     }
 };

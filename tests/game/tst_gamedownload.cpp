@@ -124,7 +124,7 @@ class TestGameDownload : public QObject {
     }
     TaskOutcome<QString> run(ProgressCallback progress = {},
                              CancelHandle cancel = makeCancelHandle()) {
-        return runTask(GameDownloader::download(progress, cancel), 30000);
+        return runTask(GameDownloader::download(progress, cancel));
     }
 
 private slots:

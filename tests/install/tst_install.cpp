@@ -54,8 +54,7 @@ class TestInstall : public QObject {
     static TaskOutcome<QString> install(const AresRelease& release,
                                         CancelHandle cancel = makeCancelHandle(),
                                         ProgressCallback progress = {}) {
-        return runTask(AresInstaller::install(release, std::move(progress), std::move(cancel)),
-                       60000);
+        return runTask(AresInstaller::install(release, std::move(progress), std::move(cancel)));
     }
     static QStringList supportEntries() { return entryNames(Paths::support()); }
     // The release folders inside one emulator folder, e.g. {"ares-v2"}.

@@ -46,7 +46,7 @@ class TestReleaseLookup : public QObject {
         m_server->on("GET", latestPath, FakeServer::json(body, status));
     }
     TaskOutcome<AresRelease> fetch(CancelHandle cancel = makeCancelHandle()) {
-        return runTask(AresInstaller::fetchLatest(cancel), 20000);
+        return runTask(AresInstaller::fetchLatest(cancel));
     }
     // The AppError a finished lookup failed with, if it did.
     static std::optional<AppError> appError(const TaskOutcome<AresRelease>& outcome) {

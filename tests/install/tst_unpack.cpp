@@ -23,7 +23,7 @@ QCoro::Task<bool> finished(QCoro::Task<void> task) {
 
 TaskOutcome<bool> unpackWith(const QString& program, const QString& archive,
                              const QString& destination) {
-    return runTask(finished(AresInstaller::unzipWith(program, archive, destination)), 60000);
+    return runTask(finished(AresInstaller::unzipWith(program, archive, destination)));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "launch/Launcher.h"
 #include "platform/PlatformError.h"
 #include "support/FakeAres.h"
+#include "support/Patience.h"
 #include "support/TestHome.h"
 
 #include <QElapsedTimer>
@@ -302,7 +303,7 @@ private slots:
         Launcher launcher;
         Reports firstReports, secondReports;
         launcher.launch(first.bundle, rom(), false, firstReports.callback());
-        QTRY_VERIFY(first.pid());
+        WAIT_VERIFY(first.pid());
         launcher.launch(second.bundle, rom(), false, secondReports.callback());
 
         QVERIFY(waitForOneReport(secondReports));
@@ -321,7 +322,7 @@ private slots:
         Reports reports;
         auto launcher = std::make_unique<Launcher>();
         launcher->launch(fake.bundle, rom(), false, reports.callback());
-        QTRY_VERIFY(fake.pid());
+        WAIT_VERIFY(fake.pid());
         const qint64 pid = *fake.pid();
         QCOMPARE(launcher->lastProcessId(), pid);
         launcher.reset();

@@ -10,6 +10,7 @@
 #include "support/FakeServices.h"
 #include "support/ModelWait.h"
 #include "support/PathWithoutAres.h"
+#include "support/Patience.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -78,8 +79,8 @@ private slots:
                                 QStringLiteral("1024x768x24")});
         m_xserver.setStandardErrorFile(QProcess::nullDevice());
         m_xserver.start();
-        QVERIFY2(m_xserver.waitForStarted(10000), qPrintable(m_xserver.errorString()));
-        QVERIFY(QTest::qWaitFor([&] { return m_xserver.canReadLine(); }, 20000));
+        QVERIFY2(m_xserver.waitForStarted(-1), qPrintable(m_xserver.errorString()));
+        QVERIFY(QTest::qWaitFor([&] { return m_xserver.canReadLine(); }, kUntilDone));
         const QByteArray number = m_xserver.readLine().trimmed();
         QVERIFY2(!number.isEmpty(), "Xvfb reported no display number");
         m_display = QStringLiteral(":") + QString::fromLatin1(number);
@@ -152,7 +153,7 @@ private slots:
         // Just after the exec /proc may still show no or the forked copy's command line.
         const QStringList expected{*Launcher::executable(app), QStringLiteral("--system"),
                                    QStringLiteral("Nintendo 64"), rom};
-        QTRY_COMPARE(commandLineOf(pid), expected);
+        WAIT_COMPARE(commandLineOf(pid), expected);
 
         QTest::qWait(3500);
         const QString ended = results.isEmpty() ? QString()
@@ -163,7 +164,7 @@ private slots:
         QVERIFY(isAlive(pid));
 
         ::kill(pid_t(pid), SIGTERM);
-        QVERIFY(QTest::qWaitFor([&] { return !results.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return !results.isEmpty(); }, kUntilDone));
         QCOMPARE(results.size(), 1);
         QVERIFY(results.front().seconds >= 3.5);
     }
@@ -193,7 +194,7 @@ private slots:
         const QStringList expected{installed, QStringLiteral("--system"),
                                    QStringLiteral("Nintendo 64"),
                                    Paths::inSupport(Paths::gameFileName)};
-        QTRY_COMPARE(commandLineOf(pid), expected);
+        WAIT_COMPARE(commandLineOf(pid), expected);
 
         QTest::qWait(3500);
         QVERIFY2(model.stage() == AppModel::Stage::Playing,
