@@ -263,7 +263,8 @@ private slots:
         const CancelHandle first = model.task();
         model.start();
         QCOMPARE(model.task(), first);
-        QTest::qWait(200);
+        WAIT_COMPARE(world.githubRequests(), 1);
+        QTest::qWait(200); // time for a second request, if one had been sent
         QCOMPARE(world.githubRequests(), 1);
         model.cancelTask();
         QVERIFY(waitForStage(model, Stage::Idle));

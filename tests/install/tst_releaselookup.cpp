@@ -341,11 +341,9 @@ private slots:
         m_server->on("GET", latestPath, stalled);
         const CancelHandle cancel = makeCancelHandle();
         QTimer::singleShot(300, cancel.get(), [cancel] { cancel->cancel(); });
-        QElapsedTimer clock;
-        clock.start();
+        // The reply stalls for ever: only the cancel can end it.
         const auto outcome = fetch(cancel);
         QVERIFY(outcome.finished);
-        QVERIFY(clock.elapsed() < 10000);
         const auto e = outcome.errorAs<PlatformError>();
         QVERIFY(e);
         QCOMPARE(e->code(), qint64(UrlError::cancelled));

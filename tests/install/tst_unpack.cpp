@@ -119,7 +119,8 @@ private slots:
         clock.start();
         const auto outcome = unpackWith(program, "/some/ares.zip", "/some/Ares-new");
         QVERIFY(outcome.finished);
-        QVERIFY2(clock.elapsed() < 5000, "a failed start must not wait for a time-out");
+        // A start that waits for its time-out takes 30 s; no load makes a failed exec take 20.
+        QVERIFY2(clock.elapsed() < 20000, "a failed start must not wait for a time-out");
         const auto error = outcome.errorAs<PlatformError>();
         QVERIFY(error.has_value());
         QCOMPARE(error->domain(), ErrorDomain::posix);

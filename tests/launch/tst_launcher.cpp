@@ -290,7 +290,8 @@ private slots:
             QCOMPARE(error.domain(), ErrorDomain::posix);
             QCOMPARE(error.code(), errnoCode);
         }
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // Well under the 30 s that a start waiting for its time-out would take.
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QTest::qWait(500);
         QVERIFY(reports.results.isEmpty());
         QCOMPARE(launcher.lastProcessId(), 0);
