@@ -190,10 +190,10 @@ int downloadOnly(const QString& url, const QString& destination, qint64 size, co
 
 struct Form {
     const char* name;
-    std::vector<double> ours, theirs, ourPeak, theirPeak;
+    std::vector<double> ours{}, theirs{}, ourPeak{}, theirPeak{};
     // The reference doing the same work as ours: hashing every byte with the same library
     // while it arrives (only with a digest in the release list).
-    std::vector<double> sameWork;
+    std::vector<double> sameWork{};
 };
 
 void print(const Form& form) {

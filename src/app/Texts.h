@@ -2,11 +2,13 @@
 
 #include "install/InstallTexts.h"
 #include "install/ReleaseTag.h"
+#include "platform/OutsideText.h"
 #include "platform/PlatformText.h"
 
 #include <QString>
 
-// The controller's sentences and step names, each written once.
+// The controller's sentences and step names, each written once. Tags and paths put into them
+// come from a server or a file and are made one line there (OutsideText).
 namespace Texts {
 
 // The texts that name the machine, its file manager or its security settings, in both
@@ -174,7 +176,8 @@ inline const QString noDisplay =
 // The three questions the controller raises.
 inline const QString externalOfferTitle = Words::externalOfferTitle.here();
 inline QString externalOfferMessage(const QString& path) {
-    return QStringLiteral("Found %1. Use it instead of downloading about 80 MB?").arg(path);
+    return QStringLiteral("Found %1. Use it instead of downloading about 80 MB?")
+        .arg(OutsideText::oneLine(path));
 }
 inline const QString updateOfferTitle = QStringLiteral("A newer Ares is available");
 inline QString updateOfferMessage(const QString& tag, bool currentCopyKept) {

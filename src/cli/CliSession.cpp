@@ -12,6 +12,7 @@
 #include "install/Paths.h"
 #include "install/ReleaseTag.h"
 #include "platform/FilePicker.h"
+#include "platform/OutsideText.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
 
@@ -207,21 +208,24 @@ int CliSession::status() {
         out(StatusReport::json(*m_model));
         return Success;
     }
-    out(CliTexts::statusSupport.arg(Paths::support()));
+    // Paths and the version come from the disk: each stays on its own line.
+    using OutsideText::oneLine;
+    out(CliTexts::statusSupport.arg(oneLine(Paths::support())));
     const auto chosenWithoutCore = StatusReport::chosenWithoutCore();
     const auto app = m_model->locateAres();
     if (app) {
-        out(CliTexts::statusEmulator.arg(*app) +
+        out(CliTexts::statusEmulator.arg(oneLine(*app)) +
             (m_model->usingExternalAres() ? CliTexts::statusOwnCopy : QString()));
     } else if (const auto existing = AresInstaller::externalApp()) {
-        out(CliTexts::statusFoundExisting.arg(*existing));
+        out(CliTexts::statusFoundExisting.arg(oneLine(*existing)));
     } else if (const auto unplayable = AresInstaller::externalAppWithoutCore();
                unplayable && unplayable != chosenWithoutCore) {
-        out(CliTexts::statusFoundWithoutCore.arg(*unplayable));
+        out(CliTexts::statusFoundWithoutCore.arg(oneLine(*unplayable)));
     } else {
         out(CliTexts::statusNoEmulator);
     }
-    if (chosenWithoutCore) out(CliTexts::statusChosenWithoutCore.arg(*chosenWithoutCore));
+    if (chosenWithoutCore)
+        out(CliTexts::statusChosenWithoutCore.arg(oneLine(*chosenWithoutCore)));
     if (const auto version = m_model->aresVersion())
         out(CliTexts::statusVersion.arg(ReleaseTag::shown(*version)));
     const bool game = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));

@@ -4,6 +4,7 @@
 #include "cli/CliTexts.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "platform/OutsideText.h"
 #include "platform/Settings.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
@@ -17,6 +18,20 @@ namespace StatusReport {
 namespace {
 QJsonValue orNull(const std::optional<QString>& value) {
     return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+}
+
+// Qt escapes only C0 controls; the others a terminal must not see (DEL, C1, separators,
+// bidirectional controls) are written as \uXXXX too, so every value arrives as it is.
+QString escapeHazards(const QString& json) {
+    QString result;
+    result.reserve(json.size());
+    for (const QChar c : json) {
+        if (OutsideText::isHazard(c.unicode()))
+            result += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+        else
+            result += c;
+    }
+    return result;
 }
 } // namespace
 
@@ -76,7 +91,7 @@ QString json(const AppModel& model) {
              {QStringLiteral("lastBackup"),
               orNull(kept.lastBackup ? std::optional(isoTime(*kept.lastBackup)) : std::nullopt)}}},
         {QStringLiteral("fullscreen"), model.fullscreen()}};
-    return QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact));
+    return escapeHazards(QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));
 }
 
 } // namespace StatusReport

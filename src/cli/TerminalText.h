@@ -7,7 +7,8 @@
 // window or cut the line, so each one becomes U+FFFD before it is printed.
 namespace TerminalText {
 
-// Replaces C0 controls except tab and line feed, DEL, and C1 controls with U+FFFD.
+// Replaces what OutsideText::oneLine replaces, except line feeds, with U+FFFD: our own texts
+// may span lines; outside text inside them is made one line where it is put in.
 QString clean(const QString& text);
 
 } // namespace TerminalText

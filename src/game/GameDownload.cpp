@@ -75,6 +75,9 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
         throw AppError(
             QStringLiteral("The Gamestall page has changed: the security token was not found."),
             Http::overLimitDetails(pageLimit));
+    if (pageReply.undecodable)
+        throw AppError(QStringLiteral("Could not read the Gamestall page. Try again in a moment."),
+                       *pageReply.undecodable);
     const QString pageText = QString::fromUtf8(pageReply.body);
 
     const std::optional<QString> token = parseCSRF(pageText);
@@ -101,13 +104,11 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     if (!isSuccess(linkReply))
         throw AppError(QStringLiteral("Gamestall refused the download request (error %1).")
                            .arg(*linkReply.status));
-    if (linkReply.overLimit)
-        throw AppError(QStringLiteral("Gamestall did not return a download link."),
-                       Http::overLimitDetails(linkReplyLimit));
+    const QString noLink = QStringLiteral("Gamestall did not return a download link.");
+    if (linkReply.overLimit) throw AppError(noLink, Http::overLimitDetails(linkReplyLimit));
+    if (linkReply.undecodable) throw AppError(noLink, *linkReply.undecodable);
     const std::optional<QUrl> link = readLink(linkReply.body);
-    if (!link)
-        throw AppError(QStringLiteral("Gamestall did not return a download link."),
-                       QString::fromUtf8(linkReply.body.left(replyExcerptBytes)));
+    if (!link) throw AppError(noLink, QString::fromUtf8(linkReply.body.left(replyExcerptBytes)));
     LinkScheme::refuseDowngrade(*link, linkReply.url);
 
     const WorkFolder work{Paths::newWorkDir(Paths::gameWorkPrefix)};
@@ -116,6 +117,8 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
         new FileDownloader(destination, progress));
     downloader->setHashing(false); // the store publishes no digest to compare with
+    // Nothing larger could pass the check below, so nothing larger is written.
+    downloader->setSizeLimit({RomCheck::strictLargestSize, RomCheck::wrongSize});
     co_await downloader->download(browserRequest(*link), cancel);
 
     // The stored game is touched only once the new file has passed the strict check.

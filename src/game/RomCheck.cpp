@@ -14,7 +14,7 @@ namespace RomCheck {
 
 namespace {
 
-constexpr qint64 strictMin = 10'000'000, strictMax = 40'000'000;
+constexpr qint64 strictMin = 10'000'000, strictMax = strictLargestSize;
 constexpr qint64 lenientMin = 1'000'000, lenientMax = 128'000'000;
 
 const QByteArray z64Header = QByteArray::fromHex("80371240");
@@ -53,14 +53,17 @@ QByteArray firstBytes(const QString& file) {
 
 } // namespace
 
+AppError wrongSize(qint64 bytes) {
+    return AppError(
+        QStringLiteral("That file is not the right size for a Nintendo 64 game (%1 KB).")
+            .arg(bytes / 1000));
+}
+
 void validate(const QString& file, bool strict) {
     const qint64 size = sizeOf(file);
     const qint64 low = strict ? strictMin : lenientMin;
     const qint64 high = strict ? strictMax : lenientMax;
-    if (size < low || size > high)
-        throw AppError(
-            QStringLiteral("That file is not the right size for a Nintendo 64 game (%1 KB).")
-                .arg(size / 1000));
+    if (size < low || size > high) throw wrongSize(size);
 
     const QByteArray head = firstBytes(file);
     if (strict) {

@@ -17,7 +17,7 @@ public:
     QUrl downloadURL;
     qint64 size = 0;
     // Lower-case hex SHA-256 of the asset when the release list gives one; empty otherwise.
-    QString sha256;
+    QString sha256{};
 
     bool operator==(const AresRelease&) const = default;
 };

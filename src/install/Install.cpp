@@ -50,16 +50,28 @@ QNetworkRequest archiveRequest(const QUrl& url) {
     return request;
 }
 
+// The most an archive may have when the release list states no size.
+constexpr qint64 unlistedSizeLimit = qint64(2) * 1024 * 1024 * 1024;
+
+AppError wrongSize(qint64 got, qint64 expected) {
+    return AppError(QStringLiteral("The Ares download is damaged (got %1 bytes, expected %2). "
+                                   "Please try again.")
+                        .arg(got)
+                        .arg(expected));
+}
+
+// A download stops as soon as it is larger than it may be, not after the whole body.
+FileDownloader::SizeLimit sizeLimit(const AresRelease& release) {
+    const qint64 most = release.size >= 1 ? release.size : unlistedSizeLimit;
+    return {most, [most](qint64 got) { return wrongSize(got, most); }};
+}
+
 void checkDownload(const QString& archive, const AresRelease& release, const QString& sha256) {
     std::error_code ec;
     const auto size = fs::file_size(fsPath(archive), ec);
     if (ec) throw PlatformError::fromFileSystem(ec, archive, Action::Read);
     const qint64 got = qint64(size);
-    if (release.size >= 1 && got != release.size)
-        throw AppError(QStringLiteral("The Ares download is damaged (got %1 bytes, expected %2). "
-                                      "Please try again.")
-                           .arg(got)
-                           .arg(release.size));
+    if (release.size >= 1 && got != release.size) throw wrongSize(got, release.size);
     if (!release.sha256.isEmpty() && sha256.compare(release.sha256, Qt::CaseInsensitive) != 0)
         throw AppError(QStringLiteral(
             "The Ares download is damaged (its checksum does not match). Please try again."));
@@ -77,6 +89,7 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
     // A download that broke off keeps its bytes for the next try, which asks only for the rest.
     downloader->setResume(PartialDownload::prepare(release.downloadURL, release.size));
     downloader->setHashing(!release.sha256.isEmpty());
+    downloader->setSizeLimit(sizeLimit(release));
     try {
         co_await downloader->download(archiveRequest(release.downloadURL), cancel);
     } catch (...) {

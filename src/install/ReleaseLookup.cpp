@@ -5,6 +5,7 @@
 #include "install/ReleaseSource.h"
 #include "net/Http.h"
 #include "net/LinkScheme.h"
+#include "platform/OutsideText.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QDateTime>
@@ -76,14 +77,14 @@ QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel) 
                 .arg(*reply.status),
             rateLimited(reply) ? rateLimitDetails(reply) : QString());
 
-    if (reply.overLimit)
-        throw AppError(QStringLiteral("Could not read the Ares release list."),
-                       Http::overLimitDetails(releaseListLimit));
+    const QString unreadable = QStringLiteral("Could not read the Ares release list.");
+    if (reply.overLimit) throw AppError(unreadable, Http::overLimitDetails(releaseListLimit));
+    if (reply.undecodable) throw AppError(unreadable, *reply.undecodable);
     ReleaseList::APIRelease release;
     try {
         release = ReleaseList::decode(reply.body);
     } catch (const ReleaseList::Unreadable& e) {
-        throw AppError(QStringLiteral("Could not read the Ares release list."), e.description);
+        throw AppError(unreadable, e.description);
     }
 
     for (const ReleaseList::APIAsset& asset : std::as_const(release.assets)) {
@@ -97,7 +98,7 @@ QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel) 
     }
     QStringList names;
     for (const ReleaseList::APIAsset& asset : std::as_const(release.assets))
-        names.append(asset.name);
+        names.append(OutsideText::oneLine(asset.name)); // one name per line, whatever it holds
     throw AppError(source.noDownloadMessage(release.tagName), names.join(u'\n'));
 }
 

@@ -25,7 +25,8 @@ bool ReleaseSource::matches(const QString& name) const {
 
 QString ReleaseSource::noDownloadMessage(const QString& tag) const {
     if (flavor == PlatformFlavor::Mac)
-        return QStringLiteral("The latest Ares release (%1) has no macOS download.").arg(tag);
+        return QStringLiteral("The latest Ares release (%1) has no macOS download.")
+            .arg(ReleaseTag::shown(tag, flavor));
     return QStringLiteral("The latest Ares release (%1) has no download for this computer "
                           "(Linux %2).")
         .arg(ReleaseTag::shown(tag, flavor), arch);

@@ -30,8 +30,8 @@ public:
 
 private:
     struct Job {
-        QByteArray chunk;
-        QString prefixPath; // set for a file prefix
+        QByteArray chunk{};
+        QString prefixPath{}; // set for a file prefix
         qint64 prefixBytes = 0;
         bool restart = false;
     };

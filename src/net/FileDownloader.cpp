@@ -11,6 +11,7 @@
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <stdexcept>
+#include <zlib.h>
 
 namespace {
 
@@ -83,10 +84,11 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
     const auto disconnectCancel = qScopeGuard([onCancel] { disconnect(onCancel); });
 
     co_await transfer(first, cancel);
-    if (m_startAgain && !m_cancelled && !m_writeFailure) {
+    if (m_startAgain && !m_cancelled && !m_failure) {
         m_part->restart();
         if (m_hash) m_hash->restart();
         m_written = m_offered = 0;
+        m_crc32 = 0;
         m_startDecided = m_startAgain = false;
         co_await transfer(request, cancel);
     }
@@ -109,58 +111,94 @@ QCoro::Task<void> FileDownloader::transfer(QNetworkRequest request, CancelHandle
 
     co_await qCoro(m_reply.data()).waitForFinished();
     drain();
-    if (!m_startDecided && !m_writeFailure) decideStart(); // an answer without a body
-    report();                                              // the last figures, before the end
+    if (!m_startDecided && !m_failure) decideStart(); // an answer without a body
+    report();                                         // the last figures, before the end
     m_reply->deleteLater();
 }
 
 bool FileDownloader::decideStart() {
     m_startDecided = true;
     m_expected = announcedLength(m_reply);
-    if (m_offered == 0) return true;
+    if (m_offered == 0) return acceptsAnnouncedSize();
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
     const qint64 total = m_resume.totalSize;
     const QByteArray rest = "bytes " + QByteArray::number(m_offered) + '-' +
                             QByteArray::number(total - 1) + '/' + QByteArray::number(total);
     if (status == 206 && m_reply->rawHeader("Content-Range").trimmed() == rest) {
         m_written = m_offered;
+        m_crc32 = m_resume.from->crc32;
         m_expected = total;
         if (m_hash) m_hash->addFilePrefix(m_part->path(), m_offered);
         scheduleReport();
-        return true;
+        return acceptsAnnouncedSize();
     }
     if (status != 206 && isSuccess(status)) {
         // The whole body after all: it replaces the kept bytes.
         try {
             m_part->restart();
-        } catch (const PlatformError& error) {
-            m_writeFailure = std::make_unique<PlatformError>(error);
-            m_reply->abort();
+        } catch (const PlatformError&) {
+            failWith(std::current_exception());
             return false;
         }
         m_offered = 0;
-        return true;
+        return acceptsAnnouncedSize();
     }
     m_startAgain = true;
     m_reply->abort();
     return false;
 }
 
+bool FileDownloader::acceptsAnnouncedSize() {
+    // Only the body of a success becomes the file; a compressed length says little about it.
+    const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
+    if (m_expected < 0 || (status && !isSuccess(status)) || isEncoded(m_reply)) return true;
+    // The whole file's size, also after a 206 for the rest; only the rest must still fit.
+    if (!staysWithinLimit(m_expected)) return false;
+    if (m_expected - m_written > m_part->freeSpace()) {
+        failWith(std::make_exception_ptr(
+            PlatformError::fromFileSystem(std::make_error_code(std::errc::no_space_on_device),
+                                          m_destination, PlatformError::FileAction::Write)));
+        return false;
+    }
+    return true;
+}
+
+bool FileDownloader::staysWithinLimit(qint64 bytes) {
+    if (!m_sizeLimit || bytes <= m_sizeLimit->maxBytes) return true;
+    failWith(std::make_exception_ptr(m_sizeLimit->tooLarge(bytes)));
+    return false;
+}
+
+void FileDownloader::failWith(std::exception_ptr failure) {
+    m_failure = std::move(failure);
+    m_reply->abort();
+}
+
 void FileDownloader::drain() {
-    if (!m_reply || !m_part || m_writeFailure || m_startAgain) return;
+    if (!m_reply || !m_part || m_failure || m_startAgain) return;
     if (!m_startDecided && !decideStart()) return;
+    const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
+    if (status && !isSuccess(status)) {
+        // An error page never becomes the file: read past it, only watching its speed.
+        m_skipped += qMax<qint64>(0, m_reply->skip(m_reply->bytesAvailable()));
+        m_lowSpeed->received(m_skipped);
+        return;
+    }
     const qint64 before = m_written;
     while (m_reply->bytesAvailable() > 0) {
         QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
         if (chunk.isEmpty()) break;
+        // A chunk that would take the file past its limit is not written at all.
+        if (!staysWithinLimit(m_written + chunk.size())) return;
         try {
             m_part->write(chunk.constData(), chunk.size());
-        } catch (const PlatformError& error) {
-            m_writeFailure = std::make_unique<PlatformError>(error);
-            m_reply->abort();
+        } catch (const PlatformError&) {
+            failWith(std::current_exception());
             return;
         }
         m_written += chunk.size();
+        m_crc32 = quint32(crc32_z(m_crc32, reinterpret_cast<const Bytef*>(chunk.constData()),
+                                  size_t(chunk.size())));
         if (m_hash) m_hash->add(std::move(chunk));
     }
     m_lowSpeed->received(m_written - m_offered);
@@ -180,7 +218,7 @@ void FileDownloader::report() {
 }
 
 void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
-    if (m_writeFailure) throw *m_writeFailure;
+    if (m_failure) std::rethrow_exception(m_failure);
     if (m_cancelled) throw PlatformError::cancelled();
     if (m_lowSpeed && m_lowSpeed->timedOut())
         throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, QString(), true);
@@ -207,7 +245,7 @@ void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
 
 void FileDownloader::keepIfWorthIt() {
     if (m_resume.keepPath.isEmpty() || m_resume.totalSize < 1 || !m_part || !m_reply) return;
-    if (m_cancelled || m_writeFailure || !isSuccess(ReplyStatus::httpStatus(m_reply))) return;
+    if (m_cancelled || m_failure || !isSuccess(ReplyStatus::httpStatus(m_reply))) return;
     const bool brokeOff = (m_lowSpeed && m_lowSpeed->timedOut()) ||
                           ReplyStatus::transportFailure(m_reply) ||
                           (m_expected >= 0 && m_written < m_expected);
@@ -221,7 +259,7 @@ void FileDownloader::keepIfWorthIt() {
     } catch (const PlatformError&) {
         return;
     }
-    m_kept = KeptPart{m_written, validator};
+    m_kept = KeptPart{m_written, validator, m_crc32};
 }
 
 #include "moc_FileDownloader.cpp"

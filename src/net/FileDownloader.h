@@ -1,5 +1,6 @@
 #pragma once
 
+#include "errors/AppError.h"
 #include "errors/Cancellation.h"
 #include "net/Progress.h"
 
@@ -9,6 +10,8 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -30,12 +33,14 @@ public:
     struct KeptPart {
         qint64 bytes = 0;
         QByteArray validator; // the ETag or Last-Modified of the answer that sent them
+        quint32 crc32 = 0;    // zlib's CRC-32 of the bytes, to tell a damaged part later
     };
     // Resuming is off unless set before download(): a broken transfer (a network failure or a
     // time-out, not a cancel, a status or a file error) that brought at least `minimumKept`
     // bytes of a body of `totalSize` keeps them at `keepPath`; with `from`, the bytes kept
     // there earlier are asked for no more (Range with If-Range), and only a 206 answer for
-    // exactly the rest continues them. Any other answer starts from zero.
+    // exactly the rest continues them. Any other answer starts from zero. The caller checks
+    // the kept bytes against `from` before offering them.
     struct Resume {
         qint64 totalSize = 0;
         qint64 minimumKept = 0;
@@ -48,11 +53,21 @@ public:
 
     // Returns the destination once the file is in place. Throws AppError for a non-2xx status
     // ("The server answered with error {code}.", details = the address) and PlatformError for
-    // transport and file failures (-999 on cancel, -1001 on the request's inactivity time-out
+    // transport and file failures (-999 on cancel, out of space when the announced length does
+    // not fit on the destination's volume, -1001 on the request's inactivity time-out
     // or when the body arrives slower than its LowSpeedLimit). Progress reports are merged to
     // at most one per turn of the event loop; the last one always comes before the end.
     // The object must outlive the returned task.
     QCoro::Task<QString> download(QNetworkRequest request, CancelHandle cancel);
+
+    // The most bytes the whole file may have. The download stops the moment the body passes
+    // it, and an answer whose announced length is already larger is refused before a byte is
+    // written; either way it fails with `tooLarge(bytes received or announced)`.
+    struct SizeLimit {
+        qint64 maxBytes = 0;
+        std::function<AppError(qint64 bytes)> tooLarge;
+    };
+    void setSizeLimit(SizeLimit limit) { m_sizeLimit = std::move(limit); }
 
     // Off: no digest is computed (for callers with nothing to compare it with). On by default.
     void setHashing(bool on) { m_hashing = on; }
@@ -64,6 +79,9 @@ private:
     QCoro::Task<void> transfer(QNetworkRequest request, CancelHandle cancel);
     void drain();
     bool decideStart();
+    bool acceptsAnnouncedSize();
+    bool staysWithinLimit(qint64 bytes);
+    void failWith(std::exception_ptr failure);
     void scheduleReport();
     void report();
     void finishOrThrow(const QNetworkRequest& request);
@@ -73,6 +91,7 @@ private:
     ProgressCallback m_onProgress;
     QString m_sha256;
     Resume m_resume;
+    std::optional<SizeLimit> m_sizeLimit;
     std::optional<KeptPart> m_kept;
 
     // Its own manager: nothing (cookies, connections) is shared with other requests.
@@ -83,6 +102,8 @@ private:
     std::unique_ptr<BackgroundHash> m_hash;
     qint64 m_written = 0;
     qint64 m_expected = -1;
+    quint32 m_crc32 = 0;  // of the bytes written so far, kept part included
+    qint64 m_skipped = 0; // body bytes of an error answer, read past
     qint64 m_offered = 0; // kept bytes this request asked the server to skip
     bool m_startDecided = false;
     bool m_startAgain = false; // the answer did not continue the kept bytes: ask for all
@@ -90,5 +111,6 @@ private:
     bool m_hashing = true;
     bool m_started = false;
     bool m_cancelled = false;
-    std::unique_ptr<PlatformError> m_writeFailure;
+    // A failure of ours (writing, a size past the limit) that ended the transfer.
+    std::exception_ptr m_failure;
 };

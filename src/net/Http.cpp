@@ -2,6 +2,7 @@
 
 #include "net/LowSpeedLimit.h"
 #include "net/ReplyStatus.h"
+#include "platform/OutsideText.h"
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,10 @@ namespace Http {
 
 namespace {
 
+// What Qt may hold for us between two readyRead signals. Without a bound its network thread
+// reads on however fast the body comes, far past any limit checked here.
+constexpr qint64 kReadBufferSize = 256 * 1024;
+
 QNetworkReply* issue(QNetworkAccessManager* manager, const QNetworkRequest& request,
                      const QByteArray& verb, const QByteArray& body) {
     if (verb == "GET" && body.isEmpty()) return manager->get(request);
@@ -21,6 +26,22 @@ QNetworkReply* issue(QNetworkAccessManager* manager, const QNetworkRequest& requ
     if (verb == "POST") return manager->post(request, body);
     if (verb == "PUT") return manager->put(request, body);
     return manager->sendCustomRequest(request, verb, body);
+}
+
+// Why a compressed body could not be unpacked, when that is how the reply failed. Qt names no
+// reason ("Decompression failed: ") whether the data was damaged or would unpack to far more
+// than it holds (its guard against decompression bombs).
+std::optional<QString> undecodable(const QNetworkReply* reply) {
+    if (reply->error() != QNetworkReply::UnknownContentError) return std::nullopt;
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed();
+    if (encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    const std::optional<int> status = ReplyStatus::httpStatus(reply);
+    if (status && *status >= 400) return std::nullopt; // Qt's word for some error statuses
+    return QStringLiteral("The reply came compressed (Content-Encoding: %1) and could not be "
+                          "decompressed: the data is damaged or would unpack to far more than "
+                          "it holds.")
+        .arg(OutsideText::oneLine(QString::fromLatin1(encoding)));
 }
 
 // What the reply's signal handlers learn while the coroutine waits.
@@ -37,6 +58,11 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
     if (cancel && cancel->isCancelled()) throw PlatformError::cancelled();
 
     QNetworkReply* reply = issue(manager, request, verb, body);
+    reply->setReadBufferSize(kReadBufferSize);
+    // A request with a body starts on the next turn of the loop, and only then can its network
+    // thread hear of the size: told now, it would never know and read on without bound.
+    QMetaObject::invokeMethod(
+        reply, [reply] { reply->setReadBufferSize(kReadBufferSize); }, Qt::QueuedConnection);
     auto transfer = std::make_shared<Transfer>();
     LowSpeedWatch lowSpeed(reply, LowSpeedLimit::of(request));
     const auto overLimit = [reply, transfer] {
@@ -77,15 +103,28 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
     reply->deleteLater();
 
     if (transfer->cancelledByUs) throw PlatformError::cancelled();
-    if (transfer->overLimit) co_return Reply{ReplyStatus::httpStatus(reply), {}, true};
+    Reply answer;
+    answer.status = ReplyStatus::httpStatus(reply);
+    answer.url = reply->url();
+    answer.headers = reply->rawHeaderPairs();
+    if (transfer->overLimit) {
+        answer.overLimit = true;
+        co_return answer;
+    }
     if (lowSpeed.timedOut())
         throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, reply->errorString(), true);
+    if (const auto why = undecodable(reply)) {
+        answer.undecodable = *why;
+        co_return answer;
+    }
     if (const auto failure = ReplyStatus::transportFailure(reply)) throw *failure;
     transfer->body += reply->readAll();
-    if (transfer->body.size() > maxBodyBytes)
-        co_return Reply{ReplyStatus::httpStatus(reply), {}, true};
-    co_return Reply{ReplyStatus::httpStatus(reply), std::move(transfer->body), false, reply->url(),
-                    reply->rawHeaderPairs()};
+    if (transfer->body.size() > maxBodyBytes) {
+        answer.overLimit = true;
+        co_return answer;
+    }
+    answer.body = std::move(transfer->body);
+    co_return answer;
 }
 
 QByteArray Reply::header(const QByteArray& name) const {
@@ -101,7 +140,13 @@ QString overLimitDetails(qint64 maxBodyBytes) {
 
 QNetworkAccessManager* sharedManager() {
     static QPointer<QNetworkAccessManager> manager;
-    if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        // Gone while the application still exists: as one of its children it would go only
+        // after the application has cleared its instance, and closing a TLS connection then
+        // warns about a null object and leaves OpenSSL's state behind.
+        qAddPostRoutine([] { delete manager.data(); });
+    }
     return manager;
 }
 

@@ -20,6 +20,9 @@ struct Reply {
     bool overLimit = false;
     QUrl url; // where the answer came from, after any redirects
     QList<QPair<QByteArray, QByteArray>> headers = {}; // of a whole answer
+    // Set when the body came compressed and could not be unpacked: why. `body` is empty; the
+    // caller words it as a reply it could not read.
+    std::optional<QString> undecodable = std::nullopt;
 
     // The value of the header `name` (any letter case); empty when it is missing.
     QByteArray header(const QByteArray& name) const;

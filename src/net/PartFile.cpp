@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -97,4 +99,14 @@ void PartFile::commit() {
         throw PlatformError::fromFileSystem(ec, m_destination, PlatformError::FileAction::Write);
     }
     m_committed = true;
+}
+
+qint64 PartFile::freeSpace() const {
+    struct statvfs volume {};
+    if (m_fd < 0 || ::fstatvfs(m_fd, &volume) != 0) return std::numeric_limits<qint64>::max();
+    const unsigned long long bytes =
+        static_cast<unsigned long long>(volume.f_bavail) * volume.f_frsize;
+    return bytes > static_cast<unsigned long long>(std::numeric_limits<qint64>::max())
+               ? std::numeric_limits<qint64>::max()
+               : static_cast<qint64>(bytes);
 }

@@ -25,6 +25,9 @@ public:
     // Closes the file, removes an existing destination, then moves this file into its place.
     void commit();
 
+    // Bytes that can still be written on the file's volume; the largest number when unknown.
+    qint64 freeSpace() const;
+
     const QString& path() const { return m_path; }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "app/Texts.h"
 #include "install/ReleaseTag.h"
+#include "platform/OutsideText.h"
 
 #include <QFile>
 #include <QUrl>
@@ -57,3 +58,7 @@ QString UiTexts::plainPath(const QVariant& location) {
 }
 
 #include "moc_UiTexts.cpp"
+
+QString UiTexts::oneLine(const QString& text) {
+    return OutsideText::oneLine(text);
+}

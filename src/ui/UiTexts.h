@@ -38,6 +38,8 @@ public:
     Q_INVOKABLE QString updateOfferMessage(const QString& tag, bool currentCopyKept) const;
 
     Q_INVOKABLE static QString plainPath(const QVariant& location);
-    // A release tag as the player reads it.
+    // A release tag as the player reads it, on one line.
     Q_INVOKABLE static QString shownTag(const QString& tag);
+    // A tag or path from outside, for a place that shows one line.
+    Q_INVOKABLE static QString oneLine(const QString& text);
 };

@@ -11,6 +11,7 @@
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
 #include "platform/Settings.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,7 +113,7 @@ private slots:
         model.openROM();
         QCOMPARE(model.stage(), Stage::Playing);
         QVERIFY(!model.notice());
-        QTRY_COMPARE(fake.recordedArguments().value(2), rom);
+        WAIT_COMPARE(fake.recordedArguments().value(2), rom);
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
 
@@ -258,7 +259,7 @@ private slots:
         world.archiveDelayMs = 50;
         model.installUpdate(*model.updateOffer());
         QVERIFY(waitForStage(model, Stage::GettingAres));
-        QTRY_VERIFY(!model.detailLine().isEmpty());
+        WAIT_VERIFY(!model.detailLine().isEmpty());
         const CancelHandle task = model.task();
         model.cancelTask();
         QVERIFY(waitForStage(model, Stage::Idle));
@@ -352,7 +353,7 @@ private slots:
         QCOMPARE(Settings::externalAresPath().value_or(QString()), own.bundle);
         QVERIFY(model.usingExternalAres());
         QCOMPARE(model.stage(), Stage::Playing);
-        QTRY_COMPARE(own.recordedArguments().value(2), rom);
+        WAIT_COMPARE(own.recordedArguments().value(2), rom);
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
     }

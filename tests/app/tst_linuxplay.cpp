@@ -13,6 +13,7 @@
 #include "install/Paths.h"
 #include "platform/PlatformFlavor.h"
 #include "platform/Settings.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,7 +92,7 @@ private slots:
         QCOMPARE(model.stage(), Stage::GettingAres);
         QVERIFY(waitForStage(model, Stage::Playing));
         const QString rom = Paths::inSupport(Paths::gameFileName);
-        QTRY_COMPARE(world.recordedArguments(),
+        WAIT_COMPARE(world.recordedArguments(),
                      (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
         QCOMPARE(model.locateAres(), std::optional<QString>(installedAppImage()));
         QCOMPARE(readFile(installedAppImage()), readFile(world.appImageFile()));
@@ -122,7 +123,7 @@ private slots:
         // The AppImage in "Ares" is kept as the old copy, and the offer says so.
         QVERIFY(model.updateKeepsCurrentCopy());
         model.installUpdate(*model.updateOffer());
-        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, kUntilDone));
         QCOMPARE(*model.notice(), Texts::updateInstalled(QStringLiteral("v147"), true));
         QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
         QCOMPARE(readFile(installedAppImage()), readFile(world.appImageFile()));

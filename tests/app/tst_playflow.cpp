@@ -10,6 +10,7 @@
 #include "app/Texts.h"
 #include "install/Paths.h"
 #include "platform/Settings.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -58,7 +59,7 @@ private slots:
         QCOMPARE(log.stages, (QList<Stage>{Stage::GettingAres, Stage::GettingGame, Stage::Starting,
                                            Stage::Playing}));
         const QString rom = Paths::inSupport(Paths::gameFileName);
-        QTRY_COMPARE(world.recordedArguments(),
+        WAIT_COMPARE(world.recordedArguments(),
                      (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
         QVERIFY(model.setupDone());
         QCOMPARE(model.aresVersion().value_or(QString()), world.tag());
@@ -74,7 +75,7 @@ private slots:
         const int storeBefore = world.storeRequests();
         model.start();
         QCOMPARE(log.stages, (QList<Stage>{Stage::Starting, Stage::Playing}));
-        QTRY_COMPARE(world.recordedArguments(),
+        WAIT_COMPARE(world.recordedArguments(),
                      (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"),
                                   QStringLiteral("--fullscreen"), rom}));
         QCOMPARE(world.githubRequests(), githubBefore);
@@ -164,7 +165,7 @@ private slots:
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage(stage)));
-        QTRY_VERIFY(!model.detailLine().isEmpty()); // bytes are arriving
+        WAIT_VERIFY(!model.detailLine().isEmpty()); // bytes are arriving
         QVERIFY(model.canCancel());
         model.cancelTask();
         QVERIFY(waitForStage(model, Stage::Idle));
@@ -260,7 +261,7 @@ private slots:
         StageLog log(model);
         model.start(rom, true);
         QCOMPARE(log.stages, (QList<Stage>{Stage::Starting, Stage::Playing}));
-        QTRY_COMPARE(fake.recordedArguments(),
+        WAIT_COMPARE(fake.recordedArguments(),
                      (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
 
@@ -286,7 +287,8 @@ private slots:
         const CancelHandle first = model.task();
         model.start();
         QCOMPARE(model.task(), first);
-        QTest::qWait(200);
+        WAIT_COMPARE(world.githubRequests(), 1);
+        QTest::qWait(200); // time for a second request, if one had been sent
         QCOMPARE(world.githubRequests(), 1);
         model.cancelTask();
         QVERIFY(waitForStage(model, Stage::Idle));

@@ -1,6 +1,7 @@
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/ByteFormat.h"
+#include "support/Patience.h"
 
 #include <QtTest>
 
@@ -91,7 +92,7 @@ private slots:
         ProgressCallback report = model->progressCallback();
         report(250, 1000);
         QVERIFY(!model->fraction()); // posted, not applied yet
-        QTRY_COMPARE(model->fraction().value_or(-1), 0.25);
+        WAIT_COMPARE(model->fraction().value_or(-1), 0.25);
         delete model;
         report(500, 1000); // must not touch the deleted model
         QCoreApplication::processEvents();

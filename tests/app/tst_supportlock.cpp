@@ -16,6 +16,7 @@
 #include "platform/InstanceKey.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/Settings.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -73,8 +74,8 @@ public:
         if (forMs) env.insert(QString::fromLatin1(kHoldForVariable), QString::number(*forMs));
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(), QStringList());
-        if (!m_process.waitForStarted(5000)) return false;
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine(); }, 10000)) return false;
+        if (!m_process.waitForStarted(-1)) return false;
+        if (!QTest::qWaitFor([&] { return m_process.canReadLine(); }, kUntilDone)) return false;
         return m_process.readLine() == "held\n";
     }
     void release() {
@@ -234,7 +235,7 @@ private slots:
         AppModel model; // the window's start-up
         QVERIFY(model.setupDone());
         model.checkForUpdate();
-        QVERIFY(QTest::qWaitFor([&] { return model.updateOffer().has_value(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return model.updateOffer().has_value(); }, kUntilDone));
         QVERIFY(!model.errorMessage());
         // The toggle's setting is written whoever works on the support folder.
         model.setFullscreen(true);

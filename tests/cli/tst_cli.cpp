@@ -8,7 +8,9 @@
 #include "app/SupportFolderLock.h"
 #include "app/Texts.h"
 #include "install/Paths.h"
+#include "install/ReleaseSource.h"
 #include "platform/PlatformFlavor.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QFile>
@@ -381,7 +383,7 @@ private slots:
         world.archiveDelayMs = 300;
         Cartwheel cartwheel(home, &world);
         cartwheel.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, kUntilDone));
         ::kill(pid_t(cartwheel.process.processId()), SIGINT);
         const Run run = cartwheel.finish();
         QCOMPARE(run.code, 130);
@@ -400,9 +402,12 @@ private slots:
         QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
         QFile program(bundle + QStringLiteral("/Contents/MacOS/ares"));
         QVERIFY(program.open(QIODevice::WriteOnly));
-        program.write(QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '%1'\nsleep 1.5\n"
+        // It goes on only when told, so the test knows it still runs when we have left.
+        const QString goFile = home.path() + QStringLiteral("/ares.go");
+        program.write(QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '%1'\n"
+                                     "while [ ! -e '%3' ]; do sleep 0.05; done\n"
                                      "echo 'late line' >&2\n: > '%2'\n")
-                          .arg(pidFile, doneFile)
+                          .arg(pidFile, doneFile, goFile)
                           .toUtf8());
         program.close();
         program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
@@ -412,13 +417,16 @@ private slots:
         Cartwheel cartwheel(home, nullptr);
         cartwheel.process.setChildProcessModifier([] { ::setpgid(0, 0); });
         cartwheel.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(pidFile); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(pidFile); }, kUntilDone));
         ::kill(-pid_t(cartwheel.process.processId()), SIGINT);
-        const Run run = cartwheel.finish(3000);
+        // We leave without waiting for the emulator, which has not finished yet.
+        const Run run = cartwheel.finish();
         QCOMPARE(run.code, 130);
         QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
+        QVERIFY(!QFileInfo::exists(doneFile));
         // It outlives us, also past its write into the pipe we no longer read.
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(doneFile); }, 5000));
+        QVERIFY(writeFile(goFile, QByteArray()));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(doneFile); }, kUntilDone));
     }
 
     // use-ares keeps only what the launcher can start; anything else would hide our own copy
@@ -668,9 +676,10 @@ private slots:
 
         cartwheel.start({QStringLiteral("update")});
         if (duringUnpack)
-            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(unpacker.started); }, 20000));
+            QVERIFY(
+                QTest::qWaitFor([&] { return QFileInfo::exists(unpacker.started); }, kUntilDone));
         else
-            QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, kUntilDone));
         ::kill(pid_t(cartwheel.process.processId()), SIGINT);
         // Nothing shows that the signal was taken; give the event loop a moment before the
         // unpack may end.
@@ -725,6 +734,151 @@ private slots:
             run.err.contains(QStringLiteral("The latest Ares release (%1) has no ").arg(shownTag)),
             qPrintable(run.err));
         QVERIFY(run.err.contains("evil" + r + r + "[31m.zip"));
+    }
+
+    // A tag or an asset name that holds a line break or a bidirectional control cannot print a
+    // line of its own (here a fake "Emulator:" line) or reorder ours, wherever it is shown;
+    // the JSON status keeps the tag as it is, escaped.
+    void hostileTextStaysOnItsLine_data() {
+        QTest::addColumn<QString>("hazard");
+        const struct {
+            const char* name;
+            const char16_t* text;
+        } rows[] = {{"LF", u"\n"},
+                    {"CR LF", u"\r\n"},
+                    {"NEL", u"\u0085"},
+                    {"LS", u"\u2028"},
+                    {"PS", u"\u2029"},
+                    {"RLO", u"\u202E"},
+                    {"LRE PDF", u"\u202A\u202C"},
+                    {"RLI PDI", u"\u2067\u2069"}};
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << QString::fromUtf16(row.text);
+    }
+    void hostileTextStaysOnItsLine() {
+        QFETCH(QString, hazard);
+        TestHome home;
+        const QString worldFolder = home.path() + QStringLiteral("/world");
+        FakeServices world(worldFolder);
+        const QString forged = QStringLiteral("Emulator: /usr/bin/evil");
+        const QString tag = "v1" + hazard + forged;
+        const QString badAsset = "evil" + hazard + forged + ".zip";
+        const QString r(QChar::ReplacementCharacter);
+        const QString shown = "v1" + QString(hazard.size(), r[0]) + forged;
+        const QString shownAsset = "evil" + QString(hazard.size(), r[0]) + forged + ".zip";
+        const QString repository = Platform::macWords
+                                       ? QStringLiteral("ares-emulator/ares")
+                                       : QStringLiteral("pkgforge-dev/ares-emu-appimage");
+        const QString goodAsset = Platform::macWords ? QStringLiteral("ares-macos-universal.zip")
+                                                     : world.appImageAssetName();
+        const QString file =
+            Platform::macWords ? worldFolder + "/ares-macos-universal.zip" : world.appImageFile();
+        const QString path = Platform::macWords ? QStringLiteral("/releases/ares.zip")
+                                                : QStringLiteral("/releases/ares.AppImage");
+        bool withGoodAsset = true;
+        world.github.on(
+            "GET", QStringLiteral("/repos/%1/releases/latest").arg(repository),
+            [&](const FakeServer::Request&) {
+                QJsonArray assets{
+                    QJsonObject{{"name", badAsset},
+                                {"size", 1},
+                                {"browser_download_url", world.files.url(path).toString()}}};
+                if (withGoodAsset)
+                    assets.append(
+                        QJsonObject{{"name", goodAsset},
+                                    {"size", QFileInfo(file).size()},
+                                    {"browser_download_url", world.files.url(path).toString()}});
+                return FakeServer::json(
+                    QJsonDocument(QJsonObject{{"tag_name", tag}, {"assets", assets}}).toJson());
+            });
+        Cartwheel cartwheel(home, &world);
+        // No line but the status's own starts with "Emulator:".
+        const auto forgedLines = [&](const QStringList& lines) {
+            return lines.filter(QRegularExpression(QStringLiteral("^\\s*Emulator: /usr"))).size();
+        };
+
+        Run run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList{Texts::updateOfferMessage(shown, false)});
+
+        withGoodAsset = false;
+        run = cartwheel({QStringLiteral("check-update"), QStringLiteral("--details")});
+        QCOMPARE(run.code, 1);
+        const QStringList errLines = run.err.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(forgedLines(errLines), 0);
+        const ReleaseSource source =
+            Platform::macWords ? ReleaseSource::mac()
+                               : ReleaseSource::forLinux(repository, Platform::machineArch());
+        QCOMPARE(errLines.value(0), source.noDownloadMessage(tag));
+        QVERIFY2(errLines.value(0).contains(u'(' + shown + u')'), qPrintable(run.err));
+        QVERIFY2(errLines.contains(shownAsset), qPrintable(run.err));
+
+        withGoodAsset = true;
+        run = cartwheel({QStringLiteral("update")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(forgedLines(run.out), 0);
+        QVERIFY2(run.out.contains(Texts::updateInstalled(shown, false)),
+                 qPrintable(run.out.join(u'\n')));
+
+        run = cartwheel({QStringLiteral("status")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out.filter(QRegularExpression(QStringLiteral("^Emulator: "))).size(), 1);
+        QCOMPARE(forgedLines(run.out), 0);
+        QVERIFY2(run.out.contains("Version: " + shown), qPrintable(run.out.join(u'\n')));
+
+        run = cartwheel({QStringLiteral("status"), QStringLiteral("--json")});
+        QCOMPARE(run.out.size(), 1);
+        const QJsonObject report = QJsonDocument::fromJson(run.out.value(0).toUtf8()).object();
+        QCOMPARE(report.value("emulator").toObject().value("version").toString(), tag);
+    }
+
+    // Over https to a server whose certificate is not trusted, the command fails with its own
+    // sentence and standard error holds nothing else: no warning from the network layer as the
+    // process shuts down, whichever request met the certificate.
+    void untrustedServerLeavesOnlyOurLines_data() {
+        QTest::addColumn<bool>("listOverTls");
+        QTest::newRow("release list") << true;
+        QTest::newRow("emulator download") << false;
+    }
+    void untrustedServerLeavesOnlyOurLines() {
+        QFETCH(bool, listOverTls);
+        TestHome home;
+        FakeServer tls;
+        QVERIFY(tls.start(FakeServer::Tls::Untrusted));
+        FakeServer plain;
+        QVERIFY(plain.start());
+        const QString repository = Platform::macWords
+                                       ? QStringLiteral("ares-emulator/ares")
+                                       : QStringLiteral("pkgforge-dev/ares-emu-appimage");
+        const QString asset = Platform::macWords
+                                  ? QStringLiteral("ares-macos-universal.zip")
+                                  : "ares-v1-anylinux-" + Platform::machineArch() + ".AppImage";
+        const QByteArray list =
+            QJsonDocument(
+                QJsonObject{{"tag_name", "v1"},
+                            {"assets", QJsonArray{QJsonObject{
+                                           {"name", asset},
+                                           {"size", 1000},
+                                           {"browser_download_url",
+                                            tls.url(QStringLiteral("/ares")).toString()}}}}})
+                .toJson();
+        const QString listPath = QStringLiteral("/repos/%1/releases/latest").arg(repository);
+        tls.on("GET", listPath, FakeServer::json(list));
+        plain.on("GET", listPath, FakeServer::json(list));
+        Cartwheel cartwheel(home, nullptr);
+        const FakeServer& api = listOverTls ? tls : plain;
+        cartwheel.env.insert(QStringLiteral("CARTWHEEL_GITHUB_API"),
+                             api.url(QString()).adjusted(QUrl::RemovePath).toString());
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+
+        const Run run = cartwheel({QStringLiteral("update")});
+        QCOMPARE(run.code, 1);
+        const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.size() == 1, qPrintable(run.err));
+        const QString context = listOverTls ? QStringLiteral("Checking for a newer Ares")
+                                            : QStringLiteral("Updating Ares");
+        QVERIFY2(lines.value(0).startsWith(context + QStringLiteral(" failed: ")),
+                 qPrintable(run.err));
     }
 
     void gameFileUpdatesAresAndReset() {

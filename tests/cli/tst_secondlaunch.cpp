@@ -11,6 +11,7 @@
 #include "install/Paths.h"
 #include "platform/InstanceKey.h"
 #include "platform/WindowHandoff.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ public:
     }
     // Waits with the event loop turning, so a window handoff in this process can answer.
     int finish() {
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000))
+        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kUntilDone))
             return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     }
@@ -130,7 +131,7 @@ private slots:
 
         Launch window(home, handedOver ? QStringList{} : QStringList{romName});
         if (handedOver) {
-            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(claimPath()); }, 20000));
+            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(claimPath()); }, kUntilDone));
             Launch later(home, {romName});
             QCOMPARE(later.finish(), 0);
         }
@@ -138,7 +139,7 @@ private slots:
             const QStringList arguments = ares.recordedArguments();
             return !arguments.isEmpty() && arguments.last() == rom;
         };
-        QVERIFY(QTest::qWaitFor(playedRom, 20000));
+        QVERIFY(QTest::qWaitFor(playedRom, kUntilDone));
         QCOMPARE(window.process.state(), QProcess::Running);
     }
 

@@ -4,6 +4,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ServiceAddresses.h"
 #include "support/FakeServer.h"
+#include "support/Gzip.h"
 #include "support/RomFixture.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
@@ -123,7 +124,7 @@ class TestGameDownload : public QObject {
     }
     TaskOutcome<QString> run(ProgressCallback progress = {},
                              CancelHandle cancel = makeCancelHandle()) {
-        return runTask(GameDownloader::download(progress, cancel), 30000);
+        return runTask(GameDownloader::download(progress, cancel));
     }
 
 private slots:
@@ -319,6 +320,81 @@ private slots:
         // Nothing is asked after the step that failed.
         const int expected = step == u"page" ? 1 : step == u"link" ? 2 : 3;
         QCOMPARE(m_server->requests().size(), expected);
+    }
+
+    // A store reply that came compressed and cannot be unpacked is a reply that could not be
+    // read, with the reason in the details.
+    void compressedReplyThatCannotBeUnpacked_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message");
+        const QString page =
+            QStringLiteral("Could not read the Gamestall page. Try again in a moment.");
+        const QString link = QStringLiteral("Gamestall did not return a download link.");
+        const QByteArray bomb = gzipOfZeros(200'000'000);
+        QTest::newRow("page bomb") << "page" << bomb << page;
+        QTest::newRow("page damaged") << "page" << damagedGzip() << page;
+        QTest::newRow("link bomb") << "link" << bomb << link;
+        QTest::newRow("link damaged") << "link" << damagedGzip() << link;
+    }
+    void compressedReplyThatCannotBeUnpacked() {
+        QFETCH(QString, step);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        serveWorkingStore();
+        storeEarlierGame();
+        FakeServer::Response r;
+        r.body = body;
+        r.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        if (step == u"page") {
+            r.headers.append({QByteArray("Set-Cookie"), cookie + "; Path=/"});
+            m_server->on("GET", QStringLiteral("/rivvet64"), r);
+        } else {
+            serveLink(r);
+        }
+        const auto outcome = run();
+        QVERIFY(outcome.finished);
+        const auto e = outcome.errorAs<AppError>();
+        QVERIFY2(e, outcome.value ? "the download succeeded" : "not an AppError");
+        QCOMPARE(e->message(), message);
+        QVERIFY2(e->details().contains("could not be decompressed"), qPrintable(e->details()));
+        verifyEarlierGameAndNoWorkFolder();
+    }
+
+    // A game file larger than the strict check accepts is not downloaded on: it stops at the
+    // first bytes past 40,000,000 (or at an announced length past them) and leaves nothing.
+    void oversizedGameStopsAtOnce_data() {
+        QTest::addColumn<qint64>("claimed"); // -1: no Content-Length, the body never ends
+        QTest::addColumn<QString>("kb");     // empty: just past 40000 KB
+        QTest::newRow("endless body") << qint64(-1) << QString();
+        QTest::newRow("1 GiB announced") << qint64(1024 * 1024 * 1024) << "1073741";
+    }
+    void oversizedGameStopsAtOnce() {
+        QFETCH(qint64, claimed);
+        QFETCH(QString, kb);
+        serveWorkingStore();
+        storeEarlierGame();
+        FakeServer::Response r;
+        r.generatedBytes = FakeServer::Response::kEndless;
+        r.claimedLength = claimed;
+        r.sendContentLength = claimed >= 0;
+        m_server->on("GET", QStringLiteral("/cdn/Rivvet64.z64"), r);
+
+        const auto outcome = run();
+        QVERIFY(outcome.finished);
+        const auto e = outcome.errorAs<AppError>();
+        QVERIFY2(e, outcome.value ? "the download succeeded" : "not an AppError");
+        static const QRegularExpression sentence(QStringLiteral(
+            R"(^That file is not the right size for a Nintendo 64 game \((\d+) KB\)\.$)"));
+        const QRegularExpressionMatch match = sentence.match(e->message());
+        QVERIFY2(match.hasMatch(), qPrintable(e->message()));
+        if (kb.isEmpty()) {
+            const qint64 received = match.captured(1).toLongLong();
+            QVERIFY2(received >= 40'000 && received <= 40'000 + 4 * 1024, qPrintable(e->message()));
+        } else {
+            QCOMPARE(match.captured(1), kb);
+        }
+        verifyEarlierGameAndNoWorkFolder();
     }
 
     // A link inside an https answer must be https too; plain http only from a store set to it.

@@ -100,7 +100,7 @@ private slots:
     }
 
     void nameDoesNotMatter() {
-        for (const QString name : {QStringLiteral("game.n64"), QStringLiteral("game.bin")}) {
+        for (const QString& name : {QStringLiteral("game.n64"), QStringLiteral("game.bin")}) {
             makeRom(path(name), 16'000'000, RomHeader::z64);
             QCOMPARE(outcome(path(name), true), QString());
         }

@@ -141,7 +141,7 @@ private slots:
         const QString archive = archiveOf({600, 600});
         const QString destination = path("unzip-out");
         QVERIFY(QDir().mkpath(destination));
-        const auto outcome = runTask(finished(AresInstaller::unzip(archive, destination)), 60000);
+        const auto outcome = runTask(finished(AresInstaller::unzip(archive, destination)));
         QVERIFY(outcome.finished);
         const auto error = outcome.errorAs<AppError>();
         QVERIFY(error.has_value());

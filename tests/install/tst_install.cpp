@@ -19,7 +19,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,8 +55,7 @@ class TestInstall : public QObject {
     static TaskOutcome<QString> install(const AresRelease& release,
                                         CancelHandle cancel = makeCancelHandle(),
                                         ProgressCallback progress = {}) {
-        return runTask(AresInstaller::install(release, std::move(progress), std::move(cancel)),
-                       60000);
+        return runTask(AresInstaller::install(release, std::move(progress), std::move(cancel)));
     }
     static QStringList supportEntries() { return entryNames(Paths::support()); }
     // The release folders inside one emulator folder, e.g. {"ares-v2"}.
@@ -74,6 +75,31 @@ class TestInstall : public QObject {
         if (QProcess::execute(QStringLiteral("mount"), arguments) != 0) return false;
         m_mounted.prepend(folder);
         return true;
+    }
+
+    // Changes the kept bytes of a broken download the way a disk or another program might.
+    static bool damageKeptPart(const QString& path, const QString& how) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat before {};
+        if (::stat(name.constData(), &before) != 0) return false;
+        timespec times[2] = {before.st_atim, before.st_mtim};
+        if (how == "copy") {
+            // Made while the original still exists, so it cannot reuse its inode; same time.
+            const QString copy = path + ".copy";
+            return writeFile(copy, readFile(path)) &&
+                   ::utimensat(AT_FDCWD, QFile::encodeName(copy).constData(), times, 0) == 0 &&
+                   ::rename(QFile::encodeName(copy).constData(), name.constData()) == 0;
+        }
+        if (how == "overwrite") {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadWrite) || !file.seek(1024 * 1024) ||
+                file.write(QByteArray(152, '\xAA')) != 152)
+                return false;
+            file.close();
+        }
+        // "overwrite" puts the time back; "touch" moves it on by a second.
+        if (how == "touch") times[1].tv_sec += 1;
+        return ::utimensat(AT_FDCWD, name.constData(), times, 0) == 0;
     }
 
     // Version 1 installed the ordinary way, so failures have something to leave alone.
@@ -290,16 +316,82 @@ private slots:
         QCOMPARE(entryNames(QFileInfo(Paths::support()).path()), QStringList({"Rivvet64 Player"}));
     }
 
+    // An archive larger than the release says stops at once and leaves nothing, kept part
+    // included; without a stated size, 2 GiB is the most an archive may have.
+    void oversizedArchiveStopsAtOnce_data() {
+        QTest::addColumn<qint64>("listed");
+        QTest::addColumn<qint64>("claimed"); // -1: no Content-Length, the body never ends
+        QTest::addColumn<QString>("got");    // empty: just past the listed size
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("endless body") << qint64(40'000) << qint64(-1) << ""
+                                      << "40000";
+        QTest::newRow("huge Content-Length")
+            << qint64(40'000) << qint64(1'000'000'000'000'000) << "1000000000000000"
+            << "40000";
+        QTest::newRow("no listed size, 3 GiB announced")
+            << qint64(0) << qint64(3) * 1024 * 1024 * 1024 << "3221225472"
+            << "2147483648";
+    }
+    void oversizedArchiveStopsAtOnce() {
+        QFETCH(qint64, listed);
+        QFETCH(qint64, claimed);
+        QFETCH(QString, got);
+        QFETCH(QString, expected);
+        QVERIFY(installFirst());
+        const QStringList before = treeOf(Paths::support());
+        FakeServer::Response response;
+        response.generatedBytes = FakeServer::Response::kEndless;
+        response.claimedLength = claimed;
+        response.sendContentLength = claimed >= 0;
+        response.headers.append({QByteArray("ETag"), QByteArray("\"big\"")});
+        m_server->on("GET", "/dl/big.zip", response);
+        AresRelease release = publish(2);
+        release.downloadURL = m_server->url("/dl/big.zip");
+        release.size = listed;
+        release.sha256.clear();
+
+        const auto outcome = install(release);
+        QVERIFY(outcome.finished);
+        const auto error = outcome.errorAs<AppError>();
+        QVERIFY(error.has_value());
+        static const QRegularExpression sentence(QStringLiteral(
+            R"(^The Ares download is damaged \(got (\d+) bytes, expected (\d+)\)\. Please try again\.$)"));
+        const QRegularExpressionMatch match = sentence.match(error->message());
+        QVERIFY2(match.hasMatch(), qPrintable(error->message()));
+        QCOMPARE(match.captured(2), expected);
+        if (got.isEmpty()) {
+            const qint64 received = match.captured(1).toLongLong();
+            QVERIFY(received > listed && received <= listed + 4 * 1024 * 1024);
+        } else {
+            QCOMPARE(match.captured(1), got);
+        }
+        QCOMPARE(treeOf(Paths::support()), before);
+    }
+
     // A download that breaks off after more than a megabyte is kept; the next install asks
-    // for the rest only and installs a byte-identical archive. Reset forgets the kept bytes.
+    // for the rest only and installs a byte-identical archive. Kept bytes that changed on disk
+    // since (even with their modification time put back), or a file put in their place, are
+    // not continued: the next install starts from zero. No digest here, so nothing else would
+    // notice.
+    void brokenDownloadContinuesOnTheNextInstall_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<bool>("continues");
+        QTest::newRow("intact") << "none" << true;
+        QTest::newRow("152 bytes overwritten, time put back") << "overwrite" << false;
+        QTest::newRow("an identical copy in its place") << "copy" << false;
+        QTest::newRow("only its time changed") << "touch" << false;
+    }
     void brokenDownloadContinuesOnTheNextInstall() {
+        QFETCH(QString, damage);
+        QFETCH(bool, continues);
         ReleaseZipOptions options;
         QByteArray noise(1536 * 1024, Qt::Uninitialized);
         QRandomGenerator generator(7);
         for (char& byte : noise)
             byte = char(generator.bounded(256));
         options.script += "# " + noise; // incompressible, so the archive stays this large
-        const AresRelease release = publish(1, options);
+        AresRelease release = publish(1, options);
+        release.sha256.clear();
         const QByteArray zip = readFile(m_files->filePath(QStringLiteral("ares-v1.zip")));
         const qint64 size = zip.size();
         const qint64 breakAt = size - 200 * 1024;
@@ -328,6 +420,9 @@ private slots:
         QVERIFY(first.finished);
         QVERIFY(first.errorAs<PlatformError>());
         QCOMPARE(supportEntries(), QStringList{Paths::partialDownloadsName});
+        const QString kept = inSupport(Paths::partialDownloadsName + "/emulator.part");
+        QCOMPARE(QFileInfo(kept).size(), breakAt);
+        if (damage != "none") QVERIFY(damageKeptPart(kept, damage));
 
         QList<qint64> written;
         const auto second = install(release, makeCancelHandle(),
@@ -336,9 +431,9 @@ private slots:
         QCOMPARE(supportEntries(), QStringList({"Ares", "ares-version.txt"}));
         QCOMPARE(m_server->requests().size(), 2);
         QCOMPARE(m_server->requests().last().header("range"),
-                 "bytes=" + QByteArray::number(breakAt) + '-');
+                 continues ? "bytes=" + QByteArray::number(breakAt) + '-' : QByteArray());
         QVERIFY(!written.isEmpty());
-        QVERIFY(written.first() >= breakAt); // progress starts at the kept bytes
+        if (continues) QVERIFY(written.first() >= breakAt); // progress starts at the kept bytes
         QCOMPARE(readFile(inSupport("Ares/ares-v1/ares.app/Contents/MacOS/ares")), options.script);
     }
 

@@ -17,7 +17,6 @@
 #include "support/TestHome.h"
 #include "support/TestTls.h"
 
-#include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -94,7 +93,6 @@ int runChild(const QString& scenario, int killAfter, const QString& stepsFile) {
 struct ChildEnd {
     bool killed = false;
     int exitCode = -1;
-    bool orphansGone = true;
 };
 
 ChildEnd runChildProcess(const QString& scenario, int killAfter, const QString& stepsFile) {
@@ -117,15 +115,10 @@ ChildEnd runChildProcess(const QString& scenario, int killAfter, const QString& 
     end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 
     // This process is a subreaper, so an unpacker the child left behind is ours now: it must
-    // end with its parent. A generous bound only keeps a broken build from hanging the suite.
-    QDeadlineTimer deadline(30000);
+    // end with its parent. One that never ends leaves the test to CTest's time-out.
     for (;;) {
         const pid_t reaped = waitpid(-1, &status, WNOHANG);
         if (reaped < 0) break; // no children left
-        if (reaped == 0 && deadline.hasExpired()) {
-            end.orphansGone = false;
-            break;
-        }
         if (reaped == 0) QThread::msleep(10);
     }
     return end;
@@ -284,8 +277,6 @@ private slots:
             const QStringList steps =
                 QString::fromUtf8(readFile(stepsFile)).split(u'\n', Qt::SkipEmptyParts);
             const QString lastStep = steps.isEmpty() ? QStringLiteral("nothing") : steps.last();
-            QVERIFY2(end.orphansGone,
-                     qPrintable("an unpacker outlived its parent after " + lastStep));
             if (!end.killed) {
                 QCOMPARE(end.exitCode, 0);
                 const QString problem = checkNextCommand({done});

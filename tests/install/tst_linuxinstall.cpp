@@ -97,7 +97,7 @@ class TestLinuxInstall : public QObject {
                     QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex())};
     }
     static TaskOutcome<QString> install(const AresRelease& release) {
-        return runTask(AresInstaller::install(release, {}, makeCancelHandle()), 60000);
+        return runTask(AresInstaller::install(release, {}, makeCancelHandle()));
     }
     static QString installedFile() {
         return Paths::inSupport(QStringLiteral("Ares/ares.AppImage"));

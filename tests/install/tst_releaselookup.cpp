@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ServiceAddresses.h"
 #include "support/FakeServer.h"
+#include "support/Gzip.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
@@ -45,7 +46,7 @@ class TestReleaseLookup : public QObject {
         m_server->on("GET", latestPath, FakeServer::json(body, status));
     }
     TaskOutcome<AresRelease> fetch(CancelHandle cancel = makeCancelHandle()) {
-        return runTask(AresInstaller::fetchLatest(cancel), 20000);
+        return runTask(AresInstaller::fetchLatest(cancel));
     }
     // The AppError a finished lookup failed with, if it did.
     static std::optional<AppError> appError(const TaskOutcome<AresRelease>& outcome) {
@@ -205,6 +206,26 @@ private slots:
         QVERIFY(e);
         QCOMPARE(e->message(), unreadableMessage);
         QVERIFY2(e->details().contains(detailsMention), qPrintable(e->details()));
+    }
+
+    // A compressed reply that cannot be unpacked (damaged, or a bomb that Qt refuses to unpack)
+    // is a release list that could not be read, not an unknown network error.
+    void compressedReplyThatCannotBeUnpacked_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("200 MB of zeros in 200 KB") << gzipOfZeros(200'000'000);
+        QTest::newRow("damaged") << damagedGzip();
+    }
+    void compressedReplyThatCannotBeUnpacked() {
+        QFETCH(QByteArray, body);
+        FakeServer::Response response = FakeServer::json(body);
+        response.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        m_server->on("GET", latestPath, response);
+        const auto e = appError(fetch());
+        QVERIFY(e);
+        QCOMPARE(e->message(), unreadableMessage);
+        QVERIFY2(e->details().contains("Content-Encoding: gzip") &&
+                     e->details().contains("could not be decompressed"),
+                 qPrintable(e->details()));
     }
 
     void errorStatus_data() {
@@ -369,11 +390,9 @@ private slots:
         m_server->on("GET", latestPath, stalled);
         const CancelHandle cancel = makeCancelHandle();
         QTimer::singleShot(300, cancel.get(), [cancel] { cancel->cancel(); });
-        QElapsedTimer clock;
-        clock.start();
+        // The reply stalls for ever: only the cancel can end it.
         const auto outcome = fetch(cancel);
         QVERIFY(outcome.finished);
-        QVERIFY(clock.elapsed() < 10000);
         const auto e = outcome.errorAs<PlatformError>();
         QVERIFY(e);
         QCOMPARE(e->code(), qint64(UrlError::cancelled));

@@ -23,7 +23,7 @@ QCoro::Task<bool> finished(QCoro::Task<void> task) {
 
 TaskOutcome<bool> unpackWith(const QString& program, const QString& archive,
                              const QString& destination) {
-    return runTask(finished(AresInstaller::unzipWith(program, archive, destination)), 60000);
+    return runTask(finished(AresInstaller::unzipWith(program, archive, destination)));
 }
 
 } // namespace
@@ -119,7 +119,8 @@ private slots:
         clock.start();
         const auto outcome = unpackWith(program, "/some/ares.zip", "/some/Ares-new");
         QVERIFY(outcome.finished);
-        QVERIFY2(clock.elapsed() < 5000, "a failed start must not wait for a time-out");
+        // A start that waits for its time-out takes 30 s; no load makes a failed exec take 20.
+        QVERIFY2(clock.elapsed() < 20000, "a failed start must not wait for a time-out");
         const auto error = outcome.errorAs<PlatformError>();
         QVERIFY(error.has_value());
         QCOMPARE(error->domain(), ErrorDomain::posix);

@@ -5,6 +5,7 @@
 #include "launch/Launcher.h"
 #include "platform/PlatformFlavor.h"
 #include "support/DiskState.h"
+#include "support/Patience.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -40,7 +41,7 @@ class TestAppImageLaunch : public QObject {
         auto ended = std::make_shared<bool>(false);
         launcher.launch(program, QStringLiteral("/games/rom.z64"), false,
                         [ended](const LaunchResult&) { *ended = true; });
-        if (!QTest::qWaitFor([&] { return *ended; }, 20000)) return {};
+        if (!QTest::qWaitFor([&] { return *ended; }, kUntilDone)) return {};
         return QString::fromUtf8(readFile(record)).split(u'\n', Qt::SkipEmptyParts);
     }
 

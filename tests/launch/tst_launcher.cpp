@@ -2,6 +2,7 @@
 #include "launch/Launcher.h"
 #include "platform/PlatformError.h"
 #include "support/FakeAres.h"
+#include "support/Patience.h"
 #include "support/TestHome.h"
 
 #include <QElapsedTimer>
@@ -289,7 +290,8 @@ private slots:
             QCOMPARE(error.domain(), ErrorDomain::posix);
             QCOMPARE(error.code(), errnoCode);
         }
-        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        // Well under the 30 s that a start waiting for its time-out would take.
+        QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
         QTest::qWait(500);
         QVERIFY(reports.results.isEmpty());
         QCOMPARE(launcher.lastProcessId(), 0);
@@ -302,7 +304,7 @@ private slots:
         Launcher launcher;
         Reports firstReports, secondReports;
         launcher.launch(first.bundle, rom(), false, firstReports.callback());
-        QTRY_VERIFY(first.pid());
+        WAIT_VERIFY(first.pid());
         launcher.launch(second.bundle, rom(), false, secondReports.callback());
 
         QVERIFY(waitForOneReport(secondReports));
@@ -321,7 +323,7 @@ private slots:
         Reports reports;
         auto launcher = std::make_unique<Launcher>();
         launcher->launch(fake.bundle, rom(), false, reports.callback());
-        QTRY_VERIFY(fake.pid());
+        WAIT_VERIFY(fake.pid());
         const qint64 pid = *fake.pid();
         QCOMPARE(launcher->lastProcessId(), pid);
         launcher.reset();

@@ -14,6 +14,7 @@
 #include "support/FakeServices.h"
 #include "support/ModelWait.h"
 #include "support/PathWithoutAres.h"
+#include "support/Patience.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -74,8 +75,8 @@ private slots:
                                 QStringLiteral("1024x768x24")});
         m_xserver.setStandardErrorFile(QProcess::nullDevice());
         m_xserver.start();
-        QVERIFY2(m_xserver.waitForStarted(10000), qPrintable(m_xserver.errorString()));
-        QVERIFY(QTest::qWaitFor([&] { return m_xserver.canReadLine(); }, 20000));
+        QVERIFY2(m_xserver.waitForStarted(-1), qPrintable(m_xserver.errorString()));
+        QVERIFY(QTest::qWaitFor([&] { return m_xserver.canReadLine(); }, kUntilDone));
         const QByteArray number = m_xserver.readLine().trimmed();
         QVERIFY2(!number.isEmpty(), "Xvfb reported no display number");
         m_display = QStringLiteral(":") + QString::fromLatin1(number);
@@ -165,7 +166,7 @@ private slots:
         const QStringList expected{installed, QStringLiteral("--system"),
                                    QStringLiteral("Nintendo 64"),
                                    Paths::inSupport(Paths::gameFileName)};
-        QTRY_COMPARE(commandLineOf(pid), expected);
+        WAIT_COMPARE(commandLineOf(pid), expected);
 
         QTest::qWait(3500);
         QVERIFY2(model.stage() == AppModel::Stage::Playing,

@@ -392,6 +392,89 @@ private slots:
         QVERIFY(secure.requests().isEmpty());
     }
 
+    // A body may not pass its limit: the download stops at the first chunk past it (or before
+    // the first byte when the announced length is past it), writes nothing that goes beyond it
+    // and leaves nothing behind.
+    void sizeLimitStopsAtOnce_data() {
+        QTest::addColumn<qint64>("generated");
+        QTest::addColumn<qint64>("claimed");
+        QTest::addColumn<bool>("withLength");
+        QTest::addColumn<qint64>("reported"); // -1: what arrived, just past the limit
+        const qint64 endless = FakeServer::Response::kEndless;
+        QTest::addRow("endless body, no length") << endless << qint64(-1) << false << qint64(-1);
+        QTest::addRow("body past the limit, no length")
+            << qint64(400'000) << qint64(-1) << false << qint64(-1);
+        QTest::addRow("huge Content-Length")
+            << endless << qint64(1'000'000'000'000'000) << true << qint64(1'000'000'000'000'000);
+        QTest::addRow("Content-Length past the limit")
+            << qint64(40'001) << qint64(-1) << true << qint64(40'001);
+    }
+    void sizeLimitStopsAtOnce() {
+        QFETCH(qint64, generated);
+        QFETCH(qint64, claimed);
+        QFETCH(bool, withLength);
+        QFETCH(qint64, reported);
+        constexpr qint64 limit = 40'000;
+        FakeServer::Response response;
+        response.generatedBytes = generated;
+        response.claimedLength = claimed;
+        response.sendContentLength = withLength;
+        response.chunkSize = 16 * 1024;
+        m_server->on("GET", "/file", response);
+        putOldDestination();
+        const Run run =
+            download(m_server->url("/file"), 0, makeCancelHandle(), {},
+                     [](QNetworkRequest&, FileDownloader& downloader) {
+                         downloader.setSizeLimit({limit, [](qint64 bytes) {
+                                                      return AppError(QString::number(bytes));
+                                                  }});
+                     });
+        verifyFailedCleanly(run);
+        const auto error = run.outcome.errorAs<AppError>();
+        QVERIFY2(error, "expected the caller's size error");
+        const qint64 bytes = error->message().toLongLong();
+        if (reported >= 0) {
+            QCOMPARE(bytes, reported);
+            for (const auto& [written, expected] : run.progress)
+                QCOMPARE(written, 0); // refused before a byte was written
+        } else {
+            // Stopped at the chunk that passed the limit, not when the server gave up.
+            QVERIFY2(bytes > limit && bytes <= limit + 4 * 1024 * 1024,
+                     qPrintable(error->message()));
+            for (const auto& [written, expected] : run.progress)
+                QVERIFY(written <= limit);
+        }
+    }
+
+    // An announced length larger than the volume's free space is refused before writing.
+    void announcedLengthPastFreeSpace() {
+        FakeServer::Response response;
+        response.generatedBytes = FakeServer::Response::kEndless;
+        response.claimedLength = qint64(1) << 60;
+        m_server->on("GET", "/file", response);
+        putOldDestination();
+        const Run run = download(m_server->url("/file"));
+        verifyPlatformError(run, ErrorDomain::cocoa, CocoaError::fileWriteOutOfSpace);
+        for (const auto& [written, expected] : run.progress)
+            QCOMPARE(written, 0);
+    }
+
+    // The body of an error answer is never counted against the file's limit.
+    void errorPageIsNotTheFile() {
+        FakeServer::Response response;
+        response.status = 404;
+        response.generatedBytes = 200'000;
+        m_server->on("GET", "/file", response);
+        const Run run = download(
+            m_server->url("/file"), 0, makeCancelHandle(), {},
+            [](QNetworkRequest&, FileDownloader& downloader) {
+                downloader.setSizeLimit({1000, [](qint64) { return AppError("too large"); }});
+            });
+        const auto error = run.outcome.errorAs<AppError>();
+        QVERIFY(error);
+        QCOMPARE(error->message(), QStringLiteral("The server answered with error 404."));
+    }
+
     void withoutHashingNoDigest() {
         m_server->on("GET", "/file", bodyResponse());
         const Run run = download(

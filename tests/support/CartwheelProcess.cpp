@@ -26,7 +26,7 @@ Cartwheel::Cartwheel(const TestHome& home, const FakeServices* world) {
 void Cartwheel::start(const QStringList& arguments) {
     process.setArguments(arguments);
     process.start();
-    QVERIFY(process.waitForStarted(5000));
+    QVERIFY(process.waitForStarted(-1));
 }
 
 Run Cartwheel::finish(int ms) {

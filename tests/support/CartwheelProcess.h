@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Patience.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -21,7 +23,7 @@ public:
 
     void start(const QStringList& arguments);
     // Waits with the event loop running, so the fake services in this process can answer.
-    Run finish(int ms = 30000);
+    Run finish(int ms = kUntilDone);
     Run operator()(const QStringList& arguments, int ms = 30000);
 
     QProcessEnvironment env;

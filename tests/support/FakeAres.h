@@ -22,7 +22,7 @@
 //   launcher.launch(fake.bundle, rom, false, onExit);
 //   ... fake.recordedArguments() == QStringList{"--system", "Nintendo 64", rom}
 struct FakeAresOptions {
-    QByteArray stderrBytes;
+    QByteArray stderrBytes{};
     double sleepSeconds = 0;
     int exitStatus = 0;
 
@@ -47,7 +47,7 @@ struct FakeAresOptions {
 
     // Files the run writes beside the ROM (its last argument) before it sleeps, as ares writes
     // a game's saves: {suffix such as ".eeprom", bytes}.
-    QList<std::pair<QString, QByteArray>> saves;
+    QList<std::pair<QString, QByteArray>> saves = {};
 };
 
 struct FakeAres {

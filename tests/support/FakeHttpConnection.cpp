@@ -104,14 +104,19 @@ void FakeHttpConnection::startResponse(const FakeServer::Request& request) {
             m_bodySize = m_file.size();
         }
     }
+    if (m_response.generatedBytes >= 0) m_bodySize = m_response.generatedBytes;
     if (request.method == "HEAD") m_bodySize = 0;
 
     QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' +
                       reasonPhrase(m_response.status) + "\r\n";
     for (const auto& [name, value] : m_response.headers)
         head += name + ": " + value + "\r\n";
-    if (m_response.sendContentLength)
-        head += "Content-Length: " + QByteArray::number(m_bodySize) + "\r\n";
+    if (m_response.chunked) {
+        head += "Transfer-Encoding: chunked\r\n";
+    } else if (m_response.sendContentLength) {
+        const qint64 length = m_response.claimedLength >= 0 ? m_response.claimedLength : m_bodySize;
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
+    }
     head += "Connection: close\r\n\r\n";
     m_socket->write(head);
     pump();
@@ -124,6 +129,7 @@ qint64 FakeHttpConnection::pendingBytes() const {
 }
 
 QByteArray FakeHttpConnection::nextChunk(qint64 size) {
+    if (m_response.generatedBytes >= 0) return QByteArray(size, 'x');
     if (m_file.isOpen()) return m_file.read(size);
     return m_response.body.mid(m_bodySent, size);
 }
@@ -144,6 +150,7 @@ void FakeHttpConnection::pump() {
         if (stall >= 0 && m_bodySent >= stall) return; // keep the connection open, send nothing
         if (m_bodySent >= m_bodySize) {
             m_finished = true;
+            if (m_response.chunked) m_socket->write("0\r\n\r\n");
             m_socket->disconnectFromHost(); // flushes what is buffered, then closes
             return;
         }
@@ -156,7 +163,10 @@ void FakeHttpConnection::pump() {
             m_bodySize = m_bodySent;
             continue;
         }
-        m_socket->write(chunk);
+        if (m_response.chunked)
+            m_socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+        else
+            m_socket->write(chunk);
         m_bodySent += chunk.size();
         if (m_response.chunkDelayMs > 0) {
             m_paused = true;

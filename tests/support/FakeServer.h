@@ -26,15 +26,21 @@ public:
     };
     struct Response {
         int status = 200;
-        QList<QPair<QByteArray, QByteArray>> headers; // extra headers (Set-Cookie, Location...)
-        QByteArray body;
-        QString bodyFile; // when set, stream the body from this file instead
+        QList<QPair<QByteArray, QByteArray>> headers{}; // extra headers (Set-Cookie, Location...)
+        QByteArray body{};
+        QString bodyFile{}; // when set, stream the body from this file instead
         bool sendContentLength =
             true;               // false: no Content-Length, body ends when the connection closes
         qint64 stallAfter = -1; // after N body bytes stop sending but keep the connection open
         qint64 dropAfter = -1;  // after N body bytes close the connection abruptly
         int chunkDelayMs = 0;   // slow body: pause between chunks
         qint64 chunkSize = 64 * 1024;
+        // A body of this many filler bytes made as it is sent (endless: kEndless), instead of
+        // `body` or `bodyFile`.
+        qint64 generatedBytes = -1;
+        static constexpr qint64 kEndless = qint64(1) << 62;
+        qint64 claimedLength = -1; // sent as Content-Length instead of the body's real size
+        bool chunked = false;      // Transfer-Encoding: chunked, no Content-Length
     };
     using Handler = std::function<Response(const Request&)>;
     // Trusted: certificate signed by the test authority; Untrusted: self-signed.

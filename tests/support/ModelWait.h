@@ -1,10 +1,11 @@
 #pragma once
 
+#include "Patience.h"
 #include "app/AppModel.h"
 
 #include <QTest>
 
-// Turns the event loop until the controller reaches `stage`; false on time-out.
-inline bool waitForStage(AppModel& model, AppModel::Stage stage, int ms = 20000) {
+// Turns the event loop until the controller reaches `stage`.
+inline bool waitForStage(AppModel& model, AppModel::Stage stage, int ms = kUntilDone) {
     return QTest::qWaitFor([&] { return model.stage() == stage; }, ms);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Patience.h"
+
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
 #include <QPointer>
@@ -44,8 +46,9 @@ QCoro::Task<void> awaitInto(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>>
 }
 } // namespace detail
 
-// Runs the event loop until the task ends or `timeoutMs` passes.
-template <typename T> TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs = 30000) {
+// Runs the event loop until the task ends (or `timeoutMs` passes, for a test that expects it
+// not to).
+template <typename T> TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs = kUntilDone) {
     auto outcome = std::make_shared<TaskOutcome<T>>();
     QEventLoop loop;
     auto waiter = detail::awaitInto(std::move(task), outcome, QPointer<QEventLoop>(&loop));

@@ -4,7 +4,6 @@
 #include "support/TestHome.h"
 #include "support/ZipBuilder.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -383,8 +382,7 @@ private slots:
         QProcess shell;
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
         QVERIFY(shell.waitForStarted());
-        QDeadlineTimer deadline(30000);
-        while (readFile(pidFile).trimmed().isEmpty() && !deadline.hasExpired())
+        while (readFile(pidFile).trimmed().isEmpty())
             QTest::qWait(10);
         const pid_t tool = pid_t(readFile(pidFile).trimmed().toLongLong());
         QVERIFY(tool > 0);
@@ -392,11 +390,11 @@ private slots:
 
         ::kill(pid_t(shell.processId()), SIGKILL);
         QVERIFY(shell.waitForFinished());
-        // The tool is ours now (subreaper): wait for its end. The bound only keeps a failure
-        // from hanging the suite.
+        // The tool is ours now (subreaper): wait for its end; one that never ends leaves the
+        // test to CTest's time-out.
         int status = 0;
         pid_t reaped = 0;
-        while ((reaped = ::waitpid(tool, &status, WNOHANG)) == 0 && !deadline.hasExpired())
+        while ((reaped = ::waitpid(tool, &status, WNOHANG)) == 0)
             QTest::qWait(10);
         if (reaped != tool) ::kill(tool, SIGKILL);
         QVERIFY2(reaped == tool, "cartwheel-unzip outlived its parent");

@@ -2,6 +2,7 @@
 // when the test says so: the call returns and the event loop runs meanwhile, and the fallback
 // runs only when the call fails.
 #include "FileViewer.h"
+#include "support/Patience.h"
 
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
@@ -68,7 +69,7 @@ private slots:
                      {QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
                       QStringLiteral("--config-file=") + config.fileName()});
         QVERIFY(daemon.waitForStarted());
-        QTRY_VERIFY(daemon.canReadLine());
+        WAIT_VERIFY(daemon.canReadLine());
         address = QString::fromUtf8(daemon.readLine()).trimmed();
         QVERIFY(!address.isEmpty());
     }
@@ -107,7 +108,7 @@ private slots:
         // returned and the event loop turns while the answer is outstanding.
         bool loopTurned = false;
         QTimer::singleShot(0, [&] { loopTurned = true; });
-        QTRY_COMPARE(manager->pending.size(), 1);
+        WAIT_COMPARE(manager->pending.size(), 1);
         QVERIFY(loopTurned);
         QCOMPARE(manager->shown, QStringList{QUrl::fromLocalFile(path).toString()});
         QVERIFY(fellBack.isEmpty());
@@ -123,14 +124,14 @@ private slots:
                                      [&](const QString& p) { fellBack << p; });
         const QStringList expected = fails ? QStringList{path, QStringLiteral("/later")}
                                            : QStringList{QStringLiteral("/later")};
-        QTRY_COMPARE(fellBack, expected);
+        WAIT_COMPARE(fellBack, expected);
     }
 
     void noFileManagerFallsBack() {
         QStringList fellBack;
         FileViewer::showSelectedOver(connect(QStringLiteral("client")), QStringLiteral("/x/y"),
                                      [&](const QString& p) { fellBack << p; });
-        QTRY_COMPARE(fellBack, QStringList{QStringLiteral("/x/y")});
+        WAIT_COMPARE(fellBack, QStringList{QStringLiteral("/x/y")});
     }
 
     void noBusFallsBack() {

@@ -6,6 +6,7 @@
 #include "PathWithoutAres.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
+#include "support/Patience.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -101,22 +102,22 @@ private slots:
         release.tag = QStringLiteral("v147");
         model->setUpdateOffer(release);
         QObject* question = dialog("updateOfferDialog");
-        QTRY_VERIFY(question->property("opened").toBool());
+        WAIT_VERIFY(question->property("opened").toBool());
         QCOMPARE(question->property("presentedTag").toString(), QStringLiteral("v147"));
         QVERIFY(click(question->findChild<QObject*>(QStringLiteral("notNow"))));
-        QTRY_VERIFY(!question->property("visible").toBool());
+        WAIT_VERIFY(!question->property("visible").toBool());
         QVERIFY(!model->updateOffer().has_value());
     }
 
     void externalOfferClears() {
         model->setOfferExternal(QStringLiteral("/Applications/My Apps/ares.app"));
         QObject* question = dialog("externalOfferDialog");
-        QTRY_VERIFY(question->property("opened").toBool());
+        WAIT_VERIFY(question->property("opened").toBool());
         QCOMPARE(question->property("message").toString(),
                  QStringLiteral("Found /Applications/My Apps/ares.app. Use it instead of "
                                 "downloading about 80 MB?"));
         QVERIFY(click(question->findChild<QObject*>(QStringLiteral("cancel"))));
-        QTRY_VERIFY(!question->property("visible").toBool());
+        WAIT_VERIFY(!question->property("visible").toBool());
         QVERIFY(!model->offerExternal().has_value());
         QVERIFY(!model->pendingROM().has_value());
     }
@@ -125,9 +126,9 @@ private slots:
         QVERIFY(click(item("reset")));
         QVERIFY(model->confirmReset());
         QObject* question = dialog("resetDialog");
-        QTRY_VERIFY(question->property("opened").toBool());
+        WAIT_VERIFY(question->property("opened").toBool());
         QVERIFY(click(question->findChild<QObject*>(QStringLiteral("cancel"))));
-        QTRY_VERIFY(!question->property("visible").toBool());
+        WAIT_VERIFY(!question->property("visible").toBool());
         QVERIFY(!model->confirmReset());
     }
 
@@ -139,12 +140,12 @@ private slots:
 
         QObject* button = item("mainButton");
         QVERIFY(click(button));
-        QTRY_COMPARE(button->property("text").toString(), QStringLiteral("Getting Ares"));
+        WAIT_COMPARE(button->property("text").toString(), QStringLiteral("Getting Ares"));
         QVERIFY(!button->property("enabled").toBool());
         QVERIFY(item("statusArea")->property("visible").toBool());
         QVERIFY(item("cancelButton")->property("visible").toBool());
-        QTRY_VERIFY(!item("detailText")->property("text").toString().isEmpty());
-        QTRY_VERIFY(!item("progressBar")->property("indeterminate").toBool());
+        WAIT_VERIFY(!item("detailText")->property("text").toString().isEmpty());
+        WAIT_VERIFY(!item("progressBar")->property("indeterminate").toBool());
 
         QVERIFY(waitForStage(*model, AppModel::Stage::Playing));
         QCOMPARE(button->property("text").toString(), QStringLiteral("Playing..."));

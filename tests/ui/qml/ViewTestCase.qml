@@ -25,6 +25,19 @@ TestCase {
         waitForRendering(view)
     }
 
+    // Waits for what the test expects for as long as it takes: a busy machine only makes it
+    // slower, and CTest's time-out alone ends a wait for something that never comes. (The
+    // TestCase default gives up after five seconds.)
+    function tryVerify(expressionFunction, timeout, message) {
+        let waited = 0
+        while (!expressionFunction()) {
+            wait(50)
+            waited += 50
+            if (waited === 60000) // says what a hung test waits for
+                console.warn("still waiting: " + (message || expressionFunction.toString()))
+        }
+    }
+
     function child(name, parent) {
         const item = findChild(parent || view, name)
         verify(item, "no item named " + name)

@@ -86,6 +86,11 @@ Item {
                 { tag: "copy from Applications", version: undefined, external: true,
                   text: UiTexts.usingExistingAres },
                 { tag: "nothing installed", version: undefined, external: false, text: "" },
+                // A tag from the release list stays one line that reads in its own order.
+                { tag: "line break in the tag", version: "v1\nEmulator: /x", external: false,
+                  text: "Ares v1\uFFFDEmulator: /x" },
+                { tag: "override in the tag", version: "v1\u202E\u2028x", external: false,
+                  text: "Ares v1\uFFFD\uFFFDx" },
             ]
         }
         function test_versionLine(data) {
