@@ -112,13 +112,7 @@ bool CliSession::answerOffer() {
             m_model->dismissExternalOffer();
             return false;
         }
-        const QString reply = Console::ask(CliTexts::offerPrompt).value_or(QString()).toLower();
-        if (SignalWatcher::signalled())
-            m_leaving = true;
-        else if (reply.startsWith(u'u'))
-            answer = CliOptions::OfferAnswer::UseExisting;
-        else if (reply.startsWith(u'd'))
-            answer = CliOptions::OfferAnswer::Download;
+        answer = askOffer();
     }
     switch (answer) {
     case CliOptions::OfferAnswer::UseExisting:
@@ -128,11 +122,31 @@ bool CliSession::answerOffer() {
         m_model->downloadInsteadOfExternal();
         break;
     case CliOptions::OfferAnswer::Ask:
-        // Cancelled, or no answer: nothing was played.
+        // Cancelled: nothing was played.
         m_model->dismissExternalOffer();
+        if (!m_leaving) err(Texts::flowCancelled);
         return false;
     }
     return true;
+}
+
+CliOptions::OfferAnswer CliSession::askOffer() {
+    // An answer it does not know (an empty line too) is asked again, a few times at most, so a
+    // typo costs one more line rather than the whole run.
+    constexpr int kTries = 3;
+    for (int tried = 0; tried < kTries; ++tried) {
+        const auto reply = Console::ask(CliTexts::offerPrompt);
+        if (SignalWatcher::signalled()) {
+            m_leaving = true;
+            break;
+        }
+        if (!reply) break; // end of input
+        const QString answer = reply->toLower();
+        if (answer.startsWith(u'u')) return CliOptions::OfferAnswer::UseExisting;
+        if (answer.startsWith(u'd')) return CliOptions::OfferAnswer::Download;
+        if (answer.startsWith(u'c')) break;
+    }
+    return CliOptions::OfferAnswer::Ask;
 }
 
 int CliSession::checkUpdate(bool install) {

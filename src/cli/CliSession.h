@@ -38,7 +38,9 @@ private:
     void waitFor(const std::function<bool()>& done);
     void untilIdle();
     bool answerOffer(); // false when the offer could not be answered here
-    int outcome();      // prints the notice or the error, returns the exit code
+    // Asks on the terminal; Ask stands for a cancel, an end of input or too many unknown answers.
+    CliOptions::OfferAnswer askOffer();
+    int outcome(); // prints the notice or the error, returns the exit code
 
     void out(const QString& line);
     void say(const QString& line); // stage names and notices: not with --quiet

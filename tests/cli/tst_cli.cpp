@@ -16,6 +16,9 @@
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -113,6 +116,43 @@ QString placeExisting(const TestHome& home, const FakeAres& fake) {
     QFile::link(fake.program, appImage);
     return appImage;
 }
+
+// A terminal for the program's standard input, so that it asks its questions: the test types
+// into the other end. Echo is off, so what was typed does not come back.
+class TypingTerminal {
+public:
+    TypingTerminal() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) return;
+        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        termios modes{};
+        if (m_slave >= 0 && ::tcgetattr(m_slave, &modes) == 0) {
+            modes.c_lflag &= ~tcflag_t(ECHO);
+            ::tcsetattr(m_slave, TCSANOW, &modes);
+        }
+    }
+    ~TypingTerminal() {
+        if (m_slave >= 0) ::close(m_slave);
+        if (m_master >= 0) ::close(m_master);
+    }
+    bool ready() const { return m_slave >= 0; }
+    // Makes it the standard input of what `process` starts.
+    void attach(QProcess& process) const {
+        const int slave = m_slave;
+        process.setChildProcessModifier([slave] { ::dup2(slave, STDIN_FILENO); });
+    }
+    // Lines as typed, each ended by Return; "^D" is the end-of-input key on an empty line.
+    bool type(const QStringList& lines) const {
+        QByteArray keys;
+        for (const QString& line : lines)
+            keys += line == QStringLiteral("^D") ? QByteArray("\x04") : line.toUtf8() + '\n';
+        return ::write(m_master, keys.constData(), size_t(keys.size())) == keys.size();
+    }
+
+private:
+    int m_master = -1;
+    int m_slave = -1;
+};
 
 // True when `text` holds no control character but tab and line feed.
 bool printable(const QString& text) {
@@ -384,6 +424,50 @@ private slots:
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
         QVERIFY(own.ran());
+    }
+
+    // The found-emulator question on a terminal: an answer it does not know is asked again;
+    // "c", the end of input and a third unknown answer cancel, and say so.
+    void offerQuestionOnATerminal_data() {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<bool>("downloads");
+        QTest::newRow("c") << QStringList{"c"} << 1 << false;
+        QTest::newRow("Cancel") << QStringList{"Cancel"} << 1 << false;
+        QTest::newRow("end of input") << QStringList{"^D"} << 1 << false;
+        QTest::newRow("empty, then end of input") << QStringList{"", "^D"} << 2 << false;
+        QTest::newRow("three unknown answers") << QStringList{"x", "", "yes"} << 3 << false;
+        QTest::newRow("unknown, then d") << QStringList{"x", "", "D"} << 3 << true;
+    }
+    void offerQuestionOnATerminal() {
+        QFETCH(QStringList, typed);
+        QFETCH(int, prompts);
+        QFETCH(bool, downloads);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        placeExisting(home, makeFakeAres(home.path() + QStringLiteral("/Applications")));
+        TypingTerminal terminal;
+        QVERIFY(terminal.ready());
+        Cartwheel cartwheel(home, &world);
+        terminal.attach(cartwheel.process);
+        QVERIFY(terminal.type(typed));
+        const Run run = cartwheel({QStringLiteral("play")});
+        const QString prompt = QStringLiteral("[u] Use that one, [d] Download Ares, [c] Cancel: ");
+        QCOMPARE(run.err.count(prompt), prompts);
+        QCOMPARE(run.err.count(Texts::externalOfferTitle), 1);
+        if (downloads) {
+            QCOMPARE(run.code, 0);
+            QCOMPARE(run.out, kFirstRun);
+            QVERIFY(!run.err.contains(Texts::flowCancelled));
+        } else {
+            QCOMPARE(run.code, 1);
+            QVERIFY2(run.err.endsWith(QStringLiteral("Cancelled. Nothing was changed.\n")),
+                     qPrintable(run.err));
+            QCOMPARE(run.out, QStringList());
+            QCOMPARE(world.githubRequests(), 0);
+            QVERIFY(!QFileInfo::exists(Paths::support()) ||
+                    QDir(Paths::support()).entryList({QStringLiteral("Ares*")}).isEmpty());
+        }
     }
 
     void linuxReleasesRepository() {
