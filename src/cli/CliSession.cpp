@@ -7,6 +7,7 @@
 #include "cli/SignalWatcher.h"
 #include "cli/StatusReport.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalWording.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
@@ -186,7 +187,7 @@ int CliSession::reset() {
             return Usage;
         }
         err(Texts::resetTitle);
-        err(Texts::resetMessage);
+        err(CliTexts::resetQuestion);
         const auto reply = Console::ask(CliTexts::resetPrompt);
         if (SignalWatcher::signalled()) return Interrupted;
         if (!reply || !reply->toLower().startsWith(u'y')) {
@@ -241,11 +242,11 @@ int CliSession::outcome() {
     if (m_progress) m_progress->clear();
     if (m_leaving) return Interrupted;
     if (const auto message = m_model->errorMessage()) {
-        err(*message);
+        err(TerminalWording::of(*message));
         if (m_options.details && !m_model->errorDetails().isEmpty()) err(m_model->errorDetails());
         return Failure;
     }
-    if (const auto notice = m_model->notice()) say(*notice);
+    if (const auto notice = m_model->notice()) say(TerminalWording::of(*notice));
     // A signal that came when nothing could be stopped any more (an unpack, a start) did not
     // change what happened: the work's own outcome stands.
     return m_model->taskCancelled() ? Interrupted : Success;

@@ -10,6 +10,21 @@ inline const QString offerHint =
 inline const QString offerPrompt =
     QStringLiteral("[u] Use that one, [d] Download Ares, [c] Cancel: ");
 inline const QString resetPrompt = QStringLiteral("Delete? [y/N] ");
+
+// The controller's sentences that speak of clicking or pressing, as the command line says
+// them: what to type instead.
+inline const QString resetQuestion =
+    QStringLiteral("This deletes the downloaded Ares emulator and the game. The next 'cartwheel "
+                   "play' downloads them again.");
+inline const QString resetDone =
+    QStringLiteral("Everything was deleted. The next 'cartwheel play' downloads it again.");
+inline const QString gameAdded = QStringLiteral("Game file added. Run 'cartwheel play' to play.");
+inline const QString damagedGame =
+    QStringLiteral("The saved game file was damaged, so it was deleted. Run 'cartwheel play' to "
+                   "download it again.");
+inline const QString damagedGameKept =
+    QStringLiteral("The saved game file is damaged and could not be deleted. Delete it yourself, "
+                   "then run 'cartwheel play' again.");
 inline const QString nothingDeleted = QStringLiteral("Nothing was deleted.");
 inline const QString resetNeedsYes =
     nothingDeleted + QStringLiteral(" Run \"cartwheel reset --yes\" to delete everything.");

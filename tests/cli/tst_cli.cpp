@@ -5,6 +5,7 @@
 #include "TestHome.h"
 #include "app/SupportFolderLock.h"
 #include "app/Texts.h"
+#include "cli/TerminalWording.h"
 #include "install/Paths.h"
 #include "platform/PlatformFlavor.h"
 
@@ -470,6 +471,72 @@ private slots:
         }
     }
 
+    // The window's sentences about clicking and pressing, as the terminal says them; a
+    // sentence added after one stays.
+    void terminalWording_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("terminal");
+        QTest::newRow("reset") << Texts::resetDone
+                               << "Everything was deleted. The next 'cartwheel play' downloads it "
+                                  "again.";
+        QTest::newRow("reset and more")
+            << Texts::resetDone + " Your saves were kept in /x."
+            << "Everything was deleted. The next 'cartwheel play' downloads it again. Your saves "
+               "were kept in /x.";
+        QTest::newRow("game added")
+            << Texts::gameAdded << "Game file added. Run 'cartwheel play' to play.";
+        QTest::newRow("damaged game") << Texts::damagedGame
+                                      << "The saved game file was damaged, so it was deleted. Run "
+                                         "'cartwheel play' to download it again.";
+        QTest::newRow("damaged game kept")
+            << Texts::damagedGameKept
+            << "The saved game file is damaged and could not be deleted. Delete it yourself, then "
+               "run 'cartwheel play' again.";
+        QTest::newRow("reset question") << Texts::resetMessage
+                                        << "This deletes the downloaded Ares emulator and the "
+                                           "game. The next 'cartwheel play' downloads them again.";
+        QTest::newRow("anything else") << Texts::flowCancelled << Texts::flowCancelled;
+    }
+    void terminalWording() {
+        QFETCH(QString, window);
+        QFETCH(QString, terminal);
+        QCOMPARE(TerminalWording::of(window), terminal);
+    }
+
+    // The reset question on a terminal, declined and then accepted.
+    void resetQuestionOnATerminal() {
+        TestHome home;
+        QDir().mkpath(Paths::support());
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        for (const bool yes : {false, true}) {
+            TypingTerminal terminal;
+            QVERIFY(terminal.ready());
+            Cartwheel cartwheel(home, nullptr);
+            terminal.attach(cartwheel.process);
+            QVERIFY(terminal.type({yes ? QStringLiteral("y") : QString()}));
+            const Run run = cartwheel({QStringLiteral("reset")});
+            QVERIFY2(run.err.startsWith(QStringLiteral(
+                         "Reset everything?\nThis deletes the downloaded Ares emulator and the "
+                         "game. The next 'cartwheel play' downloads them again.\nDelete? [y/N] ")),
+                     qPrintable(run.err));
+            QCOMPARE(run.code, yes ? 0 : 1);
+            QCOMPARE(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)), !yes);
+            if (!yes) QVERIFY(run.err.endsWith(QStringLiteral("Nothing was deleted.\n")));
+        }
+    }
+
+    // A stored game that fails its check: the terminal tells what to type to get it again.
+    void damagedGameSaysWhatToType() {
+        TestHome home;
+        makeFakeAres(Paths::inSupport(Paths::aresName));
+        makeRom(Paths::inSupport(Paths::gameFileName), 100);
+        Cartwheel cartwheel(home, nullptr);
+        const Run run = cartwheel({QStringLiteral("play")});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, QStringLiteral("The saved game file was damaged, so it was deleted. Run "
+                                         "'cartwheel play' to download it again.\n"));
+    }
+
     void linuxReleasesRepository() {
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
@@ -702,7 +769,7 @@ private slots:
         run = cartwheel({QStringLiteral("add-game"), good});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out,
-                 QStringList{QStringLiteral("Game file added. Press the button to play.")});
+                 QStringList{QStringLiteral("Game file added. Run 'cartwheel play' to play.")});
 
         run = cartwheel({QStringLiteral("check-update")});
         QCOMPARE(run.code, 0);
@@ -729,8 +796,8 @@ private slots:
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
         run = cartwheel({QStringLiteral("reset"), QStringLiteral("--yes")});
         QCOMPARE(run.code, 0);
-        QCOMPARE(run.out, QStringList{QStringLiteral(
-                              "Everything was deleted. The next click downloads it again.")});
+        QCOMPARE(run.out, QStringList{QStringLiteral("Everything was deleted. The next 'cartwheel "
+                                                     "play' downloads it again.")});
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
         QVERIFY(QFileInfo::exists(own));
     }
