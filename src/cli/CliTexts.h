@@ -70,7 +70,8 @@ inline const QString hoursLeft = QStringLiteral("%1 h %2 min left");
 inline const QString helpGeneral = QStringLiteral(
     "Usage: cartwheel [COMMAND] [OPTIONS]\n"
     "       cartwheel ROM\n"
-    "Without a command the window opens; with a ROM file it opens and plays that file.\n"
+    "Without a command the window opens; with a ROM file it opens and plays that\n"
+    "file.\n"
     "\n"
     "Commands:\n"
     "  play [ROM]         play the game, or the ROM given\n"
@@ -93,15 +94,16 @@ inline const QString helpGeneral = QStringLiteral(
     "  --linux-releases OWNER/NAME\n"
     "                     GitHub repository of the Linux build of Ares\n"
     "                     (env CARTWHEEL_LINUX_RELEASES)\n"
-    "  -h, --help         show this help; 'cartwheel COMMAND --help' shows a command's\n"
+    "  -h, --help         show this help; 'cartwheel COMMAND --help' shows the help\n"
+    "                     of a command\n"
     "  -V, --version      show the version\n"
     "\n"
     "Exit status: 0 success, 1 error or failed run, 2 usage error, 130 interrupted.");
 
 inline const QString helpPlay = QStringLiteral(
     "Usage: cartwheel play [ROM] [--use-existing | --download] [OPTIONS]\n"
-    "Plays the game, after downloading Ares and the game when they are missing. With ROM,\n"
-    "plays that file instead and stores nothing.\n"
+    "Plays the game, after downloading Ares and the game when they are missing.\n"
+    "With ROM, plays that file instead and stores nothing.\n"
     "\n"
     "  --use-existing     use the Ares that is already installed, without asking\n"
     "  --download         download Ares even though one is already installed\n"
@@ -117,24 +119,24 @@ inline const QString helpCheckUpdate =
                    "Tells whether a newer Ares can be downloaded. Changes nothing.");
 inline const QString helpUpdate = QStringLiteral(
     "Usage: cartwheel update [OPTIONS]\n"
-    "Installs a newer Ares when there is one. The current copy is kept until the new one has\n"
-    "started once.");
+    "Installs a newer Ares when there is one. The current copy is kept until the\n"
+    "new one has started once.");
 inline const QString helpUseAres =
     QStringLiteral("Usage: cartwheel use-ares PATH [OPTIONS]\n"
                    "Uses the Ares application at PATH from now on instead of downloading one.");
 inline const QString helpReset = QStringLiteral(
     "Usage: cartwheel reset [--yes] [OPTIONS]\n"
-    "Deletes the downloaded Ares and the game, and forgets an Ares chosen with use-ares. Asks\n"
-    "first on a terminal; elsewhere it needs --yes.\n"
+    "Deletes the downloaded Ares and the game, and forgets an Ares chosen with\n"
+    "use-ares. Asks first on a terminal; elsewhere it needs --yes.\n"
     "\n"
     "  -y, --yes          delete without asking");
 inline const QString helpStatus = QStringLiteral(
     "Usage: cartwheel status [--json] [OPTIONS]\n"
-    "Shows the support folder, the emulator, whether the game is stored, and the full-screen\n"
-    "setting.\n"
+    "Shows the support folder, the emulator, whether the game is stored, and the\n"
+    "full-screen setting.\n"
     "\n"
-    "  --json             one JSON object with the keys supportFolder, emulator (kind,\n"
-    "                     path, version), gameStored and fullscreen");
+    "  --json             one JSON object with the keys supportFolder, emulator\n"
+    "                     (kind, path, version), gameStored and fullscreen");
 inline const QString helpHelp = QStringLiteral("Usage: cartwheel help [COMMAND]\n"
                                                "Shows the help of the program, or of one command.");
 // The end of every command's help.

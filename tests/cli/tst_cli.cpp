@@ -5,6 +5,7 @@
 #include "TestHome.h"
 #include "app/SupportFolderLock.h"
 #include "app/Texts.h"
+#include "cli/Help.h"
 #include "cli/TerminalWording.h"
 #include "install/Paths.h"
 #include "platform/PlatformFlavor.h"
@@ -247,6 +248,40 @@ private slots:
                      QStringLiteral("Usage: cartwheel ") + command);
             QVERIFY(run.out.last().contains(QStringLiteral("'cartwheel --help'")));
         }
+    }
+
+    // Every help text, and the man page as man renders it for 80 columns, keep to 79: a line
+    // that fills the last column wraps on some terminals.
+    void helpFitsAnEightyColumnTerminal_data() {
+        QTest::addColumn<QString>("topic");
+        for (const char* topic : {"", "play", "add-game", "check-update", "update", "use-ares",
+                                  "reset", "status", "help"})
+            QTest::newRow(*topic ? topic : "general") << QString::fromLatin1(topic);
+        QTest::newRow("man page") << QStringLiteral("man");
+    }
+    void helpFitsAnEightyColumnTerminal() {
+        QFETCH(QString, topic);
+        QString text = CliHelp::text(topic);
+        if (topic == QStringLiteral("man")) {
+            QProcess man;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+            env.remove(QStringLiteral("MAN_KEEP_FORMATTING"));
+            man.setProcessEnvironment(env);
+            man.start(QStringLiteral("man"), {QStringLiteral("-l"), CARTWHEEL_MAN_PAGE});
+            if (!man.waitForStarted()) QSKIP("man is not installed");
+            QVERIFY(man.waitForFinished(30000));
+            QCOMPARE(man.exitCode(), 0);
+            text = QString::fromUtf8(man.readAllStandardOutput());
+            QVERIFY(text.contains(QStringLiteral("SYNOPSIS")));
+        }
+        int widest = 0;
+        for (const QString& line : text.split(u'\n')) {
+            widest = std::max(widest, int(line.size()));
+            QVERIFY2(line.size() <= 79,
+                     qPrintable(QStringLiteral("%1 columns: %2").arg(line.size()).arg(line)));
+        }
+        QVERIFY(widest > 40); // the text was there
     }
 
     // The kinds of emulator `status --json` tells apart, and exactly its keys.
