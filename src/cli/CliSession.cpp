@@ -87,6 +87,10 @@ void CliSession::interrupt() {
     }
 }
 
+void CliSession::terminalResized() {
+    if (m_progress) m_progress->resized();
+}
+
 int CliSession::play() {
     if (m_options.argument.isEmpty()) {
         m_model->start();

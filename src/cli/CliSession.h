@@ -21,6 +21,8 @@ public:
     int run();
     // SIGINT or SIGTERM: cancel what can be cancelled; leave a running emulator running.
     void interrupt();
+    // The terminal changed its size: the progress line is drawn again to fit.
+    void terminalResized();
 
 signals:
     // Ends every wait at once: the process is leaving.

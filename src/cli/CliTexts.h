@@ -100,43 +100,43 @@ inline const QString helpGeneral = QStringLiteral(
     "\n"
     "Exit status: 0 success, 1 error or failed run, 2 usage error, 130 interrupted.");
 
-inline const QString helpPlay = QStringLiteral(
-    "Usage: cartwheel play [ROM] [--use-existing | --download] [OPTIONS]\n"
-    "Plays the game, after downloading Ares and the game when they are missing.\n"
-    "With ROM, plays that file instead and stores nothing.\n"
-    "\n"
-    "  --use-existing     use the Ares that is already installed, without asking\n"
-    "  --download         download Ares even though one is already installed\n"
-    "  --fullscreen, --no-fullscreen\n"
-    "                     start Ares in full screen or not (remembered)\n"
-    "\n"
-    "Ctrl-C cancels a download; a running Ares is left running.");
+inline const QString helpPlay =
+    QStringLiteral("Usage: cartwheel play [ROM] [--use-existing | --download] [OPTIONS]\n"
+                   "Plays the game, after downloading Ares and the game when they are missing.\n"
+                   "With ROM, plays that file instead and stores nothing.\n"
+                   "\n"
+                   "  --use-existing     use the Ares that is already installed, without asking\n"
+                   "  --download         download Ares even though one is already installed\n"
+                   "  --fullscreen, --no-fullscreen\n"
+                   "                     start Ares in full screen or not (remembered)\n"
+                   "\n"
+                   "Ctrl-C cancels a download; a running Ares is left running.");
 inline const QString helpAddGame =
     QStringLiteral("Usage: cartwheel add-game FILE [OPTIONS]\n"
                    "Checks a game file downloaded by hand and stores it as the game.");
 inline const QString helpCheckUpdate =
     QStringLiteral("Usage: cartwheel check-update [OPTIONS]\n"
                    "Tells whether a newer Ares can be downloaded. Changes nothing.");
-inline const QString helpUpdate = QStringLiteral(
-    "Usage: cartwheel update [OPTIONS]\n"
-    "Installs a newer Ares when there is one. The current copy is kept until the\n"
-    "new one has started once.");
+inline const QString helpUpdate =
+    QStringLiteral("Usage: cartwheel update [OPTIONS]\n"
+                   "Installs a newer Ares when there is one. The current copy is kept until the\n"
+                   "new one has started once.");
 inline const QString helpUseAres =
     QStringLiteral("Usage: cartwheel use-ares PATH [OPTIONS]\n"
                    "Uses the Ares application at PATH from now on instead of downloading one.");
-inline const QString helpReset = QStringLiteral(
-    "Usage: cartwheel reset [--yes] [OPTIONS]\n"
-    "Deletes the downloaded Ares and the game, and forgets an Ares chosen with\n"
-    "use-ares. Asks first on a terminal; elsewhere it needs --yes.\n"
-    "\n"
-    "  -y, --yes          delete without asking");
-inline const QString helpStatus = QStringLiteral(
-    "Usage: cartwheel status [--json] [OPTIONS]\n"
-    "Shows the support folder, the emulator, whether the game is stored, and the\n"
-    "full-screen setting.\n"
-    "\n"
-    "  --json             one JSON object with the keys supportFolder, emulator\n"
-    "                     (kind, path, version), gameStored and fullscreen");
+inline const QString helpReset =
+    QStringLiteral("Usage: cartwheel reset [--yes] [OPTIONS]\n"
+                   "Deletes the downloaded Ares and the game, and forgets an Ares chosen with\n"
+                   "use-ares. Asks first on a terminal; elsewhere it needs --yes.\n"
+                   "\n"
+                   "  -y, --yes          delete without asking");
+inline const QString helpStatus =
+    QStringLiteral("Usage: cartwheel status [--json] [OPTIONS]\n"
+                   "Shows the support folder, the emulator, whether the game is stored, and the\n"
+                   "full-screen setting.\n"
+                   "\n"
+                   "  --json             one JSON object with the keys supportFolder, emulator\n"
+                   "                     (kind, path, version), gameStored and fullscreen");
 inline const QString helpHelp = QStringLiteral("Usage: cartwheel help [COMMAND]\n"
                                                "Shows the help of the program, or of one command.");
 // The end of every command's help.
