@@ -3,6 +3,7 @@
 #include "FakeServices.h"
 #include "RomFixture.h"
 #include "TestHome.h"
+#include "app/ByteFormat.h"
 #include "app/SupportFolderLock.h"
 #include "app/Texts.h"
 #include "cli/Help.h"
@@ -16,10 +17,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QtTest>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -119,29 +122,44 @@ QString placeExisting(const TestHome& home, const FakeAres& fake) {
     return appImage;
 }
 
-// A terminal for the program's standard input, so that it asks its questions: the test types
-// into the other end. Echo is off, so what was typed does not come back.
-class TypingTerminal {
+// A terminal for some of the program's standard streams: the test types into the other end
+// and reads what the program wrote there. Echo and output processing are off, so what was
+// typed does not come back and line ends arrive as written.
+class PseudoTerminal {
 public:
-    TypingTerminal() {
-        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    explicit PseudoTerminal(int columns = 80) {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) return;
         m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
         termios modes{};
-        if (m_slave >= 0 && ::tcgetattr(m_slave, &modes) == 0) {
-            modes.c_lflag &= ~tcflag_t(ECHO);
-            ::tcsetattr(m_slave, TCSANOW, &modes);
-        }
+        if (m_slave < 0 || ::tcgetattr(m_slave, &modes) != 0) return;
+        modes.c_lflag &= ~tcflag_t(ECHO);
+        modes.c_oflag &= ~tcflag_t(OPOST);
+        ::tcsetattr(m_slave, TCSANOW, &modes);
+        setColumns(columns);
+        // Read as it comes, so a program that writes much never waits for the test.
+        m_reader = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+        QObject::connect(m_reader.get(), &QSocketNotifier::activated, [this] { drain(); });
     }
-    ~TypingTerminal() {
+    ~PseudoTerminal() {
+        m_reader.reset();
         if (m_slave >= 0) ::close(m_slave);
         if (m_master >= 0) ::close(m_master);
     }
     bool ready() const { return m_slave >= 0; }
-    // Makes it the standard input of what `process` starts.
-    void attach(QProcess& process) const {
+    // Makes it the given standard streams (0, 1, 2) of what `process` starts.
+    void attach(QProcess& process, const QList<int>& streams = {STDIN_FILENO}) const {
         const int slave = m_slave;
-        process.setChildProcessModifier([slave] { ::dup2(slave, STDIN_FILENO); });
+        process.setChildProcessModifier([slave, streams] {
+            for (const int stream : streams)
+                ::dup2(slave, stream);
+        });
+    }
+    void setColumns(int columns) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = static_cast<unsigned short>(columns);
+        ::ioctl(m_master, TIOCSWINSZ, &size);
     }
     // Lines as typed, each ended by Return; "^D" is the end-of-input key on an empty line.
     bool type(const QStringList& lines) const {
@@ -150,10 +168,23 @@ public:
             keys += line == QStringLiteral("^D") ? QByteArray("\x04") : line.toUtf8() + '\n';
         return ::write(m_master, keys.constData(), size_t(keys.size())) == keys.size();
     }
+    // Everything the program wrote to it so far.
+    QString written() {
+        drain();
+        return QString::fromUtf8(m_written);
+    }
 
 private:
+    void drain() {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(m_master, buffer, sizeof buffer)) > 0;)
+            m_written.append(buffer, n);
+    }
+
     int m_master = -1;
     int m_slave = -1;
+    std::unique_ptr<QSocketNotifier> m_reader;
+    QByteArray m_written;
 };
 
 // True when `text` holds no control character but tab and line feed.
@@ -482,7 +513,7 @@ private slots:
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
         placeExisting(home, makeFakeAres(home.path() + QStringLiteral("/Applications")));
-        TypingTerminal terminal;
+        PseudoTerminal terminal;
         QVERIFY(terminal.ready());
         Cartwheel cartwheel(home, &world);
         terminal.attach(cartwheel.process);
@@ -544,7 +575,7 @@ private slots:
         QDir().mkpath(Paths::support());
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
         for (const bool yes : {false, true}) {
-            TypingTerminal terminal;
+            PseudoTerminal terminal;
             QVERIFY(terminal.ready());
             Cartwheel cartwheel(home, nullptr);
             terminal.attach(cartwheel.process);
@@ -605,6 +636,63 @@ private slots:
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.at(0).target, QByteArray("/repos/someone/ares-builds/releases/latest"));
         QCOMPARE(requests.at(1).target, QByteArray("/repos/env/ares/releases/latest"));
+    }
+
+    // On a dumb terminal progress comes as plain lines; each follows the stage it belongs to.
+    void dumbTerminalKeepsProgressInOrder() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        PseudoTerminal terminal;
+        QVERIFY(terminal.ready());
+        Cartwheel cartwheel(home, &world);
+        cartwheel.env.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        terminal.attach(cartwheel.process, {STDOUT_FILENO, STDERR_FILENO});
+        const Run run = cartwheel({QStringLiteral("play")});
+        QCOMPARE(run.code, 0);
+        const QStringList lines = terminal.written().split(u'\n', Qt::SkipEmptyParts);
+        const qsizetype game = lines.indexOf(QStringLiteral("Getting the game"));
+        const qsizetype starting = lines.indexOf(QStringLiteral("Starting"));
+        QVERIFY2(lines.first() == QStringLiteral("Getting Ares") && game > 0 && starting > game,
+                 qPrintable(lines.join(u'|')));
+        // The game's size is in the game's progress lines and only there.
+        const QString ofTheGame = QStringLiteral(" of ") + ByteFormat::file(kGoodRomSize);
+        for (qsizetype i = 1; i < starting; ++i) {
+            if (i == game) continue;
+            QVERIFY2(lines.at(i).contains(ofTheGame) == (i > game), qPrintable(lines.join(u'|')));
+        }
+    }
+
+    // A terminal made narrower while the bar is shown: the program hears of it and draws the
+    // bar again from its first row.
+    void progressFollowsAWidthChange() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.archiveDelayMs = 100;
+        PseudoTerminal terminal(80);
+        QVERIFY(terminal.ready());
+        Cartwheel cartwheel(home, &world);
+        cartwheel.env.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        terminal.attach(cartwheel.process, {STDERR_FILENO});
+        cartwheel.start({QStringLiteral("play")});
+        // A bar with the speed: more than 40 columns.
+        QVERIFY(QTest::qWaitFor([&] { return terminal.written().contains(QStringLiteral("KB/s")); },
+                                20000));
+        terminal.setColumns(40);
+        ::kill(pid_t(cartwheel.process.processId()), SIGWINCH);
+        const QString redraw = QStringLiteral("\033[1A\r\033[J");
+        QVERIFY(QTest::qWaitFor([&] { return terminal.written().contains(redraw); }, 20000));
+        const Run run = cartwheel.finish();
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, kFirstRun);
+        // From there on no drawn line is wider than the new width allows.
+        const QString after = terminal.written().section(redraw, 1);
+        for (const QString& drawn : after.split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+            QString shown = drawn;
+            shown.remove(QStringLiteral("\033[K")).remove(QStringLiteral("\033[J"));
+            QVERIFY2(shown.size() < 40, qPrintable(shown));
+        }
     }
 
     void interruptCancelsTheDownload() {
