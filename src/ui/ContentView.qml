@@ -80,6 +80,8 @@ Item {
                 color: Theme.whiteAt(0.7)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             MainButton {

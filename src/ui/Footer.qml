@@ -66,5 +66,7 @@ ColumnLayout {
         text: root.versionLine
         font.pixelSize: Theme.caption2Size
         color: Theme.whiteAt(0.4)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

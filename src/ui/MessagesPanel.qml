@@ -49,6 +49,9 @@ ColumnLayout {
                 font.pixelSize: Theme.bodySize
                 color: Theme.orange
                 wrapMode: Text.Wrap
+                // An alert: a screen reader tells it when it appears.
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
             }
 
             DisclosureButton {
@@ -91,6 +94,9 @@ ColumnLayout {
                     selectionColor: Theme.accent
                     selectedTextColor: Theme.white
                     activeFocusOnTab: true
+                    Accessible.role: Accessible.EditableText
+                    Accessible.readOnly: true
+                    Accessible.multiLine: true
                     Accessible.name: "Error details"
                 }
             }
@@ -144,5 +150,8 @@ ColumnLayout {
         color: Theme.whiteAt(0.75)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
+        // Told when it appears, like the error, but as a calm notification.
+        Accessible.role: Accessible.Notification
+        Accessible.name: text
     }
 }
