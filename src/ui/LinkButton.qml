@@ -23,6 +23,7 @@ AbstractButton {
     Keys.onEnterPressed: (event) => { event.accepted = pressesOnReturn; if (pressesOnReturn) control.clicked() }
 
     contentItem: Text {
+        objectName: control.objectName !== "" ? control.objectName + "Text" : ""
         text: control.text
         font: control.font
         color: control.enabled ? Theme.link : Theme.disabledLabel
