@@ -153,8 +153,13 @@ Item {
             return
         const reason = item.focusReason !== undefined ? item.focusReason
                      : tabbing ? Qt.TabFocusReason : Qt.OtherFocusReason
+        // A popup that closes hands the focus back on its own: that says nothing about how the
+        // control got it in the first place.
+        const fromInput = reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason
+                       || reason === Qt.MouseFocusReason || reason === Qt.ShortcutFocusReason
+        if (item !== lastFocused || fromInput)
+            lastFocusReason = reason
         lastFocused = item
-        lastFocusReason = reason
         // Only a move by the keyboard scrolls: a click lands on what is already in sight.
         if (tabbing || reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason)
             reveal(item)
@@ -170,10 +175,16 @@ Item {
             flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height)
     }
     // After the sheet or a question: back to the control that opened it, if it can still
-    // take the focus.
+    // take the focus. Its ring shows when the keyboard closed the popup (Escape, Return) or
+    // had brought the focus there.
     function restoreFocus() {
-        if (lastFocused && lastFocused.visible && lastFocused.enabled)
-            lastFocused.forceActiveFocus(lastFocusReason)
+        if (!lastFocused || !lastFocused.visible || !lastFocused.enabled)
+            return
+        const reason = InputModality.keyboard ? Qt.TabFocusReason : lastFocusReason
+        lastFocused.forceActiveFocus(reason)
+        // The popup may have given the focus back already, for a reason of its own.
+        if (lastFocused.focusReason !== undefined)
+            lastFocused.focusReason = reason
     }
 
     onShowAboutChanged: {

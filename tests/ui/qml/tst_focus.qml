@@ -62,6 +62,45 @@ Item {
             verify(opener.activeFocus, "focus on " + view.Window.window.activeFocusItem)
         }
 
+        // The ring shows on the control the focus comes back to whenever the keyboard is in
+        // use: it opened the popup, or closed it.
+        function test_ringAfterAPopupCloses_data() {
+            return [
+                { tag: "sheet, keys, Escape", opener: "about", popup: "aboutSheet", keys: true,
+                  close: "", ring: true },
+                { tag: "sheet, click, Escape", opener: "about", popup: "aboutSheet", keys: false,
+                  close: "", ring: true },
+                { tag: "sheet, click, Close", opener: "about", popup: "aboutSheet", keys: false,
+                  close: "closeButton", ring: false },
+                { tag: "reset, keys, Escape", opener: "reset", popup: "resetDialog", keys: true,
+                  close: "", ring: true },
+                { tag: "reset, click, Escape", opener: "reset", popup: "resetDialog", keys: false,
+                  close: "", ring: true },
+                { tag: "reset, click, Cancel", opener: "reset", popup: "resetDialog", keys: false,
+                  close: "cancel", ring: false },
+            ]
+        }
+        function test_ringAfterAPopupCloses(data) {
+            showFooter()
+            const opener = child(data.opener)
+            if (data.keys) {
+                opener.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Space)
+            } else {
+                mouseClick(opener)
+            }
+            tryVerify(() => view[data.popup] && view[data.popup].opened)
+            const popup = view[data.popup]
+            if (data.close)
+                mouseClick(child(data.close, data.popup === "aboutSheet" ? popup.contentItem
+                                                                          : popup.footer))
+            else
+                keyClick(Qt.Key_Escape)
+            tryVerify(() => !popup.visible)
+            verify(opener.activeFocus)
+            compare(opener.visualFocus, data.ring)
+        }
+
         function test_clickOnALinkDoesNotScroll() {
             model.errorMessage = "Ares could not be downloaded."
             model.aresVersion = "v146"
