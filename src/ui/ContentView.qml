@@ -101,6 +101,7 @@ Item {
                 Layout.fillWidth: true
                 model: root.model
                 desktop: root.desktop
+                onPageKeyPressed: (event) => root.scrollByKey(event)
             }
 
             PushButton {
@@ -126,6 +127,34 @@ Item {
                 onAboutRequested: root.showAbout = true
             }
         }
+    }
+
+    // The page scrolls by keyboard too: PageUp and PageDown by a page, Ctrl+Home and Ctrl+End
+    // to either end, and Home and End alike where no text has the focus (a text keeps them for
+    // its cursor). A control the focus is on may scroll out of sight; Tab brings it back.
+    focus: true
+    Keys.onPressed: (event) => root.scrollByKey(event)
+    function scrollByKey(event) {
+        const flick = scroll.contentItem
+        const end = Math.max(0, flick.contentHeight - flick.height)
+        const page = Math.max(flick.height - 40, 20)
+        const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
+        let y
+        if (event.key === Qt.Key_PageDown)
+            y = flick.contentY + page
+        else if (event.key === Qt.Key_PageUp)
+            y = flick.contentY - page
+        else if (event.key === Qt.Key_Home)
+            y = 0
+        else if (event.key === Qt.Key_End)
+            y = end
+        else
+            return
+        // Ctrl goes with Home and End only.
+        if (ctrl && event.key !== Qt.Key_Home && event.key !== Qt.Key_End)
+            return
+        event.accepted = true
+        flick.contentY = Math.min(Math.max(0, y), end)
     }
 
     Keys.onTabPressed: (event) => root.noteTab(event)

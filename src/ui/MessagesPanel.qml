@@ -16,6 +16,9 @@ ColumnLayout {
     visible: hasError || hasNotice
     spacing: 0
 
+    // A key for the whole page, pressed while the details have the focus.
+    signal pageKeyPressed(var event)
+
     // Each error shown anew starts with its details folded away.
     Connections {
         target: root.model
@@ -94,6 +97,17 @@ ColumnLayout {
                     selectionColor: Theme.accent
                     selectedTextColor: Theme.white
                     activeFocusOnTab: true
+                    // The page's keys go to the page: the details keep Home and End (and the
+                    // arrows) for their cursor.
+                    Keys.priority: Keys.BeforeItem
+                    Keys.onPressed: (event) => {
+                        const pageKey = event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown
+                        const endKey = (event.key === Qt.Key_Home || event.key === Qt.Key_End)
+                                       && (event.modifiers & Qt.ControlModifier)
+                        event.accepted = false
+                        if (pageKey || endKey)
+                            root.pageKeyPressed(event)
+                    }
                     Accessible.role: Accessible.EditableText
                     Accessible.readOnly: true
                     Accessible.multiLine: true

@@ -101,6 +101,61 @@ Item {
             compare(opener.visualFocus, data.ring)
         }
 
+        // PageUp and PageDown, Ctrl+Home and Ctrl+End, and Home and End where no text has the
+        // focus, scroll the page; the version line at its end is reached without a mouse.
+        function test_keyboardScrolling_data() {
+            return [
+                { tag: "PageDown, nothing focused", focus: "", from: "start", key: Qt.Key_PageDown,
+                  to: "a page down" },
+                { tag: "PageDown on a button", focus: "openRom", from: "start", key: Qt.Key_PageDown,
+                  to: "a page down" },
+                { tag: "PageUp", focus: "", from: "end", key: Qt.Key_PageUp, to: "a page up" },
+                { tag: "End", focus: "mainButton", from: "start", key: Qt.Key_End, to: "end" },
+                { tag: "Home", focus: "mainButton", from: "end", key: Qt.Key_Home, to: "start" },
+                { tag: "Ctrl+End", focus: "", from: "start", key: Qt.Key_End,
+                  modifiers: Qt.ControlModifier, to: "end" },
+                { tag: "Ctrl+Home", focus: "", from: "end", key: Qt.Key_Home,
+                  modifiers: Qt.ControlModifier, to: "start" },
+                { tag: "End in the details", focus: "detailsText", from: "start", key: Qt.Key_End,
+                  to: "start" },
+                { tag: "Ctrl+End in the details", focus: "detailsText", from: "start",
+                  key: Qt.Key_End, modifiers: Qt.ControlModifier, to: "end" },
+                { tag: "PageDown in the details", focus: "detailsText", from: "start",
+                  key: Qt.Key_PageDown, to: "a page down" },
+                { tag: "Ctrl+PageDown", focus: "", from: "start", key: Qt.Key_PageDown,
+                  modifiers: Qt.ControlModifier, to: "start" },
+            ]
+        }
+        function test_keyboardScrolling(data) {
+            root.height = 400
+            model.aresVersion = "v146"
+            model.errorMessage = "Ares could not be downloaded."
+            model.errorDetails = "HTTP 503"
+            waitForRendering(view)
+            if (data.focus === "detailsText") {
+                mouseClick(child("showDetails"))
+                waitForRendering(view)
+            }
+            const f = flick()
+            const end = f.contentHeight - f.height
+            verify(end > 300, "room to scroll: " + end)
+            f.contentY = data.from === "end" ? end : 0
+            const before = f.contentY
+            if (data.focus)
+                child(data.focus).forceActiveFocus(Qt.TabFocusReason)
+            f.contentY = before // the focus may have scrolled to show its control
+            keyClick(data.key, data.modifiers || Qt.NoModifier)
+            const page = f.height - 40
+            const expected = { "start": 0, "end": end, "a page down": Math.min(end, page),
+                               "a page up": end - page }[data.to]
+            fuzzyCompare(f.contentY, expected, 0.5)
+            if (data.to === "end") {
+                const line = child("versionLine")
+                const bottom = line.mapToItem(view, 0, line.height).y
+                verify(bottom <= view.height, "the version line ends at " + bottom)
+            }
+        }
+
         function test_clickOnALinkDoesNotScroll() {
             model.errorMessage = "Ares could not be downloaded."
             model.aresVersion = "v146"
