@@ -20,9 +20,8 @@ FocusScope {
     function unbreakable(host) { return host.replace(/-/g, "-\u2060") }
 
     // The sheet as a screen reader tells it: its title, then its first paragraph.
-    Accessible.role: Accessible.Dialog
-    Accessible.name: aboutTitle.text
-    Accessible.description: aboutGame.text
+    readonly property string title: aboutTitle.text
+    readonly property string summary: aboutGame.text
 
     width: 460
     implicitWidth: 460

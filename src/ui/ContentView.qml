@@ -238,6 +238,15 @@ Item {
             width: 460
             padding: 0
             onClosed: { root.showAbout = false; root.restoreFocus() }
+            // Named by the view's title and described by its first paragraph; like the
+            // questions' frame, the sheet's own is in the tree only with a role.
+            Component.onCompleted: {
+                const frame = contentItem.parent
+                frame.Accessible.role = Accessible.Dialog
+                frame.Accessible.name = Qt.binding(() => aboutView.item ? aboutView.item.title : "")
+                frame.Accessible.description =
+                    Qt.binding(() => aboutView.item ? aboutView.item.summary : "")
+            }
 
             Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
@@ -249,6 +258,7 @@ Item {
 
             // A new view each time the sheet opens.
             contentItem: Loader {
+                id: aboutView
                 focus: true
                 active: aboutSheet.visible
                 sourceComponent: AboutView {
