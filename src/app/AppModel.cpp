@@ -68,6 +68,7 @@ void AppModel::clearMessages() {
 }
 
 void AppModel::beginProgress(Clock::time_point now) {
+    ++m_progressRun;
     setFraction(std::nullopt);
     setDetailLine(QString());
     m_lastTick = now;
@@ -76,6 +77,7 @@ void AppModel::beginProgress(Clock::time_point now) {
 }
 
 void AppModel::endProgress() {
+    ++m_progressRun;
     setFraction(std::nullopt);
     setDetailLine(QString());
 }

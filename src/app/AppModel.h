@@ -244,5 +244,7 @@ private:
     Clock::time_point m_lastTick;
     qint64 m_lastBytes = 0;
     QString m_speedText;
+    // Counts the starts and ends of progress, so a late report of a finished download is known.
+    quint64 m_progressRun = 0;
     FilePicker* m_picker = nullptr;
 };

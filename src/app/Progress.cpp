@@ -8,12 +8,14 @@
 
 ProgressCallback AppModel::progressCallback() {
     QPointer<AppModel> model(this);
-    return [model](qint64 written, qint64 expected) {
-        // Each report is its own unit of work; none is merged or dropped on the way.
+    const quint64 run = m_progressRun;
+    return [model, run](qint64 written, qint64 expected) {
+        // Each report is its own unit of work; none is merged on the way. One that arrives
+        // after its download's progress has ended (the next stage may have begun) is dropped.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [model, written, expected] {
-                if (model) model->progress(written, expected);
+            [model, run, written, expected] {
+                if (model && model->m_progressRun == run) model->progress(written, expected);
             },
             Qt::QueuedConnection);
     };

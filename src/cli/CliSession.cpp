@@ -8,6 +8,7 @@
 #include "cli/SignalWatcher.h"
 #include "cli/StatusReport.h"
 #include "cli/TerminalProgress.h"
+#include "cli/TerminalWording.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "install/ReleaseTag.h"
@@ -94,6 +95,10 @@ void CliSession::interrupt() {
     }
 }
 
+void CliSession::terminalResized() {
+    if (m_progress) m_progress->resized();
+}
+
 int CliSession::play() {
     // Asked to use the copy already here, when the only one cannot play: nothing is downloaded.
     if (m_options.offerAnswer == CliOptions::OfferAnswer::UseExisting && !m_model->locateAres() &&
@@ -128,13 +133,7 @@ bool CliSession::answerOffer() {
             m_model->dismissExternalOffer();
             return false;
         }
-        const QString reply = Console::ask(CliTexts::offerPrompt).value_or(QString()).toLower();
-        if (SignalWatcher::signalled())
-            m_leaving = true;
-        else if (reply.startsWith(u'u'))
-            answer = CliOptions::OfferAnswer::UseExisting;
-        else if (reply.startsWith(u'd'))
-            answer = CliOptions::OfferAnswer::Download;
+        answer = askOffer();
     }
     switch (answer) {
     case CliOptions::OfferAnswer::UseExisting:
@@ -144,11 +143,31 @@ bool CliSession::answerOffer() {
         m_model->downloadInsteadOfExternal();
         break;
     case CliOptions::OfferAnswer::Ask:
-        // Cancelled, or no answer: nothing was played.
+        // Cancelled: nothing was played.
         m_model->dismissExternalOffer();
+        if (!m_leaving) err(Texts::flowCancelled);
         return false;
     }
     return true;
+}
+
+CliOptions::OfferAnswer CliSession::askOffer() {
+    // An answer it does not know (an empty line too) is asked again, a few times at most, so a
+    // typo costs one more line rather than the whole run.
+    constexpr int kTries = 3;
+    for (int tried = 0; tried < kTries; ++tried) {
+        const auto reply = Console::ask(CliTexts::offerPrompt);
+        if (SignalWatcher::signalled()) {
+            m_leaving = true;
+            break;
+        }
+        if (!reply) break; // end of input
+        const QString answer = reply->toLower();
+        if (answer.startsWith(u'u')) return CliOptions::OfferAnswer::UseExisting;
+        if (answer.startsWith(u'd')) return CliOptions::OfferAnswer::Download;
+        if (answer.startsWith(u'c')) break;
+    }
+    return CliOptions::OfferAnswer::Ask;
 }
 
 int CliSession::checkUpdate(bool install) {
@@ -188,7 +207,7 @@ int CliSession::reset() {
             return Usage;
         }
         err(Texts::resetTitle);
-        err(m_options.savesToo ? CliTexts::resetSavesTooMessage : Texts::resetMessage);
+        err(m_options.savesToo ? CliTexts::resetSavesTooMessage : CliTexts::resetQuestion);
         const auto reply = Console::ask(CliTexts::resetPrompt);
         if (SignalWatcher::signalled()) return Interrupted;
         if (!reply || !reply->toLower().startsWith(u'y')) {
@@ -267,12 +286,12 @@ int CliSession::outcome(const QString& afterNotice) {
     if (m_progress) m_progress->clear();
     if (m_leaving) return Interrupted;
     if (const auto message = m_model->errorMessage()) {
-        err(*message);
+        err(TerminalWording::of(*message));
         if (m_options.details && !m_model->errorDetails().isEmpty()) err(m_model->errorDetails());
         return Failure;
     }
     if (const auto notice = m_model->notice())
-        say(afterNotice.isEmpty() ? *notice : *notice + u' ' + afterNotice);
+        say(TerminalWording::of(afterNotice.isEmpty() ? *notice : *notice + u' ' + afterNotice));
     // A signal that came when nothing could be stopped any more (an unpack, a start) did not
     // change what happened: the work's own outcome stands.
     return m_model->taskCancelled() ? Interrupted : Success;

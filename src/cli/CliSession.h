@@ -21,6 +21,8 @@ public:
     int run();
     // SIGINT or SIGTERM: cancel what can be cancelled; leave a running emulator running.
     void interrupt();
+    // The terminal changed its size: the progress line is drawn again to fit.
+    void terminalResized();
 
 signals:
     // Ends every wait at once: the process is leaving.
@@ -39,6 +41,8 @@ private:
     void waitFor(const std::function<bool()>& done);
     void untilIdle();
     bool answerOffer(); // false when the offer could not be answered here
+    // Asks on the terminal; Ask stands for a cancel, an end of input or too many unknown answers.
+    CliOptions::OfferAnswer askOffer();
     // Prints the notice (followed by `afterNotice`) or the error, returns the exit code.
     int outcome(const QString& afterNotice = QString());
 

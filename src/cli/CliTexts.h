@@ -10,6 +10,21 @@ inline const QString offerHint =
 inline const QString offerPrompt =
     QStringLiteral("[u] Use that one, [d] Download Ares, [c] Cancel: ");
 inline const QString resetPrompt = QStringLiteral("Delete? [y/N] ");
+
+// The controller's sentences that speak of clicking or pressing, as the command line says
+// them: what to type instead.
+inline const QString resetQuestion =
+    QStringLiteral("This deletes the downloaded Ares emulator and the game. The next 'cartwheel "
+                   "play' downloads them again.");
+inline const QString resetDone =
+    QStringLiteral("Everything was deleted. The next 'cartwheel play' downloads it again.");
+inline const QString gameAdded = QStringLiteral("Game file added. Run 'cartwheel play' to play.");
+inline const QString damagedGame =
+    QStringLiteral("The saved game file was damaged, so it was deleted. Run 'cartwheel play' to "
+                   "download it again.");
+inline const QString damagedGameKept =
+    QStringLiteral("The saved game file is damaged and could not be deleted. Delete it yourself, "
+                   "then run 'cartwheel play' again.");
 inline const QString nothingDeleted = QStringLiteral("Nothing was deleted.");
 inline const QString resetNeedsYes =
     nothingDeleted + QStringLiteral(" Run \"cartwheel reset --yes\" to delete everything.");
@@ -97,7 +112,8 @@ inline const QString hoursLeft = QStringLiteral("%1 h %2 min left");
 inline const QString helpGeneral = QStringLiteral(
     "Usage: cartwheel [COMMAND] [OPTIONS]\n"
     "       cartwheel ROM\n"
-    "Without a command the window opens; with a ROM file it opens and plays that file.\n"
+    "Without a command the window opens; with a ROM file it opens and plays that\n"
+    "file.\n"
     "\n"
     "Commands:\n"
     "  play [ROM]         play the game, or the ROM given\n"
@@ -121,59 +137,62 @@ inline const QString helpGeneral = QStringLiteral(
     "  --linux-releases OWNER/NAME\n"
     "                     GitHub repository of the Linux build of Ares\n"
     "                     (env CARTWHEEL_LINUX_RELEASES)\n"
-    "  -h, --help         show this help; 'cartwheel COMMAND --help' shows a command's\n"
+    "  -h, --help         show this help; 'cartwheel COMMAND --help' shows the help\n"
+    "                     of a command\n"
     "  -V, --version      show the version\n"
     "\n"
     "Exit status: 0 success, 1 error or failed run, 2 usage error, 130 interrupted.");
 
-inline const QString helpPlay = QStringLiteral(
-    "Usage: cartwheel play [ROM] [--use-existing | --download] [OPTIONS]\n"
-    "Plays the game, after downloading Ares and the game when they are missing. With ROM,\n"
-    "plays that file instead and stores nothing.\n"
-    "\n"
-    "  --use-existing     use the Ares that is already installed, without asking\n"
-    "  --download         download Ares even though one is already installed\n"
-    "  --fullscreen, --no-fullscreen\n"
-    "                     start Ares in full screen or not (remembered)\n"
-    "\n"
-    "Ctrl-C cancels a download; a running Ares is left running.");
+inline const QString helpPlay =
+    QStringLiteral("Usage: cartwheel play [ROM] [--use-existing | --download] [OPTIONS]\n"
+                   "Plays the game, after downloading Ares and the game when they are missing.\n"
+                   "With ROM, plays that file instead and stores nothing.\n"
+                   "\n"
+                   "  --use-existing     use the Ares that is already installed, without asking\n"
+                   "  --download         download Ares even though one is already installed\n"
+                   "  --fullscreen, --no-fullscreen\n"
+                   "                     start Ares in full screen or not (remembered)\n"
+                   "\n"
+                   "Ctrl-C cancels a download; a running Ares is left running.");
 inline const QString helpAddGame =
     QStringLiteral("Usage: cartwheel add-game FILE [OPTIONS]\n"
                    "Checks a game file downloaded by hand and stores it as the game.");
 inline const QString helpCheckUpdate =
     QStringLiteral("Usage: cartwheel check-update [OPTIONS]\n"
                    "Tells whether a newer Ares can be downloaded. Changes nothing.");
-inline const QString helpUpdate = QStringLiteral(
-    "Usage: cartwheel update [OPTIONS]\n"
-    "Installs a newer Ares when there is one. The current copy is kept until the new one has\n"
-    "started once.");
+inline const QString helpUpdate =
+    QStringLiteral("Usage: cartwheel update [OPTIONS]\n"
+                   "Installs a newer Ares when there is one. The current copy is kept until the\n"
+                   "new one has started once.");
 inline const QString helpUseAres =
     QStringLiteral("Usage: cartwheel use-ares PATH [OPTIONS]\n"
                    "Uses the Ares application at PATH from now on instead of downloading one.");
 inline const QString helpReset = QStringLiteral(
     "Usage: cartwheel reset [--yes] [--saves-too] [OPTIONS]\n"
-    "Deletes the downloaded Ares and the game, and forgets an Ares chosen with use-ares. Your\n"
-    "saves and their backups stay. Asks first on a terminal; elsewhere it needs --yes.\n"
+    "Deletes the downloaded Ares and the game, and forgets an Ares chosen with\n"
+    "use-ares. Your saves and their backups stay. Asks first on a terminal;\n"
+    "elsewhere it needs --yes.\n"
     "\n"
     "  -y, --yes          delete without asking\n"
     "  --saves-too        delete your saves and their backups as well");
 inline const QString helpStatus = QStringLiteral(
     "Usage: cartwheel status [--json] [OPTIONS]\n"
-    "Shows the support folder, the emulator, whether the game is stored, the saves and their\n"
-    "last backup, and the full-screen setting.\n"
+    "Shows the support folder, the emulator, whether the game is stored, the saves\n"
+    "and their last backup, and the full-screen setting.\n"
     "\n"
-    "  --json             one JSON object with the keys supportFolder, emulator (kind,\n"
-    "                     path, version), gameStored, saves (files, lastBackup) and\n"
-    "                     fullscreen");
+    "  --json             one JSON object with the keys supportFolder, emulator\n"
+    "                     (kind, path, version), gameStored, saves (files,\n"
+    "                     lastBackup) and fullscreen");
 inline const QString helpSaves = QStringLiteral(
     "Usage: cartwheel saves [restore WHEN] [OPTIONS]\n"
-    "Lists the save files of the game and their backups in \"Saves backup\" in the support\n"
-    "folder. A backup is made before each game, when a game ends, and before the game file is\n"
-    "replaced or deleted; the 20 newest, the newest of each of the last 7 days with one, and\n"
-    "no more than 500 MB are kept.\n"
+    "Lists the save files of the game and their backups in \"Saves backup\" in the\n"
+    "support folder. A backup is made before each game, when a game ends, and before\n"
+    "the game file is replaced or deleted; the 20 newest, the newest of each of the\n"
+    "last 7 days with one, and no more than 500 MB are kept.\n"
     "\n"
-    "  restore WHEN       put the backup called WHEN (as listed, or latest) back, after\n"
-    "                     backing up the save files there now; refused while Ares runs");
+    "  restore WHEN       put the backup called WHEN (as listed, or latest) back,\n"
+    "                     after backing up the save files there now; refused while\n"
+    "                     Ares runs");
 inline const QString helpHelp = QStringLiteral("Usage: cartwheel help [COMMAND]\n"
                                                "Shows the help of the program, or of one command.");
 // The end of every command's help.

@@ -9,10 +9,12 @@ namespace {
 // Written by the handler, read by the notifier: the only async-signal-safe way to wake Qt.
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_signalled = 0;
+constexpr char kStop = 1;
+constexpr char kResize = 2;
 
-void onSignal(int) {
-    g_signalled = 1;
-    const char byte = 1;
+void onSignal(int signal) {
+    const char byte = signal == SIGWINCH ? kResize : kStop;
+    if (byte == kStop) g_signalled = 1;
     [[maybe_unused]] auto written = ::write(g_pipe[1], &byte, 1);
 }
 } // namespace
@@ -21,9 +23,12 @@ SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent) {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_pipe) != 0) return;
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, [this] {
-        char byte;
-        [[maybe_unused]] auto read = ::read(g_pipe[0], &byte, 1);
-        emit interrupted();
+        char byte = 0;
+        if (::read(g_pipe[0], &byte, 1) != 1) return;
+        if (byte == kResize)
+            emit resized();
+        else
+            emit interrupted();
     });
     struct sigaction action = {};
     action.sa_handler = onSignal;
@@ -32,6 +37,9 @@ SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent) {
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A resize must not end a prompt's wait: that read goes on.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGWINCH, &action, nullptr);
 }
 
 bool SignalWatcher::signalled() {
@@ -41,6 +49,7 @@ bool SignalWatcher::signalled() {
 SignalWatcher::~SignalWatcher() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGWINCH, SIG_DFL);
 }
 
 #include "moc_SignalWatcher.cpp"

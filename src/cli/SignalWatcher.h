@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT and SIGTERM into a Qt signal delivered on the event loop.
+// Turns SIGINT and SIGTERM, and SIGWINCH, into Qt signals delivered on the event loop.
 class SignalWatcher : public QObject {
     Q_OBJECT
 public:
@@ -16,6 +16,7 @@ public:
 
 signals:
     void interrupted();
+    void resized(); // the terminal changed its size
 
 private:
     QSocketNotifier* m_notifier = nullptr;

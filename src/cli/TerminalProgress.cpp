@@ -24,6 +24,8 @@ const QString kSeparator = QStringLiteral(" \u00B7 ");
 const QString kEllipsis = QStringLiteral("\u2026");
 const QString kReturn = QStringLiteral("\r");
 const QString kEraseLine = QStringLiteral("\033[K");
+const QString kEraseBelow = QStringLiteral("\033[J");
+const QString kUp = QStringLiteral("\033[%1A");
 
 } // namespace
 
@@ -48,6 +50,7 @@ void TerminalProgress::schedule() {
 }
 
 void TerminalProgress::show(std::optional<double> fraction, const QString& detail) {
+    m_latest = {fraction, detail};
     const Clock::time_point now = m_now();
     const auto secondsLeft = estimateSecondsLeft(fraction, now);
     const bool dumb = m_terminal->dumb();
@@ -61,10 +64,10 @@ void TerminalProgress::show(std::optional<double> fraction, const QString& detai
     } else {
         // One column short of the width: a line that fills the last column wraps on some
         // terminals.
-        m_terminal->write(kReturn +
-                          compose(fraction, detail, secondsLeft, m_terminal->width() - 1, true) +
-                          kEraseLine);
+        const QString line = compose(fraction, detail, secondsLeft, m_terminal->width() - 1, true);
+        m_terminal->write(kReturn + line + kEraseLine);
         m_shown = true;
+        m_drawnColumns = static_cast<int>(line.size());
     }
     m_lastDraw = now;
 }
@@ -75,6 +78,19 @@ void TerminalProgress::clear() {
     if (!m_shown) return;
     m_terminal->write(kReturn + kEraseLine);
     m_shown = false;
+}
+
+// A terminal that rewraps its lines when it gets narrower (tmux and most emulators do) splits
+// the drawn line over several rows, with the cursor on the last: go up to its first row, erase
+// from there, and draw it again at the new width.
+void TerminalProgress::resized() {
+    if (!m_shown || m_terminal->dumb()) return;
+    const int width = std::max(1, m_terminal->width());
+    const int rowsAbove = m_drawnColumns > 0 ? (m_drawnColumns - 1) / width : 0;
+    m_terminal->write((rowsAbove > 0 ? kUp.arg(rowsAbove) : QString()) + kReturn + kEraseBelow);
+    m_shown = false;
+    m_lastDraw.reset();
+    show(m_latest.first, m_latest.second);
 }
 
 std::optional<double> TerminalProgress::estimateSecondsLeft(std::optional<double> fraction,
@@ -100,11 +116,26 @@ QString TerminalProgress::timeLeft(double seconds) {
 
 QString TerminalProgress::compose(std::optional<double> fraction, const QString& detail,
                                   std::optional<double> secondsLeft, int width, bool withBar) {
-    QString text = fraction ? CliTexts::percent.arg(static_cast<int>(*fraction * 100)) : QString();
-    if (!detail.isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + detail;
-    if (secondsLeft) text += kSeparator + timeLeft(*secondsLeft);
-
     if (width <= 0) return QString();
+    // The parts, most needed first, each with what leads it: percent, sizes, speed (the rest
+    // of the detail line), time left. A narrow line drops whole parts from the end, down to
+    // percent and sizes, before it cuts anything.
+    QStringList parts;
+    const auto add = [&](const QString& lead, const QString& part) {
+        parts << (parts.isEmpty() ? QString() : lead) + part;
+    };
+    if (fraction) add(QString(), CliTexts::percent.arg(static_cast<int>(*fraction * 100)));
+    const qsizetype speedAt = detail.indexOf(kSeparator);
+    const QString sizes = speedAt < 0 ? detail : detail.left(speedAt);
+    if (!sizes.isEmpty()) add(QStringLiteral(" "), sizes);
+    const qsizetype kept = parts.size();
+    if (speedAt >= 0) add(kSeparator, detail.mid(speedAt + kSeparator.size()));
+    if (secondsLeft) add(kSeparator, timeLeft(*secondsLeft));
+    const auto join = [&](qsizetype count) {
+        return QStringList(parts.mid(0, count)).join(QString());
+    };
+
+    const QString text = join(parts.size());
     const int room = width - static_cast<int>(text.size()) - 3; // "[", "] "
     if (withBar && room >= kNarrowestBar) {
         const int barWidth = std::min(room, kWidestBar);
@@ -117,8 +148,13 @@ QString TerminalProgress::compose(std::optional<double> fraction, const QString&
         }
         return u'[' + bar + QStringLiteral("] ") + text;
     }
-    if (text.size() <= width) return text;
-    return text.left(width - 1) + kEllipsis;
+    for (qsizetype count = parts.size(); count > kept; --count) {
+        const QString fewer = join(count);
+        if (fewer.size() <= width) return fewer;
+    }
+    const QString least = join(kept);
+    if (least.size() <= width) return least;
+    return least.left(width - 1) + kEllipsis;
 }
 
 int StandardErrorTerminal::width() const {

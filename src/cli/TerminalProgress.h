@@ -33,6 +33,8 @@ public:
     void show(std::optional<double> fraction, const QString& detail);
     // Removes the bar so that the next line starts clean, and starts the next bar afresh.
     void clear();
+    // The terminal changed its width: the bar is drawn again, cleanly, at the new one.
+    void resized();
 
     // The line's text for `width` columns, without control sequences.
     static QString compose(std::optional<double> fraction, const QString& detail,
@@ -48,7 +50,9 @@ private:
     Now m_now;
     AppModel* m_model = nullptr;
     bool m_scheduled = false;
-    bool m_shown = false; // a line is on the terminal now
+    bool m_shown = false;                               // a line is on the terminal now
+    int m_drawnColumns = 0;                             // how wide that line is
+    std::pair<std::optional<double>, QString> m_latest; // the state last asked for
     std::optional<Clock::time_point> m_lastDraw;
     // The first sample of this bar: time left comes from the rate since then.
     std::optional<std::pair<double, Clock::time_point>> m_first;

@@ -19,6 +19,10 @@ FocusScope {
     // A host name with its hyphens bound to the next letter, so a line never breaks inside it.
     function unbreakable(host) { return host.replace(/-/g, "-\u2060") }
 
+    // The sheet as a screen reader tells it: its title, then its first paragraph.
+    readonly property string title: aboutTitle.text
+    readonly property string summary: aboutGame.text
+
     width: 460
     implicitWidth: 460
     implicitHeight: stack.implicitHeight + 40
@@ -41,21 +45,27 @@ FocusScope {
         spacing: 10
 
         Text {
+            id: aboutTitle
             objectName: "aboutTitle"
             Layout.fillWidth: true
             text: "About Cartwheel"
             font.pixelSize: Theme.title2Size
             font.bold: true
             color: Theme.label
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         Text {
+            id: aboutGame
             objectName: "aboutGame"
             Layout.fillWidth: true
             text: "Rivvet!64 belongs to its authors (Larkfield, made for the Quillon Game Jam). This app does not contain the game. It only downloads it from their official page, and you can get it there yourself:"
             font.pixelSize: Theme.bodySize
             color: Theme.label
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
 
         LinkButton {
@@ -72,6 +82,7 @@ FocusScope {
             readonly property string sentence: "Ares is an open source emulator (ISC license) from "
                 + root.desktop.aresSiteLabel + ". " + UiTexts.aresSource
             text: sentence.replace(root.desktop.aresSiteLabel, root.unbreakable(root.desktop.aresSiteLabel))
+            Accessible.role: Accessible.StaticText
             Accessible.name: sentence
             font.pixelSize: Theme.bodySize
             color: Theme.label
@@ -93,6 +104,8 @@ FocusScope {
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
             color: Theme.label
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         ScrollView {
@@ -122,6 +135,9 @@ FocusScope {
                 selectionColor: Theme.accent
                 selectedTextColor: Theme.white
                 activeFocusOnTab: true
+                Accessible.role: Accessible.EditableText
+                Accessible.readOnly: true
+                Accessible.multiLine: true
                 Accessible.name: "Ares license"
                 // Copies from the licence as held, not from its reflowed lines.
                 Keys.onPressed: (event) => {

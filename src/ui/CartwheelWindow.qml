@@ -20,7 +20,7 @@ ApplicationWindow {
     color: Theme.backdrop
 
     palette {
-        window: "#2c2d32"
+        window: Theme.sheet
         windowText: Theme.label
         base: "#3a3b40"
         alternateBase: "#26272c"

@@ -80,6 +80,8 @@ Item {
                 color: Theme.whiteAt(0.7)
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
 
             MainButton {
@@ -99,6 +101,7 @@ Item {
                 Layout.fillWidth: true
                 model: root.model
                 desktop: root.desktop
+                onPageKeyPressed: (event) => root.scrollByKey(event)
             }
 
             PushButton {
@@ -126,6 +129,34 @@ Item {
         }
     }
 
+    // The page scrolls by keyboard too: PageUp and PageDown by a page, Ctrl+Home and Ctrl+End
+    // to either end, and Home and End alike where no text has the focus (a text keeps them for
+    // its cursor). A control the focus is on may scroll out of sight; Tab brings it back.
+    focus: true
+    Keys.onPressed: (event) => root.scrollByKey(event)
+    function scrollByKey(event) {
+        const flick = scroll.contentItem
+        const end = Math.max(0, flick.contentHeight - flick.height)
+        const page = Math.max(flick.height - 40, 20)
+        const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
+        let y
+        if (event.key === Qt.Key_PageDown)
+            y = flick.contentY + page
+        else if (event.key === Qt.Key_PageUp)
+            y = flick.contentY - page
+        else if (event.key === Qt.Key_Home)
+            y = 0
+        else if (event.key === Qt.Key_End)
+            y = end
+        else
+            return
+        // Ctrl goes with Home and End only.
+        if (ctrl && event.key !== Qt.Key_Home && event.key !== Qt.Key_End)
+            return
+        event.accepted = true
+        flick.contentY = Math.min(Math.max(0, y), end)
+    }
+
     Keys.onTabPressed: (event) => root.noteTab(event)
     Keys.onBacktabPressed: (event) => root.noteTab(event)
     function noteTab(event) {
@@ -151,8 +182,13 @@ Item {
             return
         const reason = item.focusReason !== undefined ? item.focusReason
                      : tabbing ? Qt.TabFocusReason : Qt.OtherFocusReason
+        // A popup that closes hands the focus back on its own: that says nothing about how the
+        // control got it in the first place.
+        const fromInput = reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason
+                       || reason === Qt.MouseFocusReason || reason === Qt.ShortcutFocusReason
+        if (item !== lastFocused || fromInput)
+            lastFocusReason = reason
         lastFocused = item
-        lastFocusReason = reason
         // Only a move by the keyboard scrolls: a click lands on what is already in sight.
         if (tabbing || reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason)
             reveal(item)
@@ -168,10 +204,16 @@ Item {
             flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height)
     }
     // After the sheet or a question: back to the control that opened it, if it can still
-    // take the focus.
+    // take the focus. Its ring shows when the keyboard closed the popup (Escape, Return) or
+    // had brought the focus there.
     function restoreFocus() {
-        if (lastFocused && lastFocused.visible && lastFocused.enabled)
-            lastFocused.forceActiveFocus(lastFocusReason)
+        if (!lastFocused || !lastFocused.visible || !lastFocused.enabled)
+            return
+        const reason = InputModality.keyboard ? Qt.TabFocusReason : lastFocusReason
+        lastFocused.forceActiveFocus(reason)
+        // The popup may have given the focus back already, for a reason of its own.
+        if (lastFocused.focusReason !== undefined)
+            lastFocused.focusReason = reason
     }
 
     onShowAboutChanged: {
@@ -196,6 +238,15 @@ Item {
             width: 460
             padding: 0
             onClosed: { root.showAbout = false; root.restoreFocus() }
+            // Named by the view's title and described by its first paragraph; like the
+            // questions' frame, the sheet's own is in the tree only with a role.
+            Component.onCompleted: {
+                const frame = contentItem.parent
+                frame.Accessible.role = Accessible.Dialog
+                frame.Accessible.name = Qt.binding(() => aboutView.item ? aboutView.item.title : "")
+                frame.Accessible.description =
+                    Qt.binding(() => aboutView.item ? aboutView.item.summary : "")
+            }
 
             Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
 
@@ -207,6 +258,7 @@ Item {
 
             // A new view each time the sheet opens.
             contentItem: Loader {
+                id: aboutView
                 focus: true
                 active: aboutSheet.visible
                 sourceComponent: AboutView {

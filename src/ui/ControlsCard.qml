@@ -28,6 +28,8 @@ Item {
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
             color: Theme.label
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
         }
 
         Repeater {
@@ -47,6 +49,8 @@ Item {
                 font.pixelSize: Theme.captionSize
                 color: Theme.label
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
 
@@ -63,6 +67,8 @@ Item {
             font.pixelSize: Theme.captionSize
             color: Theme.whiteAt(0.7)
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 }

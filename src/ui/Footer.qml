@@ -28,19 +28,28 @@ ColumnLayout {
     }
 
     RowLayout {
+        id: links
+        // Each link takes clicks over 24 px, more than its line of text; the row overlaps its
+        // neighbours' gaps by the difference, so the links sit where their text alone would.
+        readonly property real slack: (height - showInFinder.contentItem.implicitHeight) / 2
         Layout.alignment: Qt.AlignHCenter
+        Layout.topMargin: -slack
+        Layout.bottomMargin: -slack
         spacing: 14
 
         LinkButton {
+            id: showInFinder
             objectName: "showInFinder"
             text: UiTexts.showSupportFolder
             pixelSize: Theme.captionSize
+            hitHeight: 24
             onClicked: root.desktop.showSupportFolder()
         }
         LinkButton {
             objectName: "checkForUpdate"
             text: "Check for a newer Ares"
             pixelSize: Theme.captionSize
+            hitHeight: 24
             enabled: root.idle
             onClicked: root.model.checkForUpdate()
         }
@@ -48,6 +57,7 @@ ColumnLayout {
             objectName: "reset"
             text: "Reset"
             pixelSize: Theme.captionSize
+            hitHeight: 24
             enabled: root.idle
             onClicked: root.model.confirmReset = true
         }
@@ -55,6 +65,7 @@ ColumnLayout {
             objectName: "about"
             text: "About"
             pixelSize: Theme.captionSize
+            hitHeight: 24
             onClicked: root.aboutRequested()
         }
     }
@@ -66,5 +77,7 @@ ColumnLayout {
         text: root.versionLine
         font.pixelSize: Theme.caption2Size
         color: Theme.whiteAt(0.4)
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

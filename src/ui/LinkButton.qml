@@ -9,9 +9,13 @@ AbstractButton {
     property int pixelSize: Theme.bodySize
     // Off where Return belongs to a default button instead (Space still presses the link).
     property bool pressesOnReturn: true
+    // The height that takes clicks, at least; the text is centred in it and looks the same.
+    property real hitHeight: 0
 
     focusPolicy: Qt.StrongFocus
     padding: 0
+    topPadding: Math.max(0, (hitHeight - contentItem.implicitHeight) / 2)
+    bottomPadding: topPadding
     font.pixelSize: pixelSize
     Accessible.role: Accessible.Link
     Accessible.name: text
@@ -19,11 +23,13 @@ AbstractButton {
     Keys.onEnterPressed: (event) => { event.accepted = pressesOnReturn; if (pressesOnReturn) control.clicked() }
 
     contentItem: Text {
+        objectName: control.objectName !== "" ? control.objectName + "Text" : ""
         text: control.text
         font: control.font
         color: control.enabled ? Theme.link : Theme.disabledLabel
         opacity: control.down ? 0.7 : 1
         elide: Text.ElideRight
+        verticalAlignment: Text.AlignVCenter
     }
 
     background: Rectangle {
@@ -32,9 +38,10 @@ AbstractButton {
         border.color: Theme.accent
         border.width: control.visualFocus ? 1 : 0
         radius: 3
-        x: -3; y: -1
+        x: -3
+        y: control.topPadding - 1
         width: control.width + 6
-        height: control.height + 2
+        height: control.availableHeight + 2
     }
 
     HoverHandler {

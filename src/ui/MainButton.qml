@@ -32,5 +32,7 @@ ColumnLayout {
         color: Theme.whiteAt(0.6)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 }

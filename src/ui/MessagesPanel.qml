@@ -16,6 +16,9 @@ ColumnLayout {
     visible: hasError || hasNotice
     spacing: 0
 
+    // A key for the whole page, pressed while the details have the focus.
+    signal pageKeyPressed(var event)
+
     // Each error shown anew starts with its details folded away.
     Connections {
         target: root.model
@@ -49,6 +52,9 @@ ColumnLayout {
                 font.pixelSize: Theme.bodySize
                 color: Theme.orange
                 wrapMode: Text.Wrap
+                // An alert: a screen reader tells it when it appears.
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
             }
 
             DisclosureButton {
@@ -91,6 +97,20 @@ ColumnLayout {
                     selectionColor: Theme.accent
                     selectedTextColor: Theme.white
                     activeFocusOnTab: true
+                    // The page's keys go to the page: the details keep Home and End (and the
+                    // arrows) for their cursor.
+                    Keys.priority: Keys.BeforeItem
+                    Keys.onPressed: (event) => {
+                        const pageKey = event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown
+                        const endKey = (event.key === Qt.Key_Home || event.key === Qt.Key_End)
+                                       && (event.modifiers & Qt.ControlModifier)
+                        event.accepted = false
+                        if (pageKey || endKey)
+                            root.pageKeyPressed(event)
+                    }
+                    Accessible.role: Accessible.EditableText
+                    Accessible.readOnly: true
+                    Accessible.multiLine: true
                     Accessible.name: "Error details"
                 }
             }
@@ -144,5 +164,8 @@ ColumnLayout {
         color: Theme.whiteAt(0.75)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
+        // Told when it appears, like the error, but as a calm notification.
+        Accessible.role: Accessible.Notification
+        Accessible.name: text
     }
 }

@@ -32,6 +32,8 @@ Dialog {
         topPadding: 16
         bottomPadding: 4
         background: null
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
     }
 
     contentItem: Label {
@@ -40,9 +42,8 @@ Dialog {
         font.pixelSize: Theme.bodySize
         color: Theme.label
         wrapMode: Text.Wrap
-        Accessible.role: Accessible.AlertMessage
-        Accessible.name: dialog.title
-        Accessible.description: dialog.message
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
     }
 
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
@@ -51,6 +52,16 @@ Dialog {
         color: dialog.palette.window
         border.color: Theme.whiteAt(0.15)
         radius: 10
+    }
+
+    // A screen reader names the dialog by its title and reads its message as its
+    // description. Qt 6.4 leaves the popup's own frame (which holds the title, the message and
+    // the buttons) out of the tree unless it is given a role.
+    Component.onCompleted: {
+        const frame = contentItem.parent
+        frame.Accessible.role = Accessible.Dialog
+        frame.Accessible.name = Qt.binding(() => dialog.title)
+        frame.Accessible.description = Qt.binding(() => dialog.message)
     }
 
     onOpened: if (initialButton) initialButton.forceActiveFocus(Qt.TabFocusReason)

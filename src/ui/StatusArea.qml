@@ -19,7 +19,11 @@ ColumnLayout {
         Layout.fillWidth: true
         indeterminate: !root.fractionKnown
         value: root.fractionKnown ? root.model.fraction : 0
+        // Qt 6.4 gives a screen reader no value for a Quick progress bar: the description
+        // carries it, with the sizes and speed.
         Accessible.name: root.model.stageLabel
+        Accessible.description: [root.fractionKnown ? Math.floor(root.model.fraction * 100) + "%" : "",
+                                 root.model.detailLine].filter(part => part !== "").join(", ")
     }
 
     RowLayout {
@@ -32,6 +36,8 @@ ColumnLayout {
             font.pixelSize: Theme.captionSize
             font.bold: true
             color: Theme.label
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
         Item { Layout.fillWidth: true }
         Text {
@@ -39,6 +45,8 @@ ColumnLayout {
             text: root.model.detailLine
             font.pixelSize: Theme.captionSize
             color: Theme.whiteAt(0.6)
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
         }
     }
 

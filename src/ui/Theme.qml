@@ -13,11 +13,15 @@ QtObject {
     readonly property color disabledLabel: Qt.rgba(1, 1, 1, 0.25)
     readonly property color gray: "#8e8e93"
     readonly property color yellow: "#ffd60a"
-    readonly property color green: "#30d158"
+    // Deep enough that the main button's white bold title reads at 3:1 on it at 0.85 opacity.
+    readonly property color green: "#29b44f"
     readonly property color orange: "#ff9f0a"
     readonly property color link: "#419cff"
     readonly property color accent: "#0a84ff"
-    readonly property color red: "#ff453a"
+    // Light enough for 4.5:1 on a push button, also while hovered.
+    readonly property color red: "#ff9a90"
+    // The sheet's and the questions' background.
+    readonly property color sheet: "#2c2d32"
 
     // Push buttons: a raised fill a step lighter than the cards, with a hairline edge.
     readonly property color buttonFill: "#3b3d43"
@@ -32,8 +36,9 @@ QtObject {
     readonly property int headlineSize: 13
     readonly property int bodySize: 13
     readonly property int calloutSize: 12
-    readonly property int captionSize: 10
-    readonly property int caption2Size: 10
+    // On Linux no smaller than the smallest style of the common desktops.
+    readonly property int captionSize: macOS ? 10 : 11
+    readonly property int caption2Size: macOS ? 10 : 11
 
     function whiteAt(opacity) { return Qt.rgba(1, 1, 1, opacity) }
     function withOpacity(c, opacity) { return Qt.rgba(c.r, c.g, c.b, opacity) }

@@ -86,6 +86,26 @@ private slots:
         QCOMPARE(model.detailLine(), QStringLiteral("1 KB of 10 KB"));
     }
 
+    // The last report of one download may still be on its way when the next stage begins: it
+    // must not show that stage the finished download's sizes.
+    void aLateReportOfAFinishedDownloadIsDropped() {
+        TestHome home;
+        AppModel model;
+        model.beginProgress();
+        ProgressCallback first = model.progressCallback();
+        first(33000, 33000);
+        model.beginProgress(); // the next download
+        ProgressCallback second = model.progressCallback();
+        QCoreApplication::processEvents();
+        QVERIFY(!model.fraction());
+        QCOMPARE(model.detailLine(), QString());
+        second(1000, 10000);
+        first(33000, 33000);
+        QTRY_COMPARE(model.detailLine(), QStringLiteral("1 KB of 10 KB"));
+        QCoreApplication::processEvents();
+        QCOMPARE(model.detailLine(), QStringLiteral("1 KB of 10 KB"));
+    }
+
     void callbackPostsAndIgnoresAGoneModel() {
         TestHome home;
         auto* model = new AppModel;

@@ -5,8 +5,12 @@
 #include "Pinned.h"
 #include "RomFixture.h"
 #include "TestHome.h"
+#include "app/ByteFormat.h"
 #include "app/SupportFolderLock.h"
 #include "app/Texts.h"
+#include "cli/CliTexts.h"
+#include "cli/Help.h"
+#include "cli/TerminalWording.h"
 #include "install/Paths.h"
 #include "install/ReleaseSource.h"
 #include "platform/PlatformFlavor.h"
@@ -18,8 +22,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QtTest>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace {
@@ -61,6 +70,71 @@ QString placeExisting(const TestHome& home, const FakeAres& fake) {
     QFile::link(fake.program, appImage);
     return appImage;
 }
+
+// A terminal for some of the program's standard streams: the test types into the other end
+// and reads what the program wrote there. Echo and output processing are off, so what was
+// typed does not come back and line ends arrive as written.
+class PseudoTerminal {
+public:
+    explicit PseudoTerminal(int columns = 80) {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) return;
+        m_slave = ::open(::ptsname(m_master), O_RDWR | O_NOCTTY);
+        termios modes{};
+        if (m_slave < 0 || ::tcgetattr(m_slave, &modes) != 0) return;
+        modes.c_lflag &= ~tcflag_t(ECHO);
+        modes.c_oflag &= ~tcflag_t(OPOST);
+        ::tcsetattr(m_slave, TCSANOW, &modes);
+        setColumns(columns);
+        // Read as it comes, so a program that writes much never waits for the test.
+        m_reader = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+        QObject::connect(m_reader.get(), &QSocketNotifier::activated, [this] { drain(); });
+    }
+    ~PseudoTerminal() {
+        m_reader.reset();
+        if (m_slave >= 0) ::close(m_slave);
+        if (m_master >= 0) ::close(m_master);
+    }
+    bool ready() const { return m_slave >= 0; }
+    // Makes it the given standard streams (0, 1, 2) of what `process` starts.
+    void attach(QProcess& process, const QList<int>& streams = {STDIN_FILENO}) const {
+        const int slave = m_slave;
+        process.setChildProcessModifier([slave, streams] {
+            for (const int stream : streams)
+                ::dup2(slave, stream);
+        });
+    }
+    void setColumns(int columns) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = static_cast<unsigned short>(columns);
+        ::ioctl(m_master, TIOCSWINSZ, &size);
+    }
+    // Lines as typed, each ended by Return; "^D" is the end-of-input key on an empty line.
+    bool type(const QStringList& lines) const {
+        QByteArray keys;
+        for (const QString& line : lines)
+            keys += line == QStringLiteral("^D") ? QByteArray("\x04") : line.toUtf8() + '\n';
+        return ::write(m_master, keys.constData(), size_t(keys.size())) == keys.size();
+    }
+    // Everything the program wrote to it so far.
+    QString written() {
+        drain();
+        return QString::fromUtf8(m_written);
+    }
+
+private:
+    void drain() {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(m_master, buffer, sizeof buffer)) > 0;)
+            m_written.append(buffer, n);
+    }
+
+    int m_master = -1;
+    int m_slave = -1;
+    std::unique_ptr<QSocketNotifier> m_reader;
+    QByteArray m_written;
+};
 
 // True when `text` holds no control character but tab and line feed.
 bool printable(const QString& text) {
@@ -160,6 +234,40 @@ private slots:
                      QStringLiteral("Usage: cartwheel ") + command);
             QVERIFY(run.out.last().contains(QStringLiteral("'cartwheel --help'")));
         }
+    }
+
+    // Every help text, and the man page as man renders it for 80 columns, keep to 79: a line
+    // that fills the last column wraps on some terminals.
+    void helpFitsAnEightyColumnTerminal_data() {
+        QTest::addColumn<QString>("topic");
+        for (const char* topic : {"", "play", "add-game", "check-update", "update", "use-ares",
+                                  "reset", "status", "saves", "help"})
+            QTest::newRow(*topic ? topic : "general") << QString::fromLatin1(topic);
+        QTest::newRow("man page") << QStringLiteral("man");
+    }
+    void helpFitsAnEightyColumnTerminal() {
+        QFETCH(QString, topic);
+        QString text = CliHelp::text(topic);
+        if (topic == QStringLiteral("man")) {
+            QProcess man;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+            env.remove(QStringLiteral("MAN_KEEP_FORMATTING"));
+            man.setProcessEnvironment(env);
+            man.start(QStringLiteral("man"), {QStringLiteral("-l"), CARTWHEEL_MAN_PAGE});
+            if (!man.waitForStarted()) QSKIP("man is not installed");
+            QVERIFY(man.waitForFinished(30000));
+            QCOMPARE(man.exitCode(), 0);
+            text = QString::fromUtf8(man.readAllStandardOutput());
+            QVERIFY(text.contains(QStringLiteral("SYNOPSIS")));
+        }
+        int widest = 0;
+        for (const QString& line : text.split(u'\n')) {
+            widest = std::max(widest, int(line.size()));
+            QVERIFY2(line.size() <= 79,
+                     qPrintable(QStringLiteral("%1 columns: %2").arg(line.size()).arg(line)));
+        }
+        QVERIFY(widest > 40); // the text was there
     }
 
     // The kinds of emulator `status --json` tells apart, and exactly its keys.
@@ -342,6 +450,116 @@ private slots:
         QVERIFY(own.ran());
     }
 
+    // The found-emulator question on a terminal: an answer it does not know is asked again;
+    // "c", the end of input and a third unknown answer cancel, and say so.
+    void offerQuestionOnATerminal_data() {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<bool>("downloads");
+        QTest::newRow("c") << QStringList{"c"} << 1 << false;
+        QTest::newRow("Cancel") << QStringList{"Cancel"} << 1 << false;
+        QTest::newRow("end of input") << QStringList{"^D"} << 1 << false;
+        QTest::newRow("empty, then end of input") << QStringList{"", "^D"} << 2 << false;
+        QTest::newRow("three unknown answers") << QStringList{"x", "", "yes"} << 3 << false;
+        QTest::newRow("unknown, then d") << QStringList{"x", "", "D"} << 3 << true;
+    }
+    void offerQuestionOnATerminal() {
+        QFETCH(QStringList, typed);
+        QFETCH(int, prompts);
+        QFETCH(bool, downloads);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        placeExisting(home, makeFakeAres(home.path() + QStringLiteral("/Applications")));
+        PseudoTerminal terminal;
+        QVERIFY(terminal.ready());
+        Cartwheel cartwheel(home, &world);
+        terminal.attach(cartwheel.process);
+        QVERIFY(terminal.type(typed));
+        const Run run = cartwheel({QStringLiteral("play")});
+        const QString prompt = QStringLiteral("[u] Use that one, [d] Download Ares, [c] Cancel: ");
+        QCOMPARE(run.err.count(prompt), prompts);
+        QCOMPARE(run.err.count(Texts::externalOfferTitle), 1);
+        if (downloads) {
+            QCOMPARE(run.code, 0);
+            QCOMPARE(run.out, kFirstRun);
+            QVERIFY(!run.err.contains(Texts::flowCancelled));
+        } else {
+            QCOMPARE(run.code, 1);
+            QVERIFY2(run.err.endsWith(QStringLiteral("Cancelled. Nothing was changed.\n")),
+                     qPrintable(run.err));
+            QCOMPARE(run.out, QStringList());
+            QCOMPARE(world.githubRequests(), 0);
+            QVERIFY(!QFileInfo::exists(Paths::support()) ||
+                    QDir(Paths::support()).entryList({QStringLiteral("Ares*")}).isEmpty());
+        }
+    }
+
+    // The window's sentences about clicking and pressing, as the terminal says them; a
+    // sentence added after one stays.
+    void terminalWording_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("terminal");
+        QTest::newRow("reset") << Texts::resetDone
+                               << "Everything was deleted. The next 'cartwheel play' downloads it "
+                                  "again.";
+        QTest::newRow("reset and more")
+            << Texts::resetDone + " Your saves were kept in /x."
+            << "Everything was deleted. The next 'cartwheel play' downloads it again. Your saves "
+               "were kept in /x.";
+        QTest::newRow("game added")
+            << Texts::gameAdded << "Game file added. Run 'cartwheel play' to play.";
+        QTest::newRow("damaged game") << Texts::damagedGame
+                                      << "The saved game file was damaged, so it was deleted. Run "
+                                         "'cartwheel play' to download it again.";
+        QTest::newRow("damaged game kept")
+            << Texts::damagedGameKept
+            << "The saved game file is damaged and could not be deleted. Delete it yourself, then "
+               "run 'cartwheel play' again.";
+        QTest::newRow("reset question") << Texts::resetMessage
+                                        << "This deletes the downloaded Ares emulator and the "
+                                           "game. The next 'cartwheel play' downloads them again.";
+        QTest::newRow("anything else") << Texts::flowCancelled << Texts::flowCancelled;
+    }
+    void terminalWording() {
+        QFETCH(QString, window);
+        QFETCH(QString, terminal);
+        QCOMPARE(TerminalWording::of(window), terminal);
+    }
+
+    // The reset question on a terminal, declined and then accepted.
+    void resetQuestionOnATerminal() {
+        TestHome home;
+        QDir().mkpath(Paths::support());
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        for (const bool yes : {false, true}) {
+            PseudoTerminal terminal;
+            QVERIFY(terminal.ready());
+            Cartwheel cartwheel(home, nullptr);
+            terminal.attach(cartwheel.process);
+            QVERIFY(terminal.type({yes ? QStringLiteral("y") : QString()}));
+            const Run run = cartwheel({QStringLiteral("reset")});
+            QVERIFY2(run.err.startsWith(QStringLiteral(
+                         "Reset everything?\nThis deletes the downloaded Ares emulator and the "
+                         "game. The next 'cartwheel play' downloads them again.\nDelete? [y/N] ")),
+                     qPrintable(run.err));
+            QCOMPARE(run.code, yes ? 0 : 1);
+            QCOMPARE(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)), !yes);
+            if (!yes) QVERIFY(run.err.endsWith(QStringLiteral("Nothing was deleted.\n")));
+        }
+    }
+
+    // A stored game that fails its check: the terminal tells what to type to get it again.
+    void damagedGameSaysWhatToType() {
+        TestHome home;
+        makeFakeAres(Paths::inSupport(Paths::aresName));
+        makeRom(Paths::inSupport(Paths::gameFileName), 100);
+        Cartwheel cartwheel(home, nullptr);
+        const Run run = cartwheel({QStringLiteral("play")});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err, QStringLiteral("The saved game file was damaged, so it was deleted. Run "
+                                         "'cartwheel play' to download it again.\n"));
+    }
+
     void linuxReleasesRepository() {
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
@@ -375,6 +593,63 @@ private slots:
         QCOMPARE(requests.size(), 2);
         QCOMPARE(requests.at(0).target, QByteArray("/repos/someone/ares-builds/releases/latest"));
         QCOMPARE(requests.at(1).target, QByteArray("/repos/env/ares/releases/latest"));
+    }
+
+    // On a dumb terminal progress comes as plain lines; each follows the stage it belongs to.
+    void dumbTerminalKeepsProgressInOrder() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        PseudoTerminal terminal;
+        QVERIFY(terminal.ready());
+        Cartwheel cartwheel(home, &world);
+        cartwheel.env.insert(QStringLiteral("TERM"), QStringLiteral("dumb"));
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        terminal.attach(cartwheel.process, {STDOUT_FILENO, STDERR_FILENO});
+        const Run run = cartwheel({QStringLiteral("play")});
+        QCOMPARE(run.code, 0);
+        const QStringList lines = terminal.written().split(u'\n', Qt::SkipEmptyParts);
+        const qsizetype game = lines.indexOf(QStringLiteral("Getting the game"));
+        const qsizetype starting = lines.indexOf(QStringLiteral("Starting"));
+        QVERIFY2(lines.first() == QStringLiteral("Getting Ares") && game > 0 && starting > game,
+                 qPrintable(lines.join(u'|')));
+        // The game's size is in the game's progress lines and only there.
+        const QString ofTheGame = QStringLiteral(" of ") + ByteFormat::file(kGoodRomSize);
+        for (qsizetype i = 1; i < starting; ++i) {
+            if (i == game) continue;
+            QVERIFY2(lines.at(i).contains(ofTheGame) == (i > game), qPrintable(lines.join(u'|')));
+        }
+    }
+
+    // A terminal made narrower while the bar is shown: the program hears of it and draws the
+    // bar again from its first row.
+    void progressFollowsAWidthChange() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.archiveDelayMs = 100;
+        PseudoTerminal terminal(80);
+        QVERIFY(terminal.ready());
+        Cartwheel cartwheel(home, &world);
+        cartwheel.env.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        terminal.attach(cartwheel.process, {STDERR_FILENO});
+        cartwheel.start({QStringLiteral("play")});
+        // A bar with the speed: more than 40 columns.
+        QVERIFY(QTest::qWaitFor([&] { return terminal.written().contains(QStringLiteral("KB/s")); },
+                                20000));
+        terminal.setColumns(40);
+        ::kill(pid_t(cartwheel.process.processId()), SIGWINCH);
+        const QString redraw = QStringLiteral("\033[1A\r\033[J");
+        QVERIFY(QTest::qWaitFor([&] { return terminal.written().contains(redraw); }, 20000));
+        const Run run = cartwheel.finish();
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, kFirstRun);
+        // From there on no drawn line is wider than the new width allows.
+        const QString after = terminal.written().section(redraw, 1);
+        for (const QString& drawn : after.split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+            QString shown = drawn;
+            shown.remove(QStringLiteral("\033[K")).remove(QStringLiteral("\033[J"));
+            QVERIFY2(shown.size() < 40, qPrintable(shown));
+        }
     }
 
     void interruptCancelsTheDownload() {
@@ -896,7 +1171,7 @@ private slots:
         run = cartwheel({QStringLiteral("add-game"), good});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out,
-                 QStringList{QStringLiteral("Game file added. Press the button to play.")});
+                 QStringList{QStringLiteral("Game file added. Run 'cartwheel play' to play.")});
 
         run = cartwheel({QStringLiteral("check-update")});
         QCOMPARE(run.code, 0);
@@ -923,8 +1198,8 @@ private slots:
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
         run = cartwheel({QStringLiteral("reset"), QStringLiteral("--yes")});
         QCOMPARE(run.code, 0);
-        QCOMPARE(run.out, QStringList{QStringLiteral(
-                              "Everything was deleted. The next click downloads it again.")});
+        QCOMPARE(run.out, QStringList{QStringLiteral("Everything was deleted. The next 'cartwheel "
+                                                     "play' downloads it again.")});
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
         QVERIFY(QFileInfo::exists(own));
     }
@@ -995,7 +1270,7 @@ private slots:
         // Reset keeps the saves and says where; with --saves-too they go as well.
         run = cartwheel({QStringLiteral("reset"), QStringLiteral("--yes")});
         QCOMPARE(run.code, 0);
-        QCOMPARE(run.out, QStringList{Texts::resetDone + " Your saves were kept in " +
+        QCOMPARE(run.out, QStringList{CliTexts::resetDone + " Your saves were kept in " +
                                       Paths::support() + "."});
         QVERIFY(eeprom.exists());
         run = cartwheel({QStringLiteral("reset"), QStringLiteral("--saves-too")});
@@ -1004,7 +1279,7 @@ private slots:
         run = cartwheel(
             {QStringLiteral("reset"), QStringLiteral("--saves-too"), QStringLiteral("-y")});
         QCOMPARE(run.code, 0);
-        QCOMPARE(run.out, QStringList{Texts::resetDone});
+        QCOMPARE(run.out, QStringList{CliTexts::resetDone});
         QVERIFY(!eeprom.exists());
         QVERIFY(!QFileInfo::exists(Paths::inSupport(QStringLiteral("Saves backup"))));
         run = cartwheel({QStringLiteral("status")});

@@ -32,6 +32,94 @@ QString visible(QString text) {
 
 const QString kDetail = QStringLiteral("7.2 MB of 16 MB \u00B7 1.2 MB/s");
 
+// A screen that rewraps its lines when its width changes, as tmux and most terminal emulators
+// do: each line as written, and the cursor as a place in one of them. It knows the few
+// controls the progress line uses.
+class Screen {
+public:
+    explicit Screen(int width) : m_width(width) {}
+    void resize(int width) { m_width = width; }
+    void write(const QString& text) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            if (c == u'\033') {
+                qsizetype end = i + 2;
+                while (end < text.size() && !text.at(end).isLetter())
+                    ++end;
+                control(text.mid(i + 2, end - i - 2).toInt(), text.at(end));
+                i = end;
+            } else if (c == u'\r') {
+                m_at -= m_at % m_width;
+            } else if (c == u'\n') {
+                m_lines.insert(++m_line, QString());
+                m_at = 0;
+            } else {
+                QString& line = m_lines[m_line];
+                if (line.size() < m_at) line += QString(m_at - line.size(), u' ');
+                line.replace(m_at++, 1, c);
+            }
+        }
+    }
+    // What it shows, row by row, without trailing blanks.
+    QStringList rows() const {
+        QStringList rows;
+        for (const QString& line : m_lines) {
+            for (qsizetype at = 0; at == 0 || at < line.size(); at += m_width)
+                rows << line.mid(at, m_width);
+        }
+        for (QString& row : rows) {
+            while (row.endsWith(u' '))
+                row.chop(1);
+        }
+        return rows;
+    }
+
+private:
+    void control(int count, QChar command) {
+        QString& line = m_lines[m_line];
+        if (command == u'K') { // to the end of the row
+            const qsizetype rowEnd = (m_at / m_width + 1) * m_width;
+            for (qsizetype i = m_at; i < std::min(rowEnd, line.size()); ++i)
+                line[i] = u' ';
+        } else if (command == u'J') { // to the end of the screen
+            line.truncate(m_at);
+            while (m_lines.size() > m_line + 1)
+                m_lines.removeLast();
+        } else if (command == u'A') { // rows up, within this line or into those above
+            for (int n = 0; n < std::max(count, 1); ++n) {
+                if (m_at >= m_width) {
+                    m_at -= m_width;
+                } else if (m_line > 0) {
+                    const qsizetype column = m_at;
+                    --m_line;
+                    m_at =
+                        std::max<qsizetype>(0, (m_lines[m_line].size() - 1) / m_width) * m_width +
+                        column;
+                }
+            }
+        }
+    }
+
+    int m_width;
+    QStringList m_lines{QString()};
+    qsizetype m_line = 0;
+    qsizetype m_at = 0;
+};
+
+class ScreenTerminal : public ProgressTerminal {
+public:
+    explicit ScreenTerminal(int columns) : columns(columns), screen(columns) {}
+    int columns;
+    Screen screen;
+    int width() const override { return columns; }
+    bool dumb() const override { return false; }
+    void write(const QString& text) override { screen.write(text); }
+    void resize(int to) {
+        columns = to;
+        screen.resize(to);
+    }
+};
+
 } // namespace
 
 class TestTerminalProgress : public QObject {
@@ -105,6 +193,64 @@ private slots:
         QVERIFY2(line.size() < columns || (columns == 1 && line.isEmpty()), qPrintable(line));
         QCOMPARE(line.startsWith(u'['), bar);
         QVERIFY(columns < 20 || line.contains(QStringLiteral("50%")));
+    }
+
+    // A narrow line drops the time left, then the speed, before it cuts anything.
+    void dropsWholePartsWhenNarrow_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("line");
+        const QString all = QStringLiteral("60% ") + kDetail + QStringLiteral(" \u00B7 10 s left");
+        QTest::newRow("80") << 80 << QStringLiteral("[##############..........] ") + all;
+        QTest::newRow("60") << 60 << QStringLiteral("[########......] ") + all;
+        QTest::newRow("50") << 50 << all;
+        QTest::newRow("40") << 40 << QStringLiteral("60% ") + kDetail;
+        QTest::newRow("25") << 25 << QStringLiteral("60% 7.2 MB of 16 MB");
+        QTest::newRow("12") << 12 << QStringLiteral("60% 7.2 MB\u2026");
+    }
+    void dropsWholePartsWhenNarrow() {
+        QFETCH(int, columns);
+        QFETCH(QString, line);
+        Rig rig;
+        rig.terminal.columns = columns;
+        rig.progress.show(0.2, kDetail);
+        rig.now += 10s;
+        rig.progress.show(0.6, kDetail);
+        QCOMPARE(visible(rig.terminal.writes.last()), line);
+    }
+
+    // A terminal made narrower or wider while the bar is shown: the bar is drawn again at the
+    // new width, with nothing left of the old one and the lines above it untouched.
+    void redrawsCleanlyAfterAWidthChange_data() {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("80 to 40") << 80 << 40;
+        QTest::newRow("80 to 25") << 80 << 25;
+        QTest::newRow("60 to 12") << 60 << 12;
+        QTest::newRow("40 to 80") << 40 << 80;
+    }
+    void redrawsCleanlyAfterAWidthChange() {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        ScreenTerminal terminal(from);
+        TerminalProgress::Clock::time_point now{};
+        TerminalProgress progress(&terminal, [&] { return now; });
+        terminal.write(QStringLiteral("Getting Ares\n"));
+        progress.show(0.2, kDetail);
+        now += 10s;
+        progress.show(0.6, kDetail);
+        QCOMPARE(terminal.screen.rows().size(), 2);
+        const QString before = terminal.screen.rows().last();
+
+        terminal.resize(to);
+        progress.resized();
+        now += 50ms; // the next report, too soon for a redraw of its own
+        progress.show(0.6, kDetail);
+        const QStringList rows = terminal.screen.rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.first(), QStringLiteral("Getting Ares"));
+        QVERIFY2(rows.last().size() < to, qPrintable(rows.last()));
+        QVERIFY(rows.last().startsWith(to >= 60 ? QStringLiteral("[") : QStringLiteral("60%")));
+        QVERIFY(to < from || rows.last().size() >= before.size());
     }
 
     void dumbTerminalGetsAPlainLineEveryFiveSeconds() {

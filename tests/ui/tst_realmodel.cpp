@@ -13,6 +13,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/QQmlExtensionPlugin>
+#include <QtQuickTest/quicktest.h>
 #include <QtTest>
 #include <memory>
 
@@ -59,6 +60,20 @@ class TestRealModel : public QObject {
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
         return true;
+    }
+
+    // Scrolls to the end of the page, as a player does where the page is taller than the
+    // window (the first start on Linux, with its larger captions).
+    void showFooter() const {
+        auto* flick = view()
+                          ->property("scrollView")
+                          .value<QObject*>()
+                          ->property("contentItem")
+                          .value<QObject*>();
+        const qreal end =
+            flick->property("contentHeight").toReal() - flick->property("height").toReal();
+        flick->setProperty("contentY", std::max<qreal>(0, end));
+        QVERIFY(QQuickTest::qWaitForPolish(window));
     }
 
 private slots:
@@ -123,6 +138,7 @@ private slots:
     }
 
     void resetQuestionClears() {
+        showFooter();
         QVERIFY(click(item("reset")));
         QVERIFY(model->confirmReset());
         QObject* question = dialog("resetDialog");

@@ -38,6 +38,15 @@ TestCase {
         }
     }
 
+    // Scrolls to the end of the page, as a player does to reach the footer when the page is
+    // taller than the window (at the first start on Linux, with its larger captions).
+    function showFooter() {
+        const flick = view.scrollView.contentItem
+        flick.contentY = Math.max(0, flick.contentHeight - flick.height)
+        if (flick.contentY > 0)
+            waitForRendering(view)
+    }
+
     function child(name, parent) {
         const item = findChild(parent || view, name)
         verify(item, "no item named " + name)

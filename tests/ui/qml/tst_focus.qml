@@ -19,6 +19,7 @@ Item {
         function cleanup() { root.height = 640 }
 
         function test_focusReturnsToTheAboutLink() {
+            showFooter()
             const about = child("about")
             mouseClick(about)
             tryVerify(() => view.aboutSheet && view.aboutSheet.opened)
@@ -43,6 +44,7 @@ Item {
             ]
         }
         function test_focusReturnsAfterEachQuestion(data) {
+            showFooter()
             const opener = child(data.opener)
             mouseClick(opener)
             // The footer's Reset asks at once; the other questions come from the controller later.
@@ -58,6 +60,100 @@ Item {
                 keyClick(Qt.Key_Escape)
             tryVerify(() => !view[data.dialog].visible)
             verify(opener.activeFocus, "focus on " + view.Window.window.activeFocusItem)
+        }
+
+        // The ring shows on the control the focus comes back to whenever the keyboard is in
+        // use: it opened the popup, or closed it.
+        function test_ringAfterAPopupCloses_data() {
+            return [
+                { tag: "sheet, keys, Escape", opener: "about", popup: "aboutSheet", keys: true,
+                  close: "", ring: true },
+                { tag: "sheet, click, Escape", opener: "about", popup: "aboutSheet", keys: false,
+                  close: "", ring: true },
+                { tag: "sheet, click, Close", opener: "about", popup: "aboutSheet", keys: false,
+                  close: "closeButton", ring: false },
+                { tag: "reset, keys, Escape", opener: "reset", popup: "resetDialog", keys: true,
+                  close: "", ring: true },
+                { tag: "reset, click, Escape", opener: "reset", popup: "resetDialog", keys: false,
+                  close: "", ring: true },
+                { tag: "reset, click, Cancel", opener: "reset", popup: "resetDialog", keys: false,
+                  close: "cancel", ring: false },
+            ]
+        }
+        function test_ringAfterAPopupCloses(data) {
+            showFooter()
+            const opener = child(data.opener)
+            if (data.keys) {
+                opener.forceActiveFocus(Qt.TabFocusReason)
+                keyClick(Qt.Key_Space)
+            } else {
+                mouseClick(opener)
+            }
+            tryVerify(() => view[data.popup] && view[data.popup].opened)
+            const popup = view[data.popup]
+            if (data.close)
+                mouseClick(child(data.close, data.popup === "aboutSheet" ? popup.contentItem
+                                                                          : popup.footer))
+            else
+                keyClick(Qt.Key_Escape)
+            tryVerify(() => !popup.visible)
+            verify(opener.activeFocus)
+            compare(opener.visualFocus, data.ring)
+        }
+
+        // PageUp and PageDown, Ctrl+Home and Ctrl+End, and Home and End where no text has the
+        // focus, scroll the page; the version line at its end is reached without a mouse.
+        function test_keyboardScrolling_data() {
+            return [
+                { tag: "PageDown, nothing focused", focus: "", from: "start", key: Qt.Key_PageDown,
+                  to: "a page down" },
+                { tag: "PageDown on a button", focus: "openRom", from: "start", key: Qt.Key_PageDown,
+                  to: "a page down" },
+                { tag: "PageUp", focus: "", from: "end", key: Qt.Key_PageUp, to: "a page up" },
+                { tag: "End", focus: "mainButton", from: "start", key: Qt.Key_End, to: "end" },
+                { tag: "Home", focus: "mainButton", from: "end", key: Qt.Key_Home, to: "start" },
+                { tag: "Ctrl+End", focus: "", from: "start", key: Qt.Key_End,
+                  modifiers: Qt.ControlModifier, to: "end" },
+                { tag: "Ctrl+Home", focus: "", from: "end", key: Qt.Key_Home,
+                  modifiers: Qt.ControlModifier, to: "start" },
+                { tag: "End in the details", focus: "detailsText", from: "start", key: Qt.Key_End,
+                  to: "start" },
+                { tag: "Ctrl+End in the details", focus: "detailsText", from: "start",
+                  key: Qt.Key_End, modifiers: Qt.ControlModifier, to: "end" },
+                { tag: "PageDown in the details", focus: "detailsText", from: "start",
+                  key: Qt.Key_PageDown, to: "a page down" },
+                { tag: "Ctrl+PageDown", focus: "", from: "start", key: Qt.Key_PageDown,
+                  modifiers: Qt.ControlModifier, to: "start" },
+            ]
+        }
+        function test_keyboardScrolling(data) {
+            root.height = 400
+            model.aresVersion = "v146"
+            model.errorMessage = "Ares could not be downloaded."
+            model.errorDetails = "HTTP 503"
+            waitForRendering(view)
+            if (data.focus === "detailsText") {
+                mouseClick(child("showDetails"))
+                waitForRendering(view)
+            }
+            const f = flick()
+            const end = f.contentHeight - f.height
+            verify(end > 300, "room to scroll: " + end)
+            f.contentY = data.from === "end" ? end : 0
+            const before = f.contentY
+            if (data.focus)
+                child(data.focus).forceActiveFocus(Qt.TabFocusReason)
+            f.contentY = before // the focus may have scrolled to show its control
+            keyClick(data.key, data.modifiers || Qt.NoModifier)
+            const page = f.height - 40
+            const expected = { "start": 0, "end": end, "a page down": Math.min(end, page),
+                               "a page up": end - page }[data.to]
+            fuzzyCompare(f.contentY, expected, 0.5)
+            if (data.to === "end") {
+                const line = child("versionLine")
+                const bottom = line.mapToItem(view, 0, line.height).y
+                verify(bottom <= view.height, "the version line ends at " + bottom)
+            }
         }
 
         function test_clickOnALinkDoesNotScroll() {
@@ -119,8 +215,11 @@ Item {
 
         function test_footerFitsAtTheOpeningSize_data() {
             return [
-                { tag: "first start", state: {} },
-                { tag: "set up, with version line", state: { setupDone: true, aresVersion: "v146" } },
+                // Linux's 11 px captions make the first start's page a little taller than the
+                // window: there the scroll bar shows that there is more.
+                { tag: "first start", state: {}, fits: Theme.captionSize <= 10 },
+                { tag: "set up, with version line", state: { setupDone: true, aresVersion: "v146" },
+                  fits: true },
             ]
         }
         function test_footerFitsAtTheOpeningSize(data) {
@@ -129,8 +228,9 @@ Item {
             waitForRendering(view)
             const last = data.state.aresVersion ? child("versionLine") : child("about")
             const bottom = last.mapToItem(view, 0, last.height).y
-            verify(bottom <= view.height, "footer ends at " + bottom)
-            compare(view.scrollView.ScrollBar.vertical.policy, ScrollBar.AsNeeded)
+            verify(bottom <= view.height || !data.fits, "footer ends at " + bottom)
+            compare(view.scrollView.ScrollBar.vertical.policy,
+                    data.fits ? ScrollBar.AsNeeded : ScrollBar.AlwaysOn)
         }
 
         function test_scrollBarShowsWhileContentIsHidden() {

@@ -36,6 +36,7 @@ Item {
         }
 
         function test_actions() {
+            showFooter()
             mouseClick(child("showInFinder"))
             mouseClick(child("checkForUpdate"))
             compare(desktop.calls, ["showSupportFolder"])
@@ -50,6 +51,7 @@ Item {
 
         function test_disabledLinksDoNothing() {
             model.stage = 4
+            showFooter()
             mouseClick(child("checkForUpdate"))
             mouseClick(child("reset"))
             verify(!model.confirmReset)

@@ -55,7 +55,9 @@ Item {
                 view.showAbout = true
                 tryVerify(() => view.aboutSheet.opened)
             }
-            waitForRendering(view)
+            // A row that changes nothing has the view as init() laid it out: no frame would come.
+            if (data.state || data.about)
+                waitForRendering(view)
         }
         function item(name) {
             if (name === "aboutView")
@@ -76,7 +78,8 @@ Item {
                   state: { stage: 1 } },
                 { tag: "controls card", upper: "controlsTitle", lower: "controlLine0", gap: 6 },
                 { tag: "error box", upper: "errorText", lower: "showDetails", gap: 8, state: error },
-                { tag: "footer", upper: "fullscreenToggle", lower: "showInFinder", gap: 8 },
+                // Between the texts: the link's clicks reach a little into the gap.
+                { tag: "footer", upper: "fullscreenToggle", lower: "showInFinderText", gap: 8 },
                 { tag: "about", upper: "aboutTitle", lower: "aboutGame", gap: 10, about: true },
             ]
         }

@@ -211,6 +211,7 @@ Item {
         }
 
         function test_about() {
+            showFooter()
             mouseClick(child("about"))
             const sheet = view.aboutSheet
             tryVerify(() => sheet.opened)
@@ -235,6 +236,7 @@ Item {
             verify(!view.showAbout)
 
             // It opens again, and Close closes it as well.
+            showFooter()
             mouseClick(child("about"))
             tryVerify(() => sheet.opened)
             mouseClick(child("closeButton", sheet.contentItem.item))
