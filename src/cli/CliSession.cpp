@@ -243,8 +243,7 @@ int CliSession::status() {
     } else {
         out(CliTexts::statusNoEmulator);
     }
-    if (chosenWithoutCore)
-        out(CliTexts::statusChosenWithoutCore.arg(oneLine(*chosenWithoutCore)));
+    if (chosenWithoutCore) out(CliTexts::statusChosenWithoutCore.arg(oneLine(*chosenWithoutCore)));
     if (const auto version = m_model->aresVersion())
         out(CliTexts::statusVersion.arg(ReleaseTag::shown(*version)));
     const bool game = QFileInfo::exists(Paths::inSupport(Paths::gameFileName));

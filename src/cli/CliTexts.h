@@ -167,22 +167,22 @@ inline const QString helpUpdate =
 inline const QString helpUseAres =
     QStringLiteral("Usage: cartwheel use-ares PATH [OPTIONS]\n"
                    "Uses the Ares application at PATH from now on instead of downloading one.");
-inline const QString helpReset = QStringLiteral(
-    "Usage: cartwheel reset [--yes] [--saves-too] [OPTIONS]\n"
-    "Deletes the downloaded Ares and the game, and forgets an Ares chosen with\n"
-    "use-ares. Your saves and their backups stay. Asks first on a terminal;\n"
-    "elsewhere it needs --yes.\n"
-    "\n"
-    "  -y, --yes          delete without asking\n"
-    "  --saves-too        delete your saves and their backups as well");
-inline const QString helpStatus = QStringLiteral(
-    "Usage: cartwheel status [--json] [OPTIONS]\n"
-    "Shows the support folder, the emulator, whether the game is stored, the saves\n"
-    "and their last backup, and the full-screen setting.\n"
-    "\n"
-    "  --json             one JSON object with the keys supportFolder, emulator\n"
-    "                     (kind, path, version), gameStored, saves (files,\n"
-    "                     lastBackup) and fullscreen");
+inline const QString helpReset =
+    QStringLiteral("Usage: cartwheel reset [--yes] [--saves-too] [OPTIONS]\n"
+                   "Deletes the downloaded Ares and the game, and forgets an Ares chosen with\n"
+                   "use-ares. Your saves and their backups stay. Asks first on a terminal;\n"
+                   "elsewhere it needs --yes.\n"
+                   "\n"
+                   "  -y, --yes          delete without asking\n"
+                   "  --saves-too        delete your saves and their backups as well");
+inline const QString helpStatus =
+    QStringLiteral("Usage: cartwheel status [--json] [OPTIONS]\n"
+                   "Shows the support folder, the emulator, whether the game is stored, the saves\n"
+                   "and their last backup, and the full-screen setting.\n"
+                   "\n"
+                   "  --json             one JSON object with the keys supportFolder, emulator\n"
+                   "                     (kind, path, version), gameStored, saves (files,\n"
+                   "                     lastBackup) and fullscreen");
 inline const QString helpSaves = QStringLiteral(
     "Usage: cartwheel saves [restore WHEN] [OPTIONS]\n"
     "Lists the save files of the game and their backups in \"Saves backup\" in the\n"

@@ -20,8 +20,7 @@ QStringList liveNames() {
     QStringList names;
     const auto filter = QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive;
     for (const QFileInfo& entry : support.entryInfoList({QStringLiteral("Rivvet64.*")}, filter)) {
-        if (entry.isFile() && isSaveName(entry.fileName()))
-            names << entry.fileName();
+        if (entry.isFile() && isSaveName(entry.fileName())) names << entry.fileName();
     }
     names.sort();
     return names;

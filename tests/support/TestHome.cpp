@@ -15,7 +15,8 @@ const char* const kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "X
 
 TestHome::TestHome() {
     for (const char* name : kVariables) {
-        m_saved[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        m_saved[name] =
+            qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
     }
     const QString root = m_dir.path();
     QDir(root).mkpath(QStringLiteral(".local/share"));
@@ -26,7 +27,8 @@ TestHome::TestHome() {
     qputenv("XDG_CONFIG_HOME", (root + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_CACHE_HOME", (root + QStringLiteral("/.cache")).toUtf8());
     // QSettings caches its folder on first use; point it at this home explicitly.
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, root + QStringLiteral("/.config"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       root + QStringLiteral("/.config"));
 }
 
 TestHome::~TestHome() {
@@ -38,7 +40,9 @@ TestHome::~TestHome() {
     }
 }
 
-QString TestHome::support() const { return Paths::support(); }
+QString TestHome::support() const {
+    return Paths::support();
+}
 
 void useTestApplicationNames() {
     QCoreApplication::setOrganizationName(QStringLiteral("CartwheelTests"));
