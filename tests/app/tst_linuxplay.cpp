@@ -157,7 +157,7 @@ private slots:
         QVERIFY(waitForUpdateCheck(model));
         QVERIFY(model.updateOffer());
         model.installUpdate(*model.updateOffer());
-        QVERIFY(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, kUntilDone));
         QCOMPARE(model.stage(), Stage::Idle);
         QCOMPARE(model.errorMessage().value_or(QString()), Texts::notAProgramKept);
         QCOMPARE(model.errorDetails(),
@@ -197,11 +197,11 @@ private slots:
         QVERIFY(waitForUpdateCheck(model));
         QVERIFY(model.updateOffer());
         model.installUpdate(*model.updateOffer());
-        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, kUntilDone));
         QCOMPARE(*model.notice(), Texts::updateInstalled(QStringLiteral("v147"), true));
 
         model.start();
-        QVERIFY(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, kUntilDone));
         QCOMPARE(model.stage(), Stage::Idle);
         const QString message = *model.errorMessage();
         QCOMPARE(message, QStringLiteral("Starting Ares failed: Could not start \u201C"

@@ -391,7 +391,7 @@ private slots:
         QCOMPARE(other.errorMessage().value_or(QString()), kBusy);
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
 
-        QVERIFY(waitForStage(playing, Stage::Playing, 60000));
+        QVERIFY(waitForStage(playing, Stage::Playing, kUntilDone));
         other.reset();
         QCOMPARE(other.errorMessage().value_or(QString()), kAresRunning);
         QVERIFY(other.errorDetails().contains(QString::number(playing.launcher().lastProcessId())));

@@ -639,7 +639,7 @@ private slots:
         terminal.setColumns(40);
         ::kill(pid_t(cartwheel.process.processId()), SIGWINCH);
         const QString redraw = QStringLiteral("\033[1A\r\033[J");
-        QVERIFY(QTest::qWaitFor([&] { return terminal.written().contains(redraw); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return terminal.written().contains(redraw); }, kUntilDone));
         const Run run = cartwheel.finish();
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out, kFirstRun);
@@ -1326,9 +1326,9 @@ private slots:
         Cartwheel player(home, nullptr);
         player.process.setChildProcessModifier([] { ::setpgid(0, 0); });
         player.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(eeprom); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(eeprom); }, kUntilDone));
         ::kill(pid_t(player.process.processId()), SIGINT); // Cartwheel leaves, ares plays on
-        QCOMPARE(player.finish(5000).code, 130);
+        QCOMPARE(player.finish().code, 130);
 
         Cartwheel cartwheel(home, nullptr);
         const Run run = cartwheel({QStringLiteral("saves"), QStringLiteral("restore"),

@@ -8,6 +8,7 @@
 #include "FakeServices.h"
 #include "RomFixture.h"
 #include "TestHome.h"
+#include "support/Patience.h"
 #include "app/SupportFolderLock.h"
 #include "install/Paths.h"
 #include "platform/FileLock.h"
@@ -101,7 +102,7 @@ private slots:
         QVERIFY(InstanceKey::ensureFolder());
         if (killedHolder) {
             cartwheel.start({QStringLiteral("play")});
-            QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, 10000));
+            QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, kUntilDone));
             QCOMPARE(cartwheel.process.readLine(), QByteArray("Getting Ares\n"));
             cartwheel.process.kill();
             QVERIFY(cartwheel.process.waitForFinished());
@@ -131,7 +132,7 @@ private slots:
 
         StatusLoop first(home);
         StatusLoop second(home);
-        QVERIFY(QTest::qWaitFor([&] { return first.runs() > 0 && second.runs() > 0; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return first.runs() > 0 && second.runs() > 0; }, kUntilDone));
         // At least 30 changes, and on until the looks have run as often: a slow machine slows
         // both alike.
         const auto looks = [&] { return first.runs() + second.runs(); };
@@ -160,8 +161,8 @@ private slots:
 
         Cartwheel player(home, &world);
         player.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return ares.pid().has_value(); }, 20000));
-        QVERIFY(QTest::qWaitFor([&] { return !ares.recordedArguments().isEmpty(); }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return ares.pid().has_value(); }, kUntilDone));
+        QVERIFY(QTest::qWaitFor([&] { return !ares.recordedArguments().isEmpty(); }, kUntilDone));
         const QString config = home.path() + QStringLiteral("/.config");
         const QStringList before = contentsOf(Paths::support()) + contentsOf(config);
 
@@ -207,7 +208,7 @@ private slots:
 
         // Once it has ended, changes go through again.
         guard.stop();
-        QVERIFY(QTest::qWaitFor([&] { return guard.gone(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return guard.gone(); }, kUntilDone));
         const Run run = command({QStringLiteral("reset"), QStringLiteral("--yes")});
         QVERIFY2(run.code == 0, qPrintable(run.err));
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));

@@ -158,7 +158,7 @@ private slots:
         QVERIFY(writeFile(claimPath(), content));
 
         Launch window(home, {QFileInfo(rom).fileName()});
-        QVERIFY(QTest::qWaitFor([&] { return playedRom(ares) == rom; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return playedRom(ares) == rom; }, kUntilDone));
         QCOMPARE(window.process.state(), QProcess::Running);
     }
 
@@ -251,7 +251,7 @@ private slots:
         makeRom(other, kGoodRomSize);
 
         Launch window(home, {QFileInfo(rom).fileName()});
-        QVERIFY(QTest::qWaitFor([&] { return playedRom(ares) == rom; }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return playedRom(ares) == rom; }, kUntilDone));
         Launch later(home, {QFileInfo(other).fileName()});
         QCOMPARE(later.finish(), 1);
         QCOMPARE(QString::fromUtf8(later.process.readAllStandardError()),

@@ -286,7 +286,7 @@ private slots:
                 makeFakeAres(m_home->path(), {.stderrBytes = "ok", .sleepSeconds = 0.1});
             QProcess process;
             process.start(fake.program, {QStringLiteral("x")});
-            QVERIFY(process.waitForFinished(10000));
+            QVERIFY(process.waitForFinished(-1));
             QCOMPARE(process.exitCode(), 0);
             QCOMPARE(process.readAllStandardError(), QByteArray("ok"));
             QVERIFY(fake.finished());

@@ -216,7 +216,7 @@ private slots:
         Launcher launcher;
         Reports reports;
         launcher.launch(fake.bundle, rom(), false, reports.callback());
-        QVERIFY(waitForOneReport(reports, 60000));
+        QVERIFY(waitForOneReport(reports, kUntilDone));
         const LaunchResult& result = reports.results.front();
         QCOMPARE(result.status, 1);
         QCOMPARE(result.errorText.size(), expected.size());

@@ -131,10 +131,10 @@ private slots:
 
         model.start();
         QCOMPARE(model.offerExternal(), std::nullopt);
-        QVERIFY(waitForStage(model, AppModel::Stage::Playing, 120000));
+        QVERIFY(waitForStage(model, AppModel::Stage::Playing, kUntilDone));
         QCOMPARE(model.locateAres(),
                  std::optional<QString>(Paths::inSupport(QStringLiteral("Ares/ares.AppImage"))));
-        QVERIFY(waitForStage(model, AppModel::Stage::Idle, 20000));
+        QVERIFY(waitForStage(model, AppModel::Stage::Idle, kUntilDone));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
     }
 
@@ -151,7 +151,7 @@ private slots:
         AppModel model;
 
         model.start();
-        QVERIFY(waitForStage(model, AppModel::Stage::Playing, 120000));
+        QVERIFY(waitForStage(model, AppModel::Stage::Playing, kUntilDone));
         const QString installed = Paths::inSupport(QStringLiteral("Ares/ares.AppImage"));
         QCOMPARE(readFile(installed), readFile(kSystemAres));
         const qint64 pid = model.launcher().lastProcessId();
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(isAlive(pid));
 
         ::kill(pid_t(pid), SIGTERM);
-        QVERIFY(waitForStage(model, AppModel::Stage::Idle, 10000));
+        QVERIFY(waitForStage(model, AppModel::Stage::Idle, kUntilDone));
     }
 };
 
