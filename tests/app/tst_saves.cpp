@@ -137,6 +137,18 @@ private slots:
         QCOMPARE(readFile(home.path() + QStringLiteral("/mine/Other.bs1")), QByteArray("state-3"));
         QCOMPARE(backupNames().size(), 2);
         QCOMPARE(readFile(Paths::inSupport(kState)), QByteArray("state-2"));
+
+        // The stored game picked by hand, here through a link to its folder, is still the
+        // stored game: ares keeps its saves beside it, with ours.
+        const QString link = home.path() + QStringLiteral("/mine/support");
+        QVERIFY(QFile::link(Paths::support(), link));
+        installEmulator("eeprom-4", "state-4");
+        model.openROMFile(link + u'/' + Paths::gameFileName);
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(backupNames().size(), 3);
+        QCOMPARE(filesOf(backupNames().first()),
+                 (QMap<QString, QByteArray>{{kState, "state-4"}, {kEeprom, "eeprom-4"}}));
     }
 
     // A newer build of the same game keeps the saves; another game gets them moved aside.
