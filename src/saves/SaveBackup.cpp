@@ -66,6 +66,17 @@ QString freeName(const QDateTime& now) {
     return name;
 }
 
+// Renames a finished work file or folder to its name; a failure names what was being saved,
+// not the work file.
+void putInPlace(const QString& work, const QString& target) {
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(work).toStdString(),
+                            QFile::encodeName(target).toStdString(), ec);
+    if (ec) throw PlatformError::fromFileSystem(ec, target, PlatformError::FileAction::Write);
+    DiskSteps::passed(QFileInfo(work).fileName() + QStringLiteral(" -> ") +
+                      QFileInfo(target).fileName());
+}
+
 void ensureFolder() {
     Paths::ensureSupport();
     std::error_code ec;
@@ -104,7 +115,7 @@ QString build(const QStringList& names, const QDateTime& now, bool moved = false
         if (moved) writeMovedNote(work);
         FileCopy::syncFolder(work);
         const QString name = freeName(now);
-        DiskSteps::move(work, folder() + u'/' + name);
+        putInPlace(work, folder() + u'/' + name);
         FileCopy::syncFolder(folder());
         return name;
     } catch (...) {
@@ -190,7 +201,7 @@ void restore(const Backup& backup) {
         const QString temporary = target + kRestoringInfix + Paths::newUuidText();
         try {
             FileCopy::copySynced(backup.path + u'/' + file.name, temporary);
-            DiskSteps::move(temporary, target);
+            putInPlace(temporary, target);
         } catch (...) {
             QFile::remove(temporary);
             throw;

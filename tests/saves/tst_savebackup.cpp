@@ -5,6 +5,7 @@
 #include "install/DiskSteps.h"
 #include "install/Paths.h"
 #include "install/Recovery.h"
+#include "platform/PlatformError.h"
 #include "saves/AresSavesSetting.h"
 #include "saves/KeepRule.h"
 #include "saves/SaveBackup.h"
@@ -331,6 +332,18 @@ private slots:
         QCOMPARE(snapshot().value(name),
                  (QMap<QString, QByteArray>{{kEeprom, eeprom}, {kState, state}}));
         QVERIFY(!SaveBackup::find(QStringLiteral("2026-11-01_09-00-01")));
+
+        // A folder in the way of a save: the error names the save, and no work file stays.
+        QVERIFY(QFile::remove(Paths::inSupport(kEeprom)));
+        QVERIFY(QDir().mkpath(Paths::inSupport(kEeprom)));
+        try {
+            SaveBackup::restore(*SaveBackup::find(name));
+            QFAIL("restored over a folder");
+        } catch (const PlatformError& error) {
+            QVERIFY2(error.description().contains(u'\u201C' + kEeprom + u'\u201D'),
+                     qPrintable(error.description()));
+        }
+        QCOMPARE(Recovery::leftovers(), QStringList());
     }
 
     void sameGameByHeader_data() {
