@@ -192,6 +192,7 @@ private:
     // Backups of the stored game's saves; a backup that fails is a notice, never a refusal.
     bool savesKeptByAres() const;
     void keepSavesBeforeChange();
+    // Throws AppError when saves of another game must be moved aside first and cannot be.
     void keepSavesBeforeLaunch(bool storedGame);
     std::optional<QString> keepSavesAfterNewGame();
     void keepSavesAfterRun();

@@ -7,11 +7,24 @@
 #include "game/RomCheck.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "platform/FileIdentity.h"
 #include "platform/FileRemoval.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
+
+namespace {
+
+// ares keeps a game's saves beside the path it is given, named after the file: the stored game
+// picked by hand from its own folder, under any path to that folder, plays with our saves.
+bool isStoredGame(const QString& rom) {
+    if (QFileInfo(rom).fileName() != Paths::gameFileName) return false;
+    const auto folder = FileIdentity::of(QFileInfo(rom).absolutePath());
+    return folder && folder == FileIdentity::of(Paths::support());
+}
+
+} // namespace
 
 void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) {
     if (m_stage != Stage::Idle) return;
@@ -82,7 +95,7 @@ QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QStrin
         std::optional<FileIdentity> started = AresInstaller::programOf(*app);
         if (started != AresInstaller::installedProgram()) started.reset();
         const bool justUpdated = started && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
-        keepSavesBeforeLaunch(!customROM);
+        keepSavesBeforeLaunch(!customROM || isStoredGame(*customROM));
         try {
             m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated, started));
         } catch (...) {

@@ -37,6 +37,11 @@ void AppModel::keepSavesBeforeLaunch(bool storedGame) {
         if (const auto moved = SaveKeeper::beforeLaunch(QDateTime::currentDateTime()))
             setNotice(Texts::savesMoved(*moved));
     } catch (...) {
+        // A backup that fails only leaves the saves without a newer copy; saves of another game
+        // that stay in place would be written over by this one.
+        if (SaveKeeper::anotherGamesSaves())
+            throw AppError(Texts::savesNotMovedAside,
+                           FriendlyError::describe(std::current_exception()));
         saveBackupFailed(std::current_exception());
     }
 }

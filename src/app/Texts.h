@@ -126,6 +126,10 @@ inline QString backupFailed(const QString& why) {
     return QStringLiteral("Your saves could not be backed up; they are still in place. %1")
         .arg(why);
 }
+// A launch refused; the details say why the move failed.
+inline const QString savesNotMovedAside = QStringLiteral(
+    "The saves beside the game belong to another game and could not be moved aside, so the game "
+    "was not started: it would write over them.");
 inline const QString noBackups = QStringLiteral("There is no backup of your saves yet.");
 inline QString noSuchBackup(const QString& name) {
     return QStringLiteral("There is no backup called \u201C%1\u201D.").arg(name);

@@ -4,7 +4,10 @@
 
 namespace KeepRule {
 
-QStringList toRemove(const QList<Entry>& newestFirst) {
+QStringList toRemove(const QList<Entry>& all) {
+    QList<Entry> newestFirst;
+    for (const Entry& entry : all)
+        if (!entry.pinned) newestFirst << entry;
     QSet<QString> kept;
     QSet<QDate> days;
     for (qsizetype i = 0; i < newestFirst.size(); ++i) {

@@ -9,12 +9,14 @@
 #include "saves/SaveOwner.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace SaveBackup {
 
@@ -47,6 +49,7 @@ std::optional<Backup> read(const QFileInfo& entry) {
     backup.made = QDateTime::fromString(match.captured(1), kTimeFormat);
     if (!backup.made.isValid()) return std::nullopt;
     const QDir dir(backup.path);
+    backup.moved = dir.exists(movedNoteName);
     for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
         if (SaveFiles::isSaveName(file.fileName()))
             backup.files.append({file.fileName(), file.size()});
@@ -63,6 +66,17 @@ QString freeName(const QDateTime& now) {
     return name;
 }
 
+// Renames a finished work file or folder to its name; a failure names what was being saved,
+// not the work file.
+void putInPlace(const QString& work, const QString& target) {
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(work).toStdString(),
+                            QFile::encodeName(target).toStdString(), ec);
+    if (ec) throw PlatformError::fromFileSystem(ec, target, PlatformError::FileAction::Write);
+    DiskSteps::passed(QFileInfo(work).fileName() + QStringLiteral(" -> ") +
+                      QFileInfo(target).fileName());
+}
+
 void ensureFolder() {
     Paths::ensureSupport();
     std::error_code ec;
@@ -70,9 +84,23 @@ void ensureFolder() {
     if (ec) throw PlatformError::fromFileSystem(ec, folder(), PlatformError::FileAction::Write);
 }
 
+// The note of a backup of moved saves: a copy of the owner record, empty when there is none.
+void writeMovedNote(const QString& work) {
+    const QString note = work + u'/' + movedNoteName;
+    const QString record = folder() + u'/' + SaveOwner::recordName;
+    if (QFileInfo(record).isFile()) {
+        FileCopy::copySynced(record, note);
+        return;
+    }
+    QFile empty(note);
+    if (!empty.open(QIODevice::WriteOnly) || ::fsync(empty.handle()) != 0)
+        throw PlatformError::fromFileSystem(std::error_code(errno, std::generic_category()), note,
+                                            PlatformError::FileAction::Write);
+}
+
 // Builds a backup of `names` (in the support folder) under a hidden name, flushes it and renames
 // it into place. Returns its name.
-QString build(const QStringList& names, const QDateTime& now) {
+QString build(const QStringList& names, const QDateTime& now, bool moved = false) {
     ensureFolder();
     const QString work = folder() + u'/' + incompletePrefix + Paths::newUuidText();
     if (::mkdir(QFile::encodeName(work).constData(), 0755) != 0)
@@ -84,9 +112,10 @@ QString build(const QStringList& names, const QDateTime& now) {
             FileCopy::copySynced(Paths::inSupport(name), work + u'/' + name);
             DiskSteps::passed(QStringLiteral("copied ") + name);
         }
+        if (moved) writeMovedNote(work);
         FileCopy::syncFolder(work);
         const QString name = freeName(now);
-        DiskSteps::move(work, folder() + u'/' + name);
+        putInPlace(work, folder() + u'/' + name);
         FileCopy::syncFolder(folder());
         return name;
     } catch (...) {
@@ -154,7 +183,7 @@ std::optional<QString> backUpChanged(const QDateTime& now) {
 std::optional<QString> moveLive(const QDateTime& now) {
     const QStringList names = SaveFiles::liveNames();
     if (names.isEmpty()) return std::nullopt;
-    const QString name = build(names, now);
+    const QString name = build(names, now, true);
     // Only once the backup is whole under its name do the originals go.
     for (const QString& file : names) {
         const QString path = Paths::inSupport(file);
@@ -172,7 +201,7 @@ void restore(const Backup& backup) {
         const QString temporary = target + kRestoringInfix + Paths::newUuidText();
         try {
             FileCopy::copySynced(backup.path + u'/' + file.name, temporary);
-            DiskSteps::move(temporary, target);
+            putInPlace(temporary, target);
         } catch (...) {
             QFile::remove(temporary);
             throw;
@@ -185,7 +214,7 @@ void prune() {
     const QList<Backup> backups = list();
     QList<KeepRule::Entry> entries;
     for (const Backup& backup : backups)
-        entries.append({backup.name, backup.made.date(), backup.bytes()});
+        entries.append({backup.name, backup.made.date(), backup.bytes(), backup.moved});
     for (const QString& name : KeepRule::toRemove(entries)) {
         // Renamed out of sight first, so a kill half way leaves no half backup under its name.
         const QString path = folder() + u'/' + name;

@@ -17,6 +17,9 @@ namespace SaveBackup {
 inline const QString folderName = QStringLiteral("Saves backup");
 inline const QString incompletePrefix = QStringLiteral(".incomplete-");
 inline const QString latest = QStringLiteral("latest");
+// Inside a backup made by moveLive: whose saves it holds. Those saves are nowhere else, so the
+// keep rule never removes such a backup.
+inline const QString movedNoteName = QStringLiteral("moved-from.txt");
 
 struct File {
     QString name;
@@ -28,6 +31,7 @@ struct Backup {
     QString path;
     QDateTime made; // local time, from the name
     QList<File> files;
+    bool moved = false; // holds saves moved aside, their only copy
     qint64 bytes() const;
 };
 
@@ -42,8 +46,9 @@ std::optional<Backup> find(const QString& when);
 // a new backup. Returns the new backup's name, or nothing when no file changed. Neither this
 // nor moveLive applies the keep rule: the caller prunes once it no longer needs older backups.
 std::optional<QString> backUpChanged(const QDateTime& now);
-// Puts every live save file into a new backup and then removes it from beside the game.
-// Returns the new backup's name, or nothing when there was no save file.
+// Puts every live save file into a new backup and then removes it from beside the game; the
+// backup notes the recorded owner and is kept for good. Returns the new backup's name, or
+// nothing when there was no save file.
 std::optional<QString> moveLive(const QDateTime& now);
 // Puts the backup's files in place beside the game, each replaced in one rename.
 void restore(const Backup& backup);

@@ -3,6 +3,7 @@
 #include "game/RomCheck.h"
 #include "install/Paths.h"
 #include "saves/SaveBackup.h"
+#include "saves/SaveFiles.h"
 #include "saves/SaveOwner.h"
 
 namespace SaveKeeper {
@@ -55,6 +56,11 @@ std::optional<QString> beforeLaunch(const QDateTime& now) {
         adopt(now, [](const auto& owner, const auto& next) { return owner == next; });
     if (moved || SaveBackup::backUpChanged(now)) SaveBackup::prune();
     return moved;
+}
+
+bool anotherGamesSaves() {
+    const auto owner = SaveOwner::recorded();
+    return owner && owner != storedHeader() && !SaveFiles::liveNames().isEmpty();
 }
 
 void afterRun(const QDateTime& now) {

@@ -25,6 +25,10 @@ std::optional<QString> afterNewGame(const QDateTime& now);
 // that changed are backed up.
 std::optional<QString> beforeLaunch(const QDateTime& now);
 
+// Whether save files lie beside the game that belong to another game than the stored one (the
+// recorded owner is not exactly its header): a launch would let the stored game overwrite them.
+bool anotherGamesSaves();
+
 // When a run of the stored game has ended: the saves that changed are backed up.
 void afterRun(const QDateTime& now);
 

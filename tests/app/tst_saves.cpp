@@ -11,11 +11,13 @@
 #include "install/Paths.h"
 #include "platform/FilePicker.h"
 #include "saves/SaveBackup.h"
+#include "saves/SaveOwner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QtTest>
 #include <csignal>
+#include <sys/resource.h>
 
 using Stage = AppModel::Stage;
 
@@ -76,6 +78,26 @@ QMap<QString, QByteArray> filesOf(const QString& backup) {
     return files;
 }
 
+// Writes past `bytes` fail with EFBIG while it lives, as on a disk that is full.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_signal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_saved{};
+    sighandler_t m_signal;
+};
+
 } // namespace
 
 class TestSaves : public QObject {
@@ -115,6 +137,18 @@ private slots:
         QCOMPARE(readFile(home.path() + QStringLiteral("/mine/Other.bs1")), QByteArray("state-3"));
         QCOMPARE(backupNames().size(), 2);
         QCOMPARE(readFile(Paths::inSupport(kState)), QByteArray("state-2"));
+
+        // The stored game picked by hand, here through a link to its folder, is still the
+        // stored game: ares keeps its saves beside it, with ours.
+        const QString link = home.path() + QStringLiteral("/mine/support");
+        QVERIFY(QFile::link(Paths::support(), link));
+        installEmulator("eeprom-4", "state-4");
+        model.openROMFile(link + u'/' + Paths::gameFileName);
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(backupNames().size(), 3);
+        QCOMPARE(filesOf(backupNames().first()),
+                 (QMap<QString, QByteArray>{{kState, "state-4"}, {kEeprom, "eeprom-4"}}));
     }
 
     // A newer build of the same game keeps the saves; another game gets them moved aside.
@@ -305,6 +339,36 @@ private slots:
                  qPrintable(model.notice().value_or(QString())));
         QVERIFY(waitForStage(model, Stage::Idle));
         QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("eeprom"));
+    }
+
+    // Saves of another game that cannot be moved aside would be overwritten by the stored game:
+    // it does not start until they can go. Here the disk takes no file over 4 bytes.
+    void savesOfAnotherGameThatCannotMoveStopTheLaunch() {
+        TestHome home;
+        PathWithoutAres noAres;
+        const FakeAres ares = installEmulator("eeprom", "state");
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize,
+                RomHeader::named("SPACE THING", "NSTE"));
+        writeFile(Paths::inSupport(kEeprom), "progress in rivvet");
+        SaveOwner::record({QStringLiteral("RIVVET64"), QStringLiteral("NRVE")});
+        AppModel model;
+        {
+            const FileSizeLimit full(4);
+            model.start();
+        }
+        QCOMPARE(model.stage(), Stage::Idle);
+        QCOMPARE(model.errorMessage().value_or(QString()), Texts::savesNotMovedAside);
+        QVERIFY(!model.errorDetails().isEmpty());
+        QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("progress in rivvet"));
+        QVERIFY(ares.recordedArguments().isEmpty());
+
+        // With room again they are moved, and the game plays.
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        const QString moved = backupNames().value(0);
+        QCOMPARE(model.notice().value_or(QString()), Texts::savesMoved(moved));
+        QCOMPARE(filesOf(moved), (QMap<QString, QByteArray>{{kEeprom, "progress in rivvet"}}));
+        QVERIFY(waitForStage(model, Stage::Idle));
     }
 
     // An ares that keeps its saves elsewhere leaves nothing here to back up.

@@ -154,6 +154,10 @@ private slots:
             makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 300});
         const EmulatorGuard guard{ares};
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        // A save, backed up before the launch: a restore would have something to put back.
+        QFile save(Paths::inSupport(QStringLiteral("Rivvet64.eeprom")));
+        QVERIFY(save.open(QIODevice::WriteOnly) && save.write("progress") == 8);
+        save.close();
         const QString rom = home.path() + QStringLiteral("/other.z64");
         makeRom(rom, kGoodRomSize);
         const QString own = makeFakeAres(home.path() + QStringLiteral("/Apps")).bundle;
@@ -163,6 +167,9 @@ private slots:
         player.start({QStringLiteral("play")});
         QVERIFY(QTest::qWaitFor([&] { return ares.pid().has_value(); }, kUntilDone));
         QVERIFY(QTest::qWaitFor([&] { return !ares.recordedArguments().isEmpty(); }, kUntilDone));
+        // ares saves while it runs: a restore now would put the older bytes back.
+        QVERIFY(save.open(QIODevice::WriteOnly | QIODevice::Truncate) && save.write("later") == 5);
+        save.close();
         const QString config = home.path() + QStringLiteral("/.config");
         const QStringList before = contentsOf(Paths::support()) + contentsOf(config);
 
@@ -172,6 +179,10 @@ private slots:
         };
         const QList<Refused> refusals{
             {{QStringLiteral("reset"), QStringLiteral("--yes")}, kAresRunning},
+            {{QStringLiteral("reset"), QStringLiteral("--yes"), QStringLiteral("--saves-too")},
+             kAresRunning},
+            {{QStringLiteral("saves"), QStringLiteral("restore"), QStringLiteral("latest")},
+             kAresRunning},
             {{QStringLiteral("update")}, kAresRunning},
             {{QStringLiteral("add-game"), rom}, kAresRunning},
             {{QStringLiteral("use-ares"), own}, kAresRunning},

@@ -5,6 +5,7 @@
 #include "install/DiskSteps.h"
 #include "install/Paths.h"
 #include "install/Recovery.h"
+#include "platform/PlatformError.h"
 #include "saves/AresSavesSetting.h"
 #include "saves/KeepRule.h"
 #include "saves/SaveBackup.h"
@@ -157,6 +158,36 @@ private slots:
         QVERIFY(!SaveBackup::backUpChanged(kStart.addDays(31)));
     }
 
+    // Saves moved aside for another game are in their backup only: weeks of play of the new
+    // game, and backups past the size limit, never take them.
+    void movedSavesOutliveTheKeepRule() {
+        TestHome home;
+        const QByteArray eeprom = randomBytes(2048);
+        writeSave(kEeprom, eeprom);
+        SaveOwner::record({QStringLiteral("RIVVET64"), QStringLiteral("NRVE")});
+        const QString moved = SaveBackup::moveLive(kStart).value_or(QString());
+        QVERIFY(!moved.isEmpty());
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(kEeprom)));
+        QCOMPARE(readFile(SaveBackup::folder() + u'/' + moved + u'/' + SaveBackup::movedNoteName),
+                 readFile(SaveBackup::folder() + u'/' + SaveOwner::recordName));
+
+        for (int day = 1; day <= 30; ++day) {
+            writeSave(kState, randomBytes(day == 30 ? 300'000 : 1024));
+            QVERIFY(SaveBackup::backUpChanged(kStart.addDays(day)));
+            SaveBackup::prune();
+        }
+        QCOMPARE(snapshot().value(moved), (QMap<QString, QByteArray>{{kEeprom, eeprom}}));
+        QCOMPARE(SaveBackup::list().size(), KeepRule::newestKept + 1);
+        QCOMPARE(SaveBackup::find(moved)->files.size(), 1); // the note is not a save
+
+        // Alone the moved backup does not count towards the limits either.
+        QList<KeepRule::Entry> entries{
+            {QStringLiteral("new"), QDate(2026, 11, 30), 400'000'000},
+            {QStringLiteral("moved"), QDate(2026, 1, 1), 300'000'000, true},
+            {QStringLiteral("old"), QDate(2026, 11, 29), 50'000'000}};
+        QCOMPARE(KeepRule::toRemove(entries), QStringList());
+    }
+
     void sizeLimit_data() {
         QTest::addColumn<QList<qint64>>("megabytes"); // newest first, one a day
         QTest::addColumn<int>("kept");
@@ -301,6 +332,18 @@ private slots:
         QCOMPARE(snapshot().value(name),
                  (QMap<QString, QByteArray>{{kEeprom, eeprom}, {kState, state}}));
         QVERIFY(!SaveBackup::find(QStringLiteral("2026-11-01_09-00-01")));
+
+        // A folder in the way of a save: the error names the save, and no work file stays.
+        QVERIFY(QFile::remove(Paths::inSupport(kEeprom)));
+        QVERIFY(QDir().mkpath(Paths::inSupport(kEeprom)));
+        try {
+            SaveBackup::restore(*SaveBackup::find(name));
+            QFAIL("restored over a folder");
+        } catch (const PlatformError& error) {
+            QVERIFY2(error.description().contains(u'\u201C' + kEeprom + u'\u201D'),
+                     qPrintable(error.description()));
+        }
+        QCOMPARE(Recovery::leftovers(), QStringList());
     }
 
     void sameGameByHeader_data() {
