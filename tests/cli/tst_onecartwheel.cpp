@@ -8,11 +8,11 @@
 #include "FakeServices.h"
 #include "RomFixture.h"
 #include "TestHome.h"
-#include "support/Patience.h"
 #include "app/SupportFolderLock.h"
 #include "install/Paths.h"
 #include "platform/FileLock.h"
 #include "platform/InstanceKey.h"
+#include "support/Patience.h"
 
 #include <QDir>
 #include <QFileInfo>
