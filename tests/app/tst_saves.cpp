@@ -211,9 +211,17 @@ private slots:
         QVERIFY(!QFileInfo::exists(SaveBackup::folder() + QStringLiteral("/owner.txt")));
     }
 
-    // A downloaded game is compared like an added one. The store's file here has a blank
-    // header, which names no game in particular: even the same file again does not inherit.
+    // A downloaded game is compared like an added one: the same game again keeps its saves; a
+    // file with a blank header names no game in particular, so it does not inherit them.
+    void downloadedGameIsCompared_data() {
+        QTest::addColumn<QByteArray>("secondHeader");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("the same game") << kRivvet << false;
+        QTest::newRow("a blank header") << RomHeader::z64 << true;
+    }
     void downloadedGameIsCompared() {
+        QFETCH(QByteArray, secondHeader);
+        QFETCH(bool, moved);
         TestHome home;
         PathWithoutAres noAres;
         FakeServices world(home.path() + QStringLiteral("/world"));
@@ -223,6 +231,7 @@ private slots:
         playOnce(model); // downloads the game, which becomes the owner of what the run saves
         QCOMPARE(backupNames().size(), 1); // the run's saves; nothing was moved
         model.reset();
+        world.serveGameWithHeader(secondHeader);
         installEmulator("eeprom", "state");
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
@@ -232,6 +241,11 @@ private slots:
         for (const QString& name : backupNames())
             if (filesOf(name) == QMap<QString, QByteArray>{{kEeprom, "eeprom"}, {kState, "state"}})
                 holding << name;
+        if (!moved) {
+            QCOMPARE(holding.size(), 1);
+            QVERIFY(!model.notice() || !model.notice()->contains(QStringLiteral("moved")));
+            return;
+        }
         QCOMPARE(holding.size(), 2);
         QCOMPARE(model.notice().value_or(QString()), Texts::savesMoved(holding.first()));
     }

@@ -45,7 +45,8 @@ FakeServices::FakeServices(const QString& folder)
     github.start();
     files.start();
     store.start();
-    makeRom(m_rom, kGoodRomSize);
+    // Headed like the real game, so a download of it is the same game as one stored before.
+    serveGameWithHeader(RomHeader::named("RIVVET64", "NRVE"));
     buildRelease();
 
     github.on(
@@ -174,6 +175,10 @@ FakeServer::Response FakeServices::appImageResponse() const {
     FakeServer::Response response = archiveResponse();
     response.bodyFile = m_appImage;
     return response;
+}
+
+void FakeServices::serveGameWithHeader(const QByteArray& header) {
+    makeRom(m_rom, kGoodRomSize, header);
 }
 
 FakeServer::Response FakeServices::romResponse() const {

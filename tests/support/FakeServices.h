@@ -32,6 +32,9 @@ public:
     QString appImageFile() const { return m_appImage; }
     QString tag() const;
     QStringList recordedArguments() const;
+    // The game file the store serves from now on: a good ROM with this cartridge header (the
+    // real game's by default).
+    void serveGameWithHeader(const QByteArray& header);
 
     // Requests that reached each service.
     int githubRequests() const { return int(github.requests().size()); }
