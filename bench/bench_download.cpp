@@ -3,6 +3,7 @@
 
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
+#include "support/ServerThread.h"
 
 #include "net/FileDownloader.h"
 #include "platform/Sha256.h"
@@ -15,7 +16,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -37,36 +37,13 @@ void report(const char* who, qint64 bytes, qint64 ms, qint64 peakKiB) {
                 bytes / kMB / seconds, peakKiB / 1024.0);
 }
 
-// The server gets its own thread so that serving does not compete with the download under test.
-struct ServerThread {
-    QThread thread;
-    FakeServer* server = nullptr;
-
-    bool start(const QString& file) {
-        thread.start();
-        server = new FakeServer;
-        server->moveToThread(&thread);
-        bool ok = false;
-        QMetaObject::invokeMethod(
-            server,
-            [this, &ok, file] {
-                ok = server->start();
-                FakeServer::Response response;
-                response.bodyFile = file;
-                response.chunkSize = 256 * 1024;
-                server->on("GET", QStringLiteral("/big.bin"), response);
-            },
-            Qt::BlockingQueuedConnection);
-        return ok;
-    }
-    ~ServerThread() {
-        if (server)
-            QMetaObject::invokeMethod(
-                server, [this] { delete server; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-};
+// The file `file` served in chunks as "/big.bin".
+void serveFile(FakeServer& server, const QString& file) {
+    FakeServer::Response response;
+    response.bodyFile = file;
+    response.chunkSize = 256 * 1024;
+    server.on("GET", QStringLiteral("/big.bin"), response);
+}
 
 bool downloadWithCartwheel(const QUrl& url, const QString& destination, qint64 size) {
     const qint64 before = peakResidentKiB();
@@ -153,7 +130,7 @@ int main(int argc, char** argv) {
     sparse.close();
 
     ServerThread served;
-    if (!served.start(source)) return 1;
+    if (!served.start([&source](FakeServer& server) { serveFile(server, source); })) return 1;
     const QUrl url = served.server->url(QStringLiteral("/big.bin"));
     std::printf("%lld MiB from %s\n", static_cast<long long>(mib), qPrintable(url.toString()));
 

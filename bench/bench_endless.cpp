@@ -6,6 +6,7 @@
 
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
+#include "support/ServerThread.h"
 
 #include "errors/AppError.h"
 #include "game/GameDownloader.h"
@@ -18,7 +19,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <cstdio>
 
 namespace {
@@ -52,37 +52,14 @@ FakeServer::Response storePage() {
     return page;
 }
 
-// The server lives on a thread of its own, so serving never waits for the client's loop.
-struct ServerThread {
-    QThread thread;
-    FakeServer* server = nullptr;
-
-    bool start(const QString& which) {
-        thread.start();
-        server = new FakeServer;
-        server->moveToThread(&thread);
-        bool ok = false;
-        QMetaObject::invokeMethod(
-            server,
-            [this, &ok, which] {
-                ok = server->start();
-                const bool chunked = which.endsWith(u"-chunked");
-                server->on("GET", AresInstaller::latestURL(ReleaseSource::mac()).path(),
-                           endless(chunked));
-                server->on("GET", QStringLiteral("/rivvet64"),
-                           which.startsWith(u"store-page") ? endless(chunked) : storePage());
-                server->on("POST", QStringLiteral("/rivvet64/file/7"), endless(chunked));
-            },
-            Qt::BlockingQueuedConnection);
-        return ok;
-    }
-    ~ServerThread() {
-        QMetaObject::invokeMethod(
-            server, [this] { delete server; }, Qt::BlockingQueuedConnection);
-        thread.quit();
-        thread.wait();
-    }
-};
+// What the server answers in the case `which`.
+void serveCase(FakeServer& server, const QString& which) {
+    const bool chunked = which.endsWith(u"-chunked");
+    server.on("GET", AresInstaller::latestURL(ReleaseSource::mac()).path(), endless(chunked));
+    server.on("GET", QStringLiteral("/rivvet64"),
+              which.startsWith(u"store-page") ? endless(chunked) : storePage());
+    server.on("POST", QStringLiteral("/rivvet64/file/7"), endless(chunked));
+}
 
 QString outcomeText(const std::exception_ptr& error) {
     try {
@@ -99,7 +76,7 @@ QString outcomeText(const std::exception_ptr& error) {
 // One case, in this process: prints "peak-KiB seconds outcome".
 int runCase(const QString& which) {
     ServerThread serving;
-    if (!serving.start(which)) return 2;
+    if (!serving.start([&which](FakeServer& server) { serveCase(server, which); })) return 2;
     ServiceAddresses addresses = ServiceAddresses::defaults();
     addresses.githubApi = serving.server->url(QString()).adjusted(QUrl::RemovePath);
     addresses.gamePage = serving.server->url(QStringLiteral("/rivvet64"));

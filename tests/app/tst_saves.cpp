@@ -2,6 +2,7 @@
 // player picked, saves moved aside for a different game, restoring, and resets.
 #include "FakeAres.h"
 #include "FakeServices.h"
+#include "GivenFile.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
 #include "RomFixture.h"
@@ -26,15 +27,6 @@ namespace {
 const QString kEeprom = QStringLiteral("Rivvet64.eeprom");
 const QString kState = QStringLiteral("Rivvet64.bs1");
 const QByteArray kRivvet = RomHeader::named("RIVVET64", "NRVE");
-
-class GivenFile : public FilePicker {
-public:
-    explicit GivenFile(QString path) : m_path(std::move(path)) {}
-    std::optional<QString> chooseFile(const Options&) override { return m_path; }
-
-private:
-    QString m_path;
-};
 
 QByteArray readFile(const QString& path) {
     QFile file(path);

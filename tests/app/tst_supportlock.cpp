@@ -5,6 +5,7 @@
 #include "DiskState.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
+#include "GivenFile.h"
 #include "ModelWait.h"
 #include "RomFixture.h"
 #include "TestHome.h"
@@ -94,15 +95,6 @@ public:
 
 private:
     QProcess m_process;
-};
-
-class GivenFile : public FilePicker {
-public:
-    explicit GivenFile(QString path) : m_path(std::move(path)) {}
-    std::optional<QString> chooseFile(const Options&) override { return m_path; }
-
-private:
-    QString m_path;
 };
 
 // A machine with everything in place: a managed emulator, the game, an update waiting to be
