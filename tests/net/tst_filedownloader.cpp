@@ -1,3 +1,4 @@
+#include "support/ExpectPlatformError.h"
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
@@ -102,12 +103,10 @@ class TestFileDownloader : public QObject {
         QCOMPARE(folder(), QStringList{QStringLiteral("game.z64")});
         QCOMPARE(readAll(destination()), m_oldContent);
     }
-    void verifyPlatformError(const Run& run, const QString& domain, int code) {
+    void verifyPlatformError(const Run& run, const QString& domain, int code,
+                             const std::source_location& at = std::source_location::current()) {
         verifyFailedCleanly(run);
-        const auto error = run.outcome.errorAs<PlatformError>();
-        QVERIFY2(error, "expected a PlatformError");
-        QCOMPARE(error->domain(), domain);
-        QCOMPARE(error->code(), code);
+        expectPlatformError(run.outcome, domain, code, at);
     }
 
 private slots:
@@ -321,10 +320,7 @@ private slots:
         FileDownloader downloader(m_dir->filePath(QStringLiteral("absent/game.z64")), {});
         const auto outcome = runTask(
             downloader.download(QNetworkRequest(m_server->url("/file")), makeCancelHandle()));
-        const auto error = outcome.errorAs<PlatformError>();
-        QVERIFY2(error, "expected a PlatformError");
-        QCOMPARE(error->domain(), ErrorDomain::cocoa);
-        QCOMPARE(error->code(), CocoaError::fileNoSuchFile);
+        QVERIFY(expectPlatformError(outcome, ErrorDomain::cocoa, CocoaError::fileNoSuchFile));
         QVERIFY(m_server->requests().isEmpty());
         QVERIFY(folder().isEmpty());
     }
@@ -333,10 +329,8 @@ private slots:
         m_server->on("GET", "/file", bodyResponse());
         QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("game.z64/inside")));
         const Run run = download(m_server->url("/file"));
-        const auto error = run.outcome.errorAs<PlatformError>();
-        QVERIFY2(error, "expected a PlatformError");
-        QCOMPARE(error->domain(), ErrorDomain::cocoa);
-        QCOMPARE(error->code(), CocoaError::fileWriteFileExists);
+        QVERIFY(
+            expectPlatformError(run.outcome, ErrorDomain::cocoa, CocoaError::fileWriteFileExists));
         QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
         QVERIFY(QFileInfo(destination() + QStringLiteral("/inside")).isDir());
     }
