@@ -1,6 +1,8 @@
+#include "support/EventLoopChecker.h"
 #include "support/ExpectPlatformError.h"
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
+#include "support/ServerThread.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
 
@@ -291,6 +293,36 @@ private slots:
         });
         verifyPlatformError(run, ErrorDomain::url, UrlError::cancelled);
         QVERIFY(run.progress.last().first < m_body.size());
+    }
+
+    // An endless body sent from a thread of its own as fast as it goes: an event posted in
+    // the middle of the transfer is handed over while the transfer still runs.
+    void theEventLoopTurnsDuringALargeDownload() {
+        ServerThread endless;
+        QVERIFY(endless.start([](FakeServer& server) {
+            FakeServer::Response response;
+            response.generatedBytes = FakeServer::Response::kEndless;
+            response.sendContentLength = false; // no size to refuse up front
+            server.on("GET", "/big", response);
+        }));
+        putOldDestination();
+        auto cancel = makeCancelHandle();
+        std::unique_ptr<EventLoopChecker> loop;
+        qint64 atDelivery = -1;
+        qint64 last = 0;
+        const Run run = download(endless.server->url("/big"), 0, cancel, [&](qint64 written) {
+            last = written;
+            if (!loop && written >= 8 * 1024 * 1024)
+                loop = std::make_unique<EventLoopChecker>([&] {
+                    atDelivery = last;
+                    return !cancel->isCancelled();
+                });
+            // Bytes after the event's delivery show the transfer went on past it.
+            if (loop && loop->delivered() && written > atDelivery) cancel->cancel();
+        });
+        QVERIFY(loop && loop->deliveredWhileOutstanding());
+        verifyPlatformError(run, ErrorDomain::url, UrlError::cancelled);
+        QVERIFY(last > atDelivery);
     }
 
     void writeFailureAbortsTheDownload() {
