@@ -1,6 +1,7 @@
 #include "DiskState.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
+#include "FlowWorld.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
 #include "Pinned.h"
@@ -235,10 +236,7 @@ private slots:
     }
 
     void installingAnUpdate() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
+        FlowWorld world;
         makeFakeAres(Paths::inSupport(Paths::aresName));
         writeVersion(QStringLiteral("v145"));
         AppModel model;
@@ -288,10 +286,7 @@ private slots:
     void offerAndNoticeSayWhetherACopyIsKept() {
         QFETCH(bool, installed);
         QFETCH(QString, notice);
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
+        FlowWorld world;
         if (installed) {
             makeFakeAres(Paths::inSupport(Paths::aresName));
             writeVersion(QStringLiteral("v145"));
@@ -359,12 +354,9 @@ private slots:
     }
 
     void otherAnswersToTheOffer() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        FlowWorld world;
         world.archiveDelayMs = 20;
-        world.apply();
-        QDir().mkpath(home.path() + QStringLiteral("/Applications/ares.app"));
+        QDir().mkpath(world.home.path() + QStringLiteral("/Applications/ares.app"));
         AppModel model;
         model.start();
         QVERIFY(model.offerExternal());

@@ -2,9 +2,8 @@
 // the previous copy, and a new copy that fails at once is rolled back.
 #include "DiskState.h"
 #include "FakeAres.h"
-#include "FakeServices.h"
+#include "FlowWorld.h"
 #include "ModelWait.h"
-#include "PathWithoutAres.h"
 #include "RunTask.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
@@ -78,10 +77,7 @@ private slots:
     }
 
     void firstPressReplacesAMacCopyWithTheAppImage() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
+        FlowWorld world;
         // What an earlier version downloaded on Linux: the macOS build, which cannot run here.
         const FakeAres macBuild = makeFakeAres(Paths::inSupport(QStringLiteral("Ares/ares-v140")));
         QVERIFY(writeFile(macBuild.program, QByteArray("\xcf\xfa\xed\xfe\x0c\x00\x00\x01", 8)));
@@ -106,10 +102,7 @@ private slots:
     }
 
     void updateKeepsTheOldCopyAndAQuickFailureRollsBack() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
+        FlowWorld world;
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
@@ -142,10 +135,7 @@ private slots:
     // An update whose download is no program for this machine leaves the working copy in place,
     // and the next press plays it without asking for a release again.
     void aRefusedUpdateKeepsPlayingTheCurrentCopy() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
+        FlowWorld world;
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
@@ -168,7 +158,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
 
         const int asked = world.githubRequests();
-        QVERIFY(QFile::remove(home.path() + QStringLiteral("/world/ares-args")));
+        QVERIFY(QFile::remove(world.home.path() + QStringLiteral("/world/ares-args")));
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
         QTRY_VERIFY(!world.recordedArguments().isEmpty());
@@ -179,17 +169,14 @@ private slots:
 
     // A new copy that cannot even be started fails at once, like one that quits at once.
     void aNewCopyThatCannotStartIsRolledBack() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
+        FlowWorld world;
         QVERIFY(runTask(installLatest()).value);
         const QByteArray first = readFile(installedAppImage());
 
         const QByteArray broken =
             withMissingLoader(QStandardPaths::findExecutable(QStringLiteral("true")));
         if (broken.isEmpty()) QSKIP("no dynamically linked 64-bit program to copy");
-        const QString program = home.path() + QStringLiteral("/broken");
+        const QString program = world.home.path() + QStringLiteral("/broken");
         QVERIFY(writeFile(program, broken));
         world.buildRelease(147, "#!/bin/sh\n");
         world.buildAppImageFrom(program);
@@ -216,16 +203,13 @@ private slots:
     // A run of the previous copy that was still going when an update was installed says
     // nothing about the new copy: the way back stays until the new copy's own first run.
     void anUpdateDuringARunWaitsForTheNewCopysOwnRun() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        FlowWorld world;
         // A normal run (over 3 seconds) that lasts until the test has installed the update.
-        const QString go = home.path() + QStringLiteral("/go");
+        const QString go = world.home.path() + QStringLiteral("/go");
         world.buildRelease(146, QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\nsleep 3\n"
                                                "while [ ! -e '%1' ]; do sleep 0.05; done\n")
                                     .arg(go)
                                     .toUtf8());
-        world.apply();
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
@@ -250,19 +234,16 @@ private slots:
     }
 
     void anAresOnPathIsOfferedFirst() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
-        const QString bin = home.path() + QStringLiteral("/bin");
+        FlowWorld world;
+        const QString bin = world.home.path() + QStringLiteral("/bin");
         QVERIFY(writeFile(bin + QStringLiteral("/ares"), "#!/bin/sh\n"));
         QVERIFY(QFile::setPermissions(bin + QStringLiteral("/ares"),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        const QString appImage = home.path() + QStringLiteral("/Applications/ares.AppImage");
+        const QString appImage = world.home.path() + QStringLiteral("/Applications/ares.AppImage");
         QVERIFY(writeFile(appImage, "#!/bin/sh\n"));
         QVERIFY(QFile::setPermissions(appImage, QFile::ReadOwner | QFile::ExeOwner));
         // The macOS places are not looked at.
-        QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/Applications/ares.app")));
+        QVERIFY(QDir().mkpath(world.home.path() + QStringLiteral("/Applications/ares.app")));
 
         AppModel model;
         model.start();
@@ -270,7 +251,7 @@ private slots:
         model.setOfferExternal(std::nullopt);
         // Flatpak's launcher of the user's installation comes before the AppImage.
         const FakeAres flatpak =
-            makeFakeAres(home.path() + QStringLiteral("/flatpak-app"), {.sleepSeconds = 3.2});
+            makeFakeAres(world.home.path() + QStringLiteral("/flatpak-app"), {.sleepSeconds = 3.2});
         const QString launcher = qEnvironmentVariable("XDG_DATA_HOME") +
                                  QStringLiteral("/flatpak/exports/bin/dev.ares.ares");
         QVERIFY(QDir().mkpath(QFileInfo(launcher).path()));
@@ -297,11 +278,8 @@ private slots:
     // A build without the Nintendo 64 core is not offered, not adopted, and a stored choice of
     // one is set aside like a vanished path.
     void anAresWithoutTheCoreIsNeverUsed() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
-        const QString bin = home.path() + QStringLiteral("/bin");
+        FlowWorld world;
+        const QString bin = world.home.path() + QStringLiteral("/bin");
         const QString onPath = bin + QStringLiteral("/ares");
         QVERIFY(QDir().mkpath(bin));
         QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITHOUT_CORE), onPath));
@@ -321,7 +299,7 @@ private slots:
 
         // Chosen while it could play (or by an older version), then replaced by a build
         // without the core: the own copy is used again and the setting stays.
-        const QString chosen = home.path() + QStringLiteral("/my-ares");
+        const QString chosen = world.home.path() + QStringLiteral("/my-ares");
         QVERIFY(QFile::link(QStringLiteral(CARTWHEEL_ARES_WITH_CORE), chosen));
         QVERIFY(model.adoptAres(chosen));
         QVERIFY(model.usingExternalAres());

@@ -1,6 +1,6 @@
 #include "DiskState.h"
 #include "FakeAres.h"
-#include "FakeServices.h"
+#include "FlowWorld.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
 #include "Pinned.h"
@@ -47,10 +47,7 @@ private slots:
     void initTestCase() { useTestApplicationNames(); }
 
     void freshMachineEndToEnd() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
+        FlowWorld world;
         AppModel model;
         StageLog log(model);
 
@@ -84,11 +81,8 @@ private slots:
     }
 
     void existingEmulatorIsOffered() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
-        const QString own = home.path() + QStringLiteral("/Applications/ares.app");
+        FlowWorld world;
+        const QString own = world.home.path() + QStringLiteral("/Applications/ares.app");
         QDir().mkpath(own);
         AppModel model;
         model.start();
@@ -121,10 +115,7 @@ private slots:
     void damagedStoredGame() {
         QFETCH(bool, pinned);
         QFETCH(QString, message);
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
+        FlowWorld world;
         makeFakeAres(Paths::inSupport(Paths::aresName));
         const QString stored = Paths::inSupport(Paths::gameFileName);
         makeRom(stored, 2'000'000); // too small for the game
@@ -156,12 +147,9 @@ private slots:
     }
     void cancelDuringEachDownload() {
         QFETCH(int, stage);
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        FlowWorld world;
         world.archiveDelayMs = stage == int(Stage::GettingAres) ? 50 : 0;
         world.romDelayMs = stage == int(Stage::GettingGame) ? 50 : 0;
-        world.apply();
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage(stage)));
@@ -182,11 +170,8 @@ private slots:
     }
 
     void failedGameDownloadOffersTheWaysOut() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        FlowWorld world;
         world.storePageStatus = 503;
-        world.apply();
         makeFakeAres(Paths::inSupport(Paths::aresName));
         AppModel model;
         model.start();
@@ -201,10 +186,7 @@ private slots:
     // A file where the support folder belongs: play names the cause, and reset does not claim
     // to have deleted everything (nor deletes that file).
     void aFileWhereTheSupportFolderBelongs() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
+        FlowWorld world;
         QVERIFY(writeFile(Paths::support(), "not a folder"));
         AppModel model;
         model.start();
@@ -276,11 +258,8 @@ private slots:
     }
 
     void secondPressWhileBusyIsRefused() {
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        FlowWorld world;
         world.archiveDelayMs = 20;
-        world.apply();
         AppModel model;
         model.start();
         QCOMPARE(model.stage(), Stage::GettingAres);

@@ -1,7 +1,7 @@
 // The controller keeps the stored game's saves: a backup around each run, none for a game the
 // player picked, saves moved aside for a different game, restoring, and resets.
 #include "FakeAres.h"
-#include "FakeServices.h"
+#include "FlowWorld.h"
 #include "GivenFile.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
@@ -214,10 +214,7 @@ private slots:
     void downloadedGameIsCompared() {
         QFETCH(QByteArray, secondHeader);
         QFETCH(bool, moved);
-        TestHome home;
-        PathWithoutAres noAres;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.apply();
+        FlowWorld world;
         installEmulator("eeprom", "state");
         AppModel model;
         playOnce(model); // downloads the game, which becomes the owner of what the run saves

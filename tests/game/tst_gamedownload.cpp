@@ -3,10 +3,12 @@
 #include "install/Paths.h"
 #include "platform/PlatformError.h"
 #include "platform/ServiceAddresses.h"
+#include "support/ExpectPlatformError.h"
 #include "support/FakeServer.h"
 #include "support/Gzip.h"
 #include "support/RomFixture.h"
 #include "support/RunTask.h"
+#include "support/ServedHome.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
 
@@ -58,10 +60,8 @@ qsizetype indexOf(const FakeServer::Request& r, const QByteArray& name) {
 
 } // namespace
 
-class TestGameDownload : public QObject {
+class TestGameDownload : public QObject, ServedHome {
     Q_OBJECT
-    std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<FakeServer> m_server;
     QString m_served; // the file the fake file host sends
 
     QUrl page() const { return m_server->url(QStringLiteral("/rivvet64")); }
@@ -133,19 +133,11 @@ private slots:
         trustTestAuthority();
     }
     void init() {
-        m_home = std::make_unique<TestHome>();
+        QVERIFY(openServedHome());
         m_served = m_home->path() + QStringLiteral("/served.z64");
-        m_server = std::make_unique<FakeServer>();
-        QVERIFY(m_server->start());
-        ServiceAddresses addresses = ServiceAddresses::defaults();
-        addresses.gamePage = page();
-        ServiceAddresses::setCurrent(addresses);
+        serveGamePage(page().path());
     }
-    void cleanup() {
-        m_server.reset();
-        m_home.reset();
-        ServiceAddresses::setCurrent(ServiceAddresses::defaults());
-    }
+    void cleanup() { closeServedHome(); }
 
     void pageAddressFollowsTheSetting() {
         QCOMPARE(GameDownloader::pageURL(), page());
@@ -436,10 +428,8 @@ private slots:
             QCOMPARE(files.requests().size(), 1);
             return;
         }
-        const auto e = outcome.errorAs<PlatformError>();
-        QVERIFY(e);
-        QCOMPARE(e->domain(), ErrorDomain::url);
-        QCOMPARE(e->code(), qint64(UrlError::insecureConnectionRefused));
+        QVERIFY(
+            expectPlatformError(outcome, ErrorDomain::url, UrlError::insecureConnectionRefused));
         QVERIFY(files.requests().isEmpty());
         verifyEarlierGameAndNoWorkFolder();
     }
@@ -452,9 +442,7 @@ private slots:
         ServiceAddresses::setCurrent(addresses);
         const auto outcome = run();
         QVERIFY(outcome.finished);
-        const auto e = outcome.errorAs<PlatformError>();
-        QVERIFY(e);
-        QCOMPARE(e->code(), qint64(UrlError::cannotConnectToHost));
+        QVERIFY(expectPlatformError(outcome, ErrorDomain::url, UrlError::cannotConnectToHost));
     }
 
     // The answer has begun and then stalls; the cancel must reach the request in flight.
@@ -486,9 +474,7 @@ private slots:
         poll.start(20);
         const auto outcome = run({}, cancel);
         QVERIFY(outcome.finished);
-        const auto e = outcome.errorAs<PlatformError>();
-        QVERIFY(e);
-        QCOMPARE(e->code(), qint64(UrlError::cancelled));
+        QVERIFY(expectPlatformError(outcome, ErrorDomain::url, UrlError::cancelled));
         QCOMPARE(m_server->requests().size(), requestsBeforeCancel);
         verifyEarlierGameAndNoWorkFolder();
     }
@@ -511,9 +497,7 @@ private slots:
             cancel);
         QVERIFY(outcome.finished);
         QVERIFY(sawWork);
-        const auto e = outcome.errorAs<PlatformError>();
-        QVERIFY(e);
-        QCOMPARE(e->code(), qint64(UrlError::cancelled));
+        QVERIFY(expectPlatformError(outcome, ErrorDomain::url, UrlError::cancelled));
         verifyEarlierGameAndNoWorkFolder();
     }
 };

@@ -6,10 +6,12 @@
 #include "install/Paths.h"
 #include "platform/PlatformError.h"
 #include "support/DiskState.h"
+#include "support/ExpectPlatformError.h"
 #include "support/FakeServer.h"
 #include "support/PublishedRelease.h"
 #include "support/ReleaseZip.h"
 #include "support/RunTask.h"
+#include "support/ServedHome.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
 #include "support/ZipBuilder.h"
@@ -35,11 +37,9 @@ QString inSupport(const QString& name) {
 
 } // namespace
 
-class TestInstall : public QObject {
+class TestInstall : public QObject, ServedHome {
     Q_OBJECT
 
-    std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<FakeServer> m_server;
     std::unique_ptr<QTemporaryDir> m_files;
     QStringList m_mounted;
 
@@ -115,19 +115,16 @@ private slots:
     }
 
     void init() {
-        m_home = std::make_unique<TestHome>();
+        QVERIFY(openServedHome(FakeServer::Tls::Trusted));
         m_files = std::make_unique<QTemporaryDir>();
-        m_server = std::make_unique<FakeServer>();
-        QVERIFY(m_server->start(FakeServer::Tls::Trusted));
     }
 
     void cleanup() {
-        m_server.reset();
         for (const QString& point : m_mounted)
             QProcess::execute(QStringLiteral("umount"), {point});
         m_mounted.clear();
         m_files.reset();
-        m_home.reset();
+        closeServedHome();
     }
 
     void firstInstallFollowsARedirectOverHttps() {
@@ -455,10 +452,7 @@ private slots:
             QTimer::singleShot(0, cancel.get(), &CancelToken::cancel);
         });
         QVERIFY(outcome.finished);
-        const auto error = outcome.errorAs<PlatformError>();
-        QVERIFY(error.has_value());
-        QCOMPARE(error->domain(), ErrorDomain::url);
-        QCOMPARE(error->code(), UrlError::cancelled);
+        QVERIFY(expectPlatformError(outcome, ErrorDomain::url, UrlError::cancelled));
         QCOMPARE(treeOf(Paths::support()), before);
     }
 

@@ -10,6 +10,7 @@
 #include "support/FakeAres.h"
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
+#include "support/ServedHome.h"
 #include "support/TestHome.h"
 
 #include <QCryptographicHash>
@@ -74,11 +75,8 @@ QByteArray randomBytes() {
 
 } // namespace
 
-class TestLinuxInstall : public QObject {
+class TestLinuxInstall : public QObject, ServedHome {
     Q_OBJECT
-
-    std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<FakeServer> m_server;
 
     void answer(const QJsonArray& assets, const QString& tag = QStringLiteral("v147")) {
         const QJsonObject release{{"tag_name", tag}, {"assets", assets}};
@@ -114,18 +112,10 @@ private slots:
         Platform::setFlavor(PlatformFlavor::Linux);
     }
     void init() {
-        m_home = std::make_unique<TestHome>();
-        m_server = std::make_unique<FakeServer>();
-        QVERIFY(m_server->start());
-        ServiceAddresses addresses = ServiceAddresses::defaults();
-        addresses.githubApi = m_server->url(QStringLiteral("/"));
-        ServiceAddresses::setCurrent(addresses);
+        QVERIFY(openServedHome());
+        serveGithubApi();
     }
-    void cleanup() {
-        m_server.reset();
-        m_home.reset();
-        ServiceAddresses::setCurrent(ServiceAddresses::defaults());
-    }
+    void cleanup() { closeServedHome(); }
 
     void asksTheConfiguredRepository() {
         QCOMPARE(AresInstaller::latestURL(), m_server->url(kLatestPath));

@@ -2,9 +2,11 @@
 #include "install/AresInstaller.h"
 #include "platform/PlatformError.h"
 #include "platform/ServiceAddresses.h"
+#include "support/ExpectPlatformError.h"
 #include "support/FakeServer.h"
 #include "support/Gzip.h"
 #include "support/RunTask.h"
+#include "support/ServedHome.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
 
@@ -37,10 +39,8 @@ QByteArray release(const QList<QByteArray>& assets) {
 
 } // namespace
 
-class TestReleaseLookup : public QObject {
+class TestReleaseLookup : public QObject, ServedHome {
     Q_OBJECT
-    std::unique_ptr<TestHome> m_home;
-    std::unique_ptr<FakeServer> m_server;
 
     void answer(const QByteArray& body, int status = 200) {
         m_server->on("GET", latestPath, FakeServer::json(body, status));
@@ -59,18 +59,10 @@ private slots:
         trustTestAuthority();
     }
     void init() {
-        m_home = std::make_unique<TestHome>();
-        m_server = std::make_unique<FakeServer>();
-        QVERIFY(m_server->start());
-        ServiceAddresses addresses = ServiceAddresses::defaults();
-        addresses.githubApi = m_server->url(QStringLiteral("/"));
-        ServiceAddresses::setCurrent(addresses);
+        QVERIFY(openServedHome());
+        serveGithubApi();
     }
-    void cleanup() {
-        m_server.reset();
-        m_home.reset();
-        ServiceAddresses::setCurrent(ServiceAddresses::defaults());
-    }
+    void cleanup() { closeServedHome(); }
 
     void addressFollowsTheSetting() {
         QCOMPARE(AresInstaller::latestURL(), m_server->url(latestPath));
@@ -360,10 +352,9 @@ private slots:
             return;
         }
         QVERIFY(!outcome.value);
-        const auto e = outcome.errorAs<PlatformError>();
+        const auto e =
+            expectPlatformError(outcome, ErrorDomain::url, UrlError::insecureConnectionRefused);
         QVERIFY(e);
-        QCOMPARE(e->domain(), ErrorDomain::url);
-        QCOMPARE(e->code(), qint64(UrlError::insecureConnectionRefused));
         QCOMPARE(e->description(),
                  QStringLiteral("The server's secure answer pointed to an insecure address."));
     }
@@ -377,10 +368,7 @@ private slots:
         ServiceAddresses::setCurrent(addresses);
         const auto outcome = fetch();
         QVERIFY(outcome.finished);
-        const auto e = outcome.errorAs<PlatformError>();
-        QVERIFY(e);
-        QCOMPARE(e->domain(), ErrorDomain::url);
-        QCOMPARE(e->code(), qint64(UrlError::cannotConnectToHost));
+        QVERIFY(expectPlatformError(outcome, ErrorDomain::url, UrlError::cannotConnectToHost));
     }
 
     void cancelReachesTheRequest() {
@@ -393,9 +381,7 @@ private slots:
         // The reply stalls for ever: only the cancel can end it.
         const auto outcome = fetch(cancel);
         QVERIFY(outcome.finished);
-        const auto e = outcome.errorAs<PlatformError>();
-        QVERIFY(e);
-        QCOMPARE(e->code(), qint64(UrlError::cancelled));
+        QVERIFY(expectPlatformError(outcome, ErrorDomain::url, UrlError::cancelled));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "install/AresInstaller.h"
 #include "platform/PlatformError.h"
 #include "support/DiskState.h"
+#include "support/ExpectPlatformError.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
 
@@ -121,10 +122,7 @@ private slots:
         QVERIFY(outcome.finished);
         // A start that waits for its time-out takes 30 s; no load makes a failed exec take 20.
         QVERIFY2(clock.elapsed() < 20000, "a failed start must not wait for a time-out");
-        const auto error = outcome.errorAs<PlatformError>();
-        QVERIFY(error.has_value());
-        QCOMPARE(error->domain(), ErrorDomain::posix);
-        QCOMPARE(error->code(), code);
+        QVERIFY(expectPlatformError(outcome, ErrorDomain::posix, code));
     }
 };
 

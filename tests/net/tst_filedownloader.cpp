@@ -1,5 +1,8 @@
+#include "support/EventLoopChecker.h"
+#include "support/ExpectPlatformError.h"
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
+#include "support/ServerThread.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
 
@@ -102,12 +105,10 @@ class TestFileDownloader : public QObject {
         QCOMPARE(folder(), QStringList{QStringLiteral("game.z64")});
         QCOMPARE(readAll(destination()), m_oldContent);
     }
-    void verifyPlatformError(const Run& run, const QString& domain, int code) {
+    void verifyPlatformError(const Run& run, const QString& domain, int code,
+                             const std::source_location& at = std::source_location::current()) {
         verifyFailedCleanly(run);
-        const auto error = run.outcome.errorAs<PlatformError>();
-        QVERIFY2(error, "expected a PlatformError");
-        QCOMPARE(error->domain(), domain);
-        QCOMPARE(error->code(), code);
+        expectPlatformError(run.outcome, domain, code, at);
     }
 
 private slots:
@@ -294,6 +295,36 @@ private slots:
         QVERIFY(run.progress.last().first < m_body.size());
     }
 
+    // An endless body sent from a thread of its own as fast as it goes: an event posted in
+    // the middle of the transfer is handed over while the transfer still runs.
+    void theEventLoopTurnsDuringALargeDownload() {
+        ServerThread endless;
+        QVERIFY(endless.start([](FakeServer& server) {
+            FakeServer::Response response;
+            response.generatedBytes = FakeServer::Response::kEndless;
+            response.sendContentLength = false; // no size to refuse up front
+            server.on("GET", "/big", response);
+        }));
+        putOldDestination();
+        auto cancel = makeCancelHandle();
+        std::unique_ptr<EventLoopChecker> loop;
+        qint64 atDelivery = -1;
+        qint64 last = 0;
+        const Run run = download(endless.server->url("/big"), 0, cancel, [&](qint64 written) {
+            last = written;
+            if (!loop && written >= 8 * 1024 * 1024)
+                loop = std::make_unique<EventLoopChecker>([&] {
+                    atDelivery = last;
+                    return !cancel->isCancelled();
+                });
+            // Bytes after the event's delivery show the transfer went on past it.
+            if (loop && loop->delivered() && written > atDelivery) cancel->cancel();
+        });
+        QVERIFY(loop && loop->deliveredWhileOutstanding());
+        verifyPlatformError(run, ErrorDomain::url, UrlError::cancelled);
+        QVERIFY(last > atDelivery);
+    }
+
     void writeFailureAbortsTheDownload() {
         // A file-size limit makes write() fail like a full disk would, at a chosen offset.
         m_server->on("GET", "/file", bodyResponse());
@@ -321,10 +352,7 @@ private slots:
         FileDownloader downloader(m_dir->filePath(QStringLiteral("absent/game.z64")), {});
         const auto outcome = runTask(
             downloader.download(QNetworkRequest(m_server->url("/file")), makeCancelHandle()));
-        const auto error = outcome.errorAs<PlatformError>();
-        QVERIFY2(error, "expected a PlatformError");
-        QCOMPARE(error->domain(), ErrorDomain::cocoa);
-        QCOMPARE(error->code(), CocoaError::fileNoSuchFile);
+        QVERIFY(expectPlatformError(outcome, ErrorDomain::cocoa, CocoaError::fileNoSuchFile));
         QVERIFY(m_server->requests().isEmpty());
         QVERIFY(folder().isEmpty());
     }
@@ -333,10 +361,8 @@ private slots:
         m_server->on("GET", "/file", bodyResponse());
         QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("game.z64/inside")));
         const Run run = download(m_server->url("/file"));
-        const auto error = run.outcome.errorAs<PlatformError>();
-        QVERIFY2(error, "expected a PlatformError");
-        QCOMPARE(error->domain(), ErrorDomain::cocoa);
-        QCOMPARE(error->code(), CocoaError::fileWriteFileExists);
+        QVERIFY(
+            expectPlatformError(run.outcome, ErrorDomain::cocoa, CocoaError::fileWriteFileExists));
         QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
         QVERIFY(QFileInfo(destination() + QStringLiteral("/inside")).isDir());
     }

@@ -1,3 +1,4 @@
+#include "support/ExpectPlatformError.h"
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"
@@ -26,12 +27,9 @@ class TestHttp : public QObject {
         return runTask(Http::send(Http::sharedManager(), request, "GET", {}, cancel, maxBodyBytes));
     }
 
-    static void verifyUrlError(const TaskOutcome<Http::Reply>& outcome, int code) {
-        QVERIFY(outcome.finished);
-        const auto error = outcome.errorAs<PlatformError>();
-        QVERIFY2(error, "expected a PlatformError");
-        QCOMPARE(error->domain(), ErrorDomain::url);
-        QCOMPARE(error->code(), code);
+    static void verifyUrlError(const TaskOutcome<Http::Reply>& outcome, int code,
+                               const std::source_location& at = std::source_location::current()) {
+        expectPlatformError(outcome, ErrorDomain::url, code, at);
     }
 
 private slots:

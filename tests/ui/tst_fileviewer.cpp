@@ -2,6 +2,7 @@
 // when the test says so: the call returns and the event loop runs meanwhile, and the fallback
 // runs only when the call fails.
 #include "FileViewer.h"
+#include "support/EventLoopChecker.h"
 #include "support/Patience.h"
 
 #include <QDBusAbstractAdaptor>
@@ -125,6 +126,32 @@ private slots:
         const QStringList expected = fails ? QStringList{path, QStringLiteral("/later")}
                                            : QStringList{QStringLiteral("/later")};
         WAIT_COMPARE(fellBack, expected);
+    }
+
+    // A file manager that takes the call and never answers: the window is not left waiting.
+    // An event posted before the call is handed over after the call returned and while no
+    // answer (nor the fallback, which a blocking call's time-out would bring) has come.
+    void aFileManagerThatNeverAnswersIsNotWaitedFor() {
+        QDBusConnection service = connect(QStringLiteral("service"));
+        serveFileManager(service);
+        const QDBusConnection client = connect(QStringLiteral("client"));
+        const QString path = dir.filePath(QStringLiteral("Rivvet64 Player"));
+        QStringList fellBack;
+        bool returned = false;
+        const EventLoopChecker loop([&] { return returned && fellBack.isEmpty(); });
+        FileViewer::showSelectedOver(client, path, [&](const QString& p) { fellBack << p; });
+        returned = true;
+        WAIT_VERIFY(loop.delivered());
+        QVERIFY(loop.deliveredWhileOutstanding());
+        WAIT_COMPARE(manager->pending.size(), 1);
+        QVERIFY(fellBack.isEmpty());
+
+        // Ends the call, so nothing answers into a finished test.
+        service.send(manager->pending.takeFirst().createErrorReply(QDBusError::Failed,
+                                                                   QStringLiteral("gone")));
+        WAIT_COMPARE(fellBack, QStringList{path});
+        service.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        service.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
     }
 
     void noFileManagerFallsBack() {
