@@ -1,5 +1,6 @@
 #include "install/ReleaseTag.h"
 
+#include "install/PlatformProfile.h"
 #include "platform/OutsideText.h"
 
 #include <QRegularExpression>
@@ -7,7 +8,7 @@
 namespace ReleaseTag {
 
 QString shown(const QString& tag) {
-    return shown(tag, Platform::flavor());
+    return shown(tag, PlatformProfile::current().flavor);
 }
 
 QString shown(const QString& tag, PlatformFlavor flavor) {

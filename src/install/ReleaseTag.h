@@ -11,7 +11,7 @@
 // comes from a server, so what is shown is always one line (OutsideText::oneLine).
 namespace ReleaseTag {
 
-// With the flavor in use, or the one given.
+// With the profile in use, or the flavor given.
 QString shown(const QString& tag);
 QString shown(const QString& tag, PlatformFlavor flavor);
 

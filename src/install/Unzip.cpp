@@ -6,6 +6,7 @@
 #include "errors/FriendlyError.h"
 #include "install/ArchiveCheck.h"
 #include "install/DiskSteps.h"
+#include "install/PlatformProfile.h"
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>
@@ -20,11 +21,7 @@
 namespace AresInstaller {
 
 QString unzipProgram() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("/usr/bin/ditto");
-#else
-    return unzipProgramFor(QCoreApplication::applicationDirPath());
-#endif
+    return PlatformProfile::built().unpacker();
 }
 
 QString unzipProgramFor(const QString& programFolder) {
