@@ -91,10 +91,8 @@ QCoro::Task<void> unzipWith(QString program, QString archive, QString destinatio
     process.setProcessEnvironment(environment);
     QObject::connect(&process, &QProcess::started,
                      [] { DiskSteps::passed(QStringLiteral("unpacker started")); });
-#ifdef Q_OS_UNIX
     // Once started the unpack runs to its end: a terminal's Ctrl-C is for us, not for it.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-#endif
     process.start(QIODevice::ReadOnly);
 
     // QProcess drains standard error into memory while the tool runs, so the pipe never fills;

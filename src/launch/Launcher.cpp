@@ -107,7 +107,6 @@ void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
         process->setProcessEnvironment(*env);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
-#ifdef Q_OS_UNIX
     // ares outlives us when we quit: its own process group keeps a terminal's Ctrl-C (meant
     // for us) away from it, and a write to its stderr after our end of the pipe has closed
     // must fail quietly instead of killing it.
@@ -115,7 +114,6 @@ void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
         ::setpgid(0, 0);
         ::signal(SIGPIPE, SIG_IGN);
     });
-#endif
 
     auto run = std::make_shared<Run>();
     run->onExit = std::move(onExit);
