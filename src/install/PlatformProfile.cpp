@@ -23,13 +23,13 @@ bool linuxAsset(const QString& name, const QString& arch) {
 
 QString macNoDownload(const QString& tag, const QString&) {
     return QStringLiteral("The latest Ares release (%1) has no macOS download.")
-        .arg(ReleaseTag::shown(tag, PlatformFlavor::Mac));
+        .arg(ReleaseTag::asIs(tag));
 }
 
 QString linuxNoDownload(const QString& tag, const QString& arch) {
     return QStringLiteral("The latest Ares release (%1) has no download for this computer "
                           "(Linux %2).")
-        .arg(ReleaseTag::shown(tag, PlatformFlavor::Linux), arch);
+        .arg(ReleaseTag::shortened(tag), arch);
 }
 
 QStringList macCandidates() {
@@ -61,6 +61,7 @@ const PlatformProfile& PlatformProfile::of(PlatformFlavor flavor) {
         &ReleaseSource::mac,
         &macAsset,
         &macNoDownload,
+        &ReleaseTag::asIs,
         {Paths::archiveFileName, &MacCopy::prepare, &MacCopy::refusal, &MacCopy::appIn, false,
          QStringLiteral("Ares was unpacked but ares.app could not be found.")},
         &macCandidates,
@@ -74,6 +75,7 @@ const PlatformProfile& PlatformProfile::of(PlatformFlavor flavor) {
         },
         &linuxAsset,
         &linuxNoDownload,
+        &ReleaseTag::shortened,
         {Paths::appImageName, &LinuxCopy::prepare, &LinuxCopy::refusal, &LinuxCopy::appIn, true,
          QStringLiteral("Ares was installed but ares.AppImage could not be found.")},
         &linuxCandidates,

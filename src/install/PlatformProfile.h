@@ -10,8 +10,9 @@
 
 // Everything about the emulator that differs between the two platforms, one profile each: where
 // builds are published and which asset is this machine's, how an installed copy looks, where an
-// emulator already on the machine is looked for, whether the emulator may be a plain program
-// file and which tool unpacks an archive. The rest of the install is shared.
+// emulator already on the machine is looked for, how a release tag is shown, whether the
+// emulator may be a plain program file and which tool unpacks an archive. The rest of the install
+// is shared.
 struct PlatformProfile {
     PlatformFlavor flavor;
     // The source with the configured Linux repository and this machine's name.
@@ -20,6 +21,8 @@ struct PlatformProfile {
     bool (*matchesAsset)(const QString& assetName, const QString& arch);
     // The failure when no asset matches; the caller adds every asset name as details.
     QString (*noDownloadMessage)(const QString& tag, const QString& arch);
+    // How a release tag reads where the player sees it (ReleaseTag).
+    QString (*shownTag)(const QString& tag);
     CopyLayout copy;
     // The places an already-installed emulator is looked for, in order.
     QStringList (*candidates)();
