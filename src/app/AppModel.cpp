@@ -4,13 +4,15 @@
 #include "app/Texts.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "install/PlatformProfile.h"
 #include "install/Recovery.h"
 #include "platform/Settings.h"
 
 #include <QFileInfo>
 
 AppModel::AppModel(FilePicker* picker, QObject* parent)
-    : QObject(parent), m_lastTick(Clock::now()), m_picker(picker) {
+    : QObject(parent), m_launcher(PlatformProfile::current().startsPlainPrograms),
+      m_lastTick(Clock::now()), m_picker(picker) {
     // Stored directly: the setting is not written back at start.
     m_fullscreen = Settings::fullscreen();
     refreshState();

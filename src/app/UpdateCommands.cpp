@@ -5,6 +5,7 @@
 #include "errors/FriendlyError.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "install/PlatformProfile.h"
 #include "platform/Settings.h"
 
 #include <QFileInfo>
@@ -86,10 +87,11 @@ bool AppModel::storeExternalAres(const QString& location) {
     // A path the launcher cannot start, or an emulator that cannot play the game, would hide a
     // working copy of our own on every press.
     try {
-        Launcher::requireStartable(path);
+        const PlatformProfile& profile = PlatformProfile::current();
+        Launcher::requireStartable(path, profile.startsPlainPrograms);
         if (!AresInstaller::hasNintendo64Core(path))
             throw AppError(Texts::noNintendo64Core(path),
-                           Texts::noCoreTypeNames(*Launcher::executable(path)));
+                           Texts::noCoreTypeNames(*profile.programIn(path)));
     } catch (...) {
         clearMessages();
         showError(std::current_exception(), Texts::stepStartingAres);

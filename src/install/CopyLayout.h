@@ -1,13 +1,12 @@
 #pragma once
 
-#include "platform/PlatformFlavor.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
 
 // How an installed emulator copy looks on one platform, and how a checked download becomes one.
-// The install around it (work folder, checks, swap, old copy, version record) is shared.
+// The install around it (work folder, checks, swap, old copy, version record) is shared; each
+// platform's profile holds its layout.
 struct CopyLayout {
     // The download's file name inside the work folder.
     QString downloadName;
@@ -25,9 +24,6 @@ struct CopyLayout {
     bool discardsUnusableCopy;
     // The failure when the copy that was swapped in holds nothing to launch.
     QString missingAfterSwap;
-
-    static const CopyLayout& of(PlatformFlavor flavor);
-    static const CopyLayout& current() { return of(Platform::flavor()); }
 };
 
 namespace MacCopy {

@@ -2,11 +2,11 @@
 // current one (the platform's step) and swap it in, keeping the previous one as "Ares-old".
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
-#include "install/CopyLayout.h"
 #include "install/DiskSteps.h"
 #include "install/InstallTexts.h"
 #include "install/PartialDownload.h"
 #include "install/Paths.h"
+#include "install/PlatformProfile.h"
 #include "install/Swap.h"
 #include "net/FileDownloader.h"
 #include "net/LaterDeleter.h"
@@ -80,7 +80,7 @@ void checkDownload(const QString& archive, const AresRelease& release, const QSt
 } // namespace
 
 QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, CancelHandle cancel) {
-    const CopyLayout& layout = CopyLayout::current();
+    const CopyLayout& layout = PlatformProfile::current().copy;
     const WorkFolder work;
     const QString archive = work.path() + u'/' + layout.downloadName;
 

@@ -1,10 +1,8 @@
 // What is installed: the version file, an emulator already on the machine, and the bundle
 // inside an unpacked folder.
 #include "install/AresInstaller.h"
-#include "install/CopyLayout.h"
-#include "install/LinuxCandidates.h"
 #include "install/Paths.h"
-#include "launch/Launcher.h"
+#include "install/PlatformProfile.h"
 #include "platform/ProgramFormat.h"
 
 #include <QDir>
@@ -31,9 +29,7 @@ std::optional<QString> readTag(const QString& path) {
 }
 
 QStringList externalCandidates() {
-    if (Platform::flavor() == PlatformFlavor::Linux) return LinuxCandidates::list();
-    return {QStringLiteral("/Applications/ares.app"),
-            QDir::homePath() + QStringLiteral("/Applications/ares.app")};
+    return PlatformProfile::current().candidates();
 }
 
 std::optional<QString> externalApp() {
@@ -62,7 +58,7 @@ bool hasNintendo64Core(const QString& app) {
     // Only the core's own classes are named so; the media list's "N3mia5Media10Nintendo64E"
     // is in every build.
     static const QByteArray coreTypeNames = QByteArrayLiteral("N4ares10Nintendo64");
-    const QString program = Launcher::executable(app).value_or(app);
+    const QString program = PlatformProfile::current().programIn(app).value_or(app);
     if (!ProgramFormat::isPlainElf(program)) return true;
     return ProgramFormat::containsBytes(program, coreTypeNames).value_or(true);
 }
@@ -96,11 +92,11 @@ std::optional<QString> findApp(const QString& folder) {
 }
 
 std::optional<QString> installedApp() {
-    return CopyLayout::current().appIn(Paths::inSupport(Paths::aresName));
+    return PlatformProfile::current().copy.appIn(Paths::inSupport(Paths::aresName));
 }
 
 std::optional<FileIdentity> programOf(const QString& app) {
-    const auto program = Launcher::executable(app);
+    const auto program = PlatformProfile::current().programIn(app);
     if (!program) return std::nullopt;
     return FileIdentity::of(*program);
 }

@@ -2,6 +2,7 @@
 #include "install/AresInstaller.h"
 #include "install/CopyLayout.h"
 #include "install/Paths.h"
+#include "install/PlatformProfile.h"
 #include "launch/Launcher.h"
 #include "platform/PlatformError.h"
 #include "platform/ProgramFormat.h"
@@ -40,7 +41,7 @@ std::optional<QString> appIn(const QString& folder) {
 
     const auto bundle = AresInstaller::findApp(folder);
     if (!bundle) return std::nullopt;
-    const auto program = Launcher::executable(*bundle);
+    const auto program = PlatformProfile::of(PlatformFlavor::Linux).programIn(*bundle);
     if (!program || !ProgramFormat::runsHere(*program)) return std::nullopt;
     return bundle;
 }

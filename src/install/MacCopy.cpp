@@ -2,6 +2,7 @@
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/CopyLayout.h"
+#include "install/PlatformProfile.h"
 #include "launch/Launcher.h"
 
 #include <QDir>
@@ -19,7 +20,7 @@ QCoro::Task<void> prepare(QString archive, QString fresh) {
 std::optional<QString> refusal(const QString& fresh) {
     const auto bundle = AresInstaller::findApp(fresh);
     if (!bundle) return QStringLiteral("The download holds no ares.app.");
-    if (Launcher::executable(*bundle)) return std::nullopt;
+    if (PlatformProfile::of(PlatformFlavor::Mac).programIn(*bundle)) return std::nullopt;
     const QString program = Launcher::bundleProgram(*bundle);
     const QString inBundle = QDir(*bundle).relativeFilePath(program);
     if (!QFileInfo::exists(program))

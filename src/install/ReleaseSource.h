@@ -5,7 +5,7 @@
 #include <QString>
 
 // Where one platform's emulator builds are published and which asset of a release is the
-// build for this machine.
+// build for this machine; the rules are the platform profile's.
 struct ReleaseSource {
     PlatformFlavor flavor = PlatformFlavor::Mac;
     QString repository; // "OWNER/NAME" on GitHub
@@ -15,7 +15,7 @@ struct ReleaseSource {
     static ReleaseSource mac();
     // A community build as "…-{arch}.AppImage".
     static ReleaseSource forLinux(const QString& repository, const QString& arch);
-    // The source of the flavor in use, with the configured Linux repository and this machine.
+    // The source of the profile in use.
     static ReleaseSource current();
 
     bool matches(const QString& assetName) const;

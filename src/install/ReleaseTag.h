@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/PlatformFlavor.h"
-
 #include <QString>
 
 // How a release tag reads where the player sees it. The default Linux repository tags the
@@ -11,8 +9,11 @@
 // comes from a server, so what is shown is always one line (OutsideText::oneLine).
 namespace ReleaseTag {
 
-// With the flavor in use, or the one given.
+// As the platform profile in use shows it: one of the two below.
 QString shown(const QString& tag);
-QString shown(const QString& tag, PlatformFlavor flavor);
+// The tag as it is.
+QString asIs(const QString& tag);
+// A build tag of the Linux repository shortened; any other tag as it is.
+QString shortened(const QString& tag);
 
 } // namespace ReleaseTag

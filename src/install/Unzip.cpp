@@ -6,6 +6,7 @@
 #include "errors/FriendlyError.h"
 #include "install/ArchiveCheck.h"
 #include "install/DiskSteps.h"
+#include "install/PlatformProfile.h"
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>
@@ -20,11 +21,7 @@
 namespace AresInstaller {
 
 QString unzipProgram() {
-#ifdef Q_OS_MACOS
-    return QStringLiteral("/usr/bin/ditto");
-#else
-    return unzipProgramFor(QCoreApplication::applicationDirPath());
-#endif
+    return PlatformProfile::built().unpacker();
 }
 
 QString unzipProgramFor(const QString& programFolder) {
@@ -94,10 +91,8 @@ QCoro::Task<void> unzipWith(QString program, QString archive, QString destinatio
     process.setProcessEnvironment(environment);
     QObject::connect(&process, &QProcess::started,
                      [] { DiskSteps::passed(QStringLiteral("unpacker started")); });
-#ifdef Q_OS_UNIX
     // Once started the unpack runs to its end: a terminal's Ctrl-C is for us, not for it.
     process.setChildProcessModifier([] { ::setpgid(0, 0); });
-#endif
     process.start(QIODevice::ReadOnly);
 
     // QProcess drains standard error into memory while the tool runs, so the pipe never fills;

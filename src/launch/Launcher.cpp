@@ -2,7 +2,6 @@
 
 #include "errors/AppError.h"
 #include "platform/PlatformError.h"
-#include "platform/PlatformFlavor.h"
 #include "platform/PropertyList.h"
 
 #include <QElapsedTimer>
@@ -21,7 +20,7 @@ const QString kNotStartable = QStringLiteral("%1 is not an application that Cart
 const QString kNothingThere = QStringLiteral("Nothing exists at %1.");
 const QString kNoProgramAt = QStringLiteral("No executable program at %1.");
 const QString kNotAnExecutableFile = QStringLiteral("%1 is not an executable file.");
-// On Linux the emulator may be a plain file (an AppImage, a distribution's program).
+// Where the emulator may be a plain file (an AppImage, a distribution's program).
 const QString kNotExecutable = QStringLiteral(
     "Ares could not be started because its file is not executable. Make it executable (chmod +x) "
     "and try again.");
@@ -51,7 +50,8 @@ bool isExecutableFile(const QString& path) {
 
 } // namespace
 
-Launcher::Launcher(QObject* parent) : QObject(parent) {}
+Launcher::Launcher(bool startsPlainPrograms, QObject* parent)
+    : QObject(parent), m_startsPlainPrograms(startsPlainPrograms) {}
 
 // Processes are deliberately not children of the launcher and are not deleted here: QProcess's
 // destructor kills a running program, and the emulator must outlive us. A running process
@@ -67,23 +67,20 @@ QString Launcher::bundleProgram(const QString& app) {
     return contents + QStringLiteral("/MacOS/") + name;
 }
 
-std::optional<QString> Launcher::executable(const QString& app) {
-    // Distributions install the emulator as a plain program (for example /usr/bin/ares).
-    if constexpr (!Platform::macWords) {
-        if (isExecutableFile(app)) return QFileInfo(app).absoluteFilePath();
-    }
+std::optional<QString> Launcher::executable(const QString& app, bool plainPrograms) {
+    if (plainPrograms && isExecutableFile(app)) return QFileInfo(app).absoluteFilePath();
     const QString candidate = bundleProgram(app);
     if (!isExecutableFile(candidate)) return std::nullopt;
     return QFileInfo(candidate).absoluteFilePath();
 }
 
-void Launcher::requireStartable(const QString& app) {
-    if (executable(app)) return;
+void Launcher::requireStartable(const QString& app, bool plainPrograms) {
+    if (executable(app, plainPrograms)) return;
     const QFileInfo info(app);
     QString found = kNoProgramAt.arg(bundleProgram(app));
     if (!info.exists())
         found = kNothingThere.arg(app);
-    else if (!Platform::macWords && !info.isDir())
+    else if (plainPrograms && !info.isDir())
         found = kNotAnExecutableFile.arg(app);
     throw AppError(kNotStartable.arg(app), kNotFound + u'\n' + found);
 }
@@ -97,12 +94,10 @@ QStringList Launcher::arguments(const QString& rom, bool fullscreen) {
 
 void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
                       ExitCallback onExit) {
-    const std::optional<QString> program = executable(app);
+    const std::optional<QString> program = executable(app, m_startsPlainPrograms);
     if (!program) {
         const bool plainFile = QFileInfo(app).isFile();
-        throw AppError(Platform::flavor() == PlatformFlavor::Linux && plainFile ? kNotExecutable
-                                                                                : kNotFound,
-                       app);
+        throw AppError(m_startsPlainPrograms && plainFile ? kNotExecutable : kNotFound, app);
     }
 
     auto* process = new QProcess; // no parent: see the destructor
@@ -112,7 +107,6 @@ void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
         process->setProcessEnvironment(*env);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setInputChannelMode(QProcess::ForwardedInputChannel);
-#ifdef Q_OS_UNIX
     // ares outlives us when we quit: its own process group keeps a terminal's Ctrl-C (meant
     // for us) away from it, and a write to its stderr after our end of the pipe has closed
     // must fail quietly instead of killing it.
@@ -120,7 +114,6 @@ void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
         ::setpgid(0, 0);
         ::signal(SIGPIPE, SIG_IGN);
     });
-#endif
 
     auto run = std::make_shared<Run>();
     run->onExit = std::move(onExit);

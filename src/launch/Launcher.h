@@ -17,7 +17,9 @@ class Launcher : public QObject {
 public:
     using ExitCallback = std::function<void(const LaunchResult&)>;
 
-    explicit Launcher(QObject* parent = nullptr);
+    // `startsPlainPrograms`: whether `app` may be the emulator program itself, as well as a
+    // bundle (the platform profile's rule).
+    explicit Launcher(bool startsPlainPrograms, QObject* parent = nullptr);
     ~Launcher() override;
 
     // Returns once the process runs; `onExit` is then called exactly once, later. Throws
@@ -26,14 +28,14 @@ public:
     void launch(const QString& app, const QString& rom, bool fullscreen, ExitCallback onExit);
 
     // The program inside a bundle (Info.plist's CFBundleExecutable, default "ares"), if it is
-    // an executable file. Outside macOS `app` may also be the emulator program itself.
-    static std::optional<QString> executable(const QString& app);
+    // an executable file. With `plainPrograms`, `app` may also be the emulator program itself.
+    static std::optional<QString> executable(const QString& app, bool plainPrograms);
     // The program a bundle names (Info.plist's CFBundleExecutable, default "ares"), whether or
     // not it exists.
     static QString bundleProgram(const QString& app);
     // Throws AppError "{path} is not an application that Cartwheel can start." unless
-    // launch() would find a program in `app`; the details say what the search found.
-    static void requireStartable(const QString& app);
+    // executable() finds a program in `app`; the details say what the search found.
+    static void requireStartable(const QString& app, bool plainPrograms);
     static QStringList arguments(const QString& rom, bool fullscreen);
 
     // The pid of the most recently started emulator while its QProcess is alive, else 0. The
@@ -46,6 +48,7 @@ public:
     void setFuseDevice(const QString& device) { m_fuseDevice = device; }
 
 private:
+    bool m_startsPlainPrograms;
     QPointer<QProcess> m_process;
     QString m_fuseDevice = AppImageEnvironment::fuseDevice;
 };

@@ -2,9 +2,10 @@
 
 #include <QString>
 
-// The two platforms this program knows. Where the emulator comes from, how an installed copy is
-// laid out, where an emulator already on the machine is looked for and which words name the
-// machine all follow the flavor; everything else is shared.
+// The two platforms this program knows. What differs for the emulator (where it comes from, how
+// an installed copy is laid out, where one already on the machine is looked for, whether a plain
+// program starts) is the flavor's PlatformProfile; the words that name the machine are the
+// build's. Everything else is shared.
 enum class PlatformFlavor { Mac, Linux };
 
 namespace Platform {
@@ -19,7 +20,7 @@ inline constexpr PlatformFlavor buildFlavor = PlatformFlavor::Linux;
 inline constexpr bool macWords = buildFlavor == PlatformFlavor::Mac;
 
 // The behaviour in use: the build's flavor unless a test chose the other one, so that both
-// columns can be run on one machine.
+// columns can be run on one machine. Read it through PlatformProfile::current().
 PlatformFlavor flavor();
 void setFlavor(PlatformFlavor flavor);
 

@@ -36,7 +36,7 @@ class TestAppImageLaunch : public QObject {
         const QString record = m_dir->filePath(QStringLiteral("record.txt"));
         QFile::remove(record);
         const QString program = recordingProgram(m_dir->filePath(name), record);
-        Launcher launcher;
+        Launcher launcher(true);
         launcher.setFuseDevice(fuseDevice);
         auto ended = std::make_shared<bool>(false);
         launcher.launch(program, QStringLiteral("/games/rom.z64"), false,
@@ -94,7 +94,7 @@ private slots:
     void aFileThatIsNotExecutable() {
         const QString appImage = m_dir->filePath(QStringLiteral("ares.AppImage"));
         QVERIFY(writeFile(appImage, "#!/bin/sh\n"));
-        Launcher launcher;
+        Launcher launcher(true);
         try {
             launcher.launch(appImage, QStringLiteral("/games/rom.z64"), false, {});
             QFAIL("launched a file that is not executable");

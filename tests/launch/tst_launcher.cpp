@@ -86,7 +86,7 @@ private slots:
         expected.replace(expected.size() - 1, romPath);
         const FakeAres fake = makeFakeAres(m_dir->path());
 
-        Launcher launcher;
+        Launcher launcher(false);
         Reports reports;
         launcher.launch(fake.bundle, romPath, fullscreen, reports.callback());
         QVERIFY(waitForOneReport(reports));
@@ -115,7 +115,7 @@ private slots:
         const FakeAres fake =
             makeFakeAres(m_dir->path(), {.plist = plist, .executableName = fileName});
 
-        Launcher launcher;
+        Launcher launcher(false);
         Reports reports;
         if (runs) {
             launcher.launch(fake.bundle, rom(), false, reports.callback());
@@ -146,7 +146,7 @@ private slots:
         if (bundleExists)
             bundle = makeFakeAres(m_dir->path(), {.program = Program::NotExecutable}).bundle;
 
-        Launcher launcher;
+        Launcher launcher(false);
         Reports reports;
         try {
             launcher.launch(bundle, rom(), false, reports.callback());
@@ -158,11 +158,10 @@ private slots:
         QVERIFY(reports.results.isEmpty());
     }
 
-#ifndef Q_OS_MACOS
     // Distributions install the emulator as a plain program; it gets the same command line.
     void runsAProgramGivenDirectly() {
         const FakeAres fake = makeFakeAres(m_dir->path(), {.stderrBytes = "hi", .exitStatus = 2});
-        Launcher launcher;
+        Launcher launcher(true);
         Reports reports;
         launcher.launch(fake.program, rom(), true, reports.callback());
         QVERIFY(waitForOneReport(reports));
@@ -174,7 +173,7 @@ private slots:
 
     void refusesAPlainFileGivenDirectly() {
         const FakeAres fake = makeFakeAres(m_dir->path(), {.program = Program::NotExecutable});
-        Launcher launcher;
+        Launcher launcher(true);
         Reports reports;
         QVERIFY_THROWS_EXCEPTION(AppError,
                                  launcher.launch(fake.program, rom(), false, reports.callback()));
@@ -182,7 +181,6 @@ private slots:
         QVERIFY(!fake.ran());
         QVERIFY(reports.results.isEmpty());
     }
-#endif
 
     void keepsTheStartOfStandardError_data() {
         QTest::addColumn<QByteArray>("written");
@@ -213,7 +211,7 @@ private slots:
         const FakeAres fake = makeFakeAres(
             m_dir->path(), {.stderrBytes = written, .sleepSeconds = sleepSeconds, .exitStatus = 1});
 
-        Launcher launcher;
+        Launcher launcher(false);
         Reports reports;
         launcher.launch(fake.bundle, rom(), false, reports.callback());
         QVERIFY(waitForOneReport(reports, kUntilDone));
@@ -236,7 +234,7 @@ private slots:
             makeFakeAres(m_dir->path(),
                          {.stderrBytes = "dying\n", .killSelfWithSignal = true, .signal = signal});
 
-        Launcher launcher;
+        Launcher launcher(false);
         Reports reports;
         launcher.launch(fake.bundle, rom(), false, reports.callback());
         QVERIFY(waitForOneReport(reports));
@@ -247,7 +245,7 @@ private slots:
     void measuresTheRunTime() {
         const FakeAres quick = makeFakeAres(m_dir->filePath("quick"), {.exitStatus = 3});
         const FakeAres slow = makeFakeAres(m_dir->filePath("slow"), {.sleepSeconds = 1.5});
-        Launcher launcher;
+        Launcher launcher(false);
         Reports quickReports, slowReports;
         launcher.launch(quick.bundle, rom(), false, quickReports.callback());
         QVERIFY(waitForOneReport(quickReports));
@@ -279,7 +277,7 @@ private slots:
         program.write(content);
         program.close();
 
-        Launcher launcher;
+        Launcher launcher(false);
         Reports reports;
         QElapsedTimer clock;
         clock.start();
@@ -301,7 +299,7 @@ private slots:
         const FakeAres first =
             makeFakeAres(m_dir->filePath("first"), {.sleepSeconds = 2, .exitStatus = 4});
         const FakeAres second = makeFakeAres(m_dir->filePath("second"), {.exitStatus = 5});
-        Launcher launcher;
+        Launcher launcher(false);
         Reports firstReports, secondReports;
         launcher.launch(first.bundle, rom(), false, firstReports.callback());
         WAIT_VERIFY(first.pid());
@@ -321,7 +319,7 @@ private slots:
     void destroyingTheLauncherLeavesTheEmulatorRunning() {
         const FakeAres fake = makeFakeAres(m_dir->path(), {.sleepSeconds = 1.5, .exitStatus = 6});
         Reports reports;
-        auto launcher = std::make_unique<Launcher>();
+        auto launcher = std::make_unique<Launcher>(false);
         launcher->launch(fake.bundle, rom(), false, reports.callback());
         WAIT_VERIFY(fake.pid());
         const qint64 pid = *fake.pid();

@@ -1,7 +1,7 @@
 // The show-folder call over D-Bus, against a file manager on a private bus that answers only
 // when the test says so: the call returns and the event loop runs meanwhile, and the fallback
 // runs only when the call fails.
-#include "FileViewer.h"
+#include "FileViewerFreedesktop.h"
 #include "support/EventLoopChecker.h"
 #include "support/Patience.h"
 

@@ -1,27 +1,25 @@
+// Desktops that follow freedesktop.org: the file manager's FileManager1 interface on the session
+// bus, and the holding folder where nothing answers it.
+#include "FileViewerFreedesktop.h"
 #include "FileViewer.h"
 
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QProcess>
-#include <QUrl>
-
-#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#endif
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace FileViewer {
 
 namespace {
 // No viewer that can select: open the folder that holds it.
-[[maybe_unused]] void openHoldingFolder(const QString& path) {
+void openHoldingFolder(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 } // namespace
 
-#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
 void showSelectedOver(const QDBusConnection& bus, const QString& path,
                       std::function<void(const QString&)> fallback) {
     if (!bus.isConnected()) {
@@ -42,16 +40,9 @@ void showSelectedOver(const QDBusConnection& bus, const QString& path,
                          if (watcher->isError()) fallback(path);
                      });
 }
-#endif
 
 void showSelected(const QString& path) {
-#if defined(Q_OS_MACOS)
-    QProcess::startDetached(QStringLiteral("/usr/bin/open"), {QStringLiteral("-R"), path});
-#elif defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
     showSelectedOver(QDBusConnection::sessionBus(), path, openHoldingFolder);
-#else
-    openHoldingFolder(path);
-#endif
 }
 
 } // namespace FileViewer
