@@ -6,7 +6,7 @@
 #include "cli/Console.h"
 #include "cli/Help.h"
 #include "cli/SignalWatcher.h"
-#include "entry/AppNames.h"
+#include "platform/AppNames.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QCoreApplication>
