@@ -8,8 +8,8 @@
 // Usage: bench_install [--mib N] [--runs N] [--cartwheel PATH] [--no-digest]
 
 #include "cli/Cli.h"
-#include "entry/CliOptions.h"
 #include "net/FileDownloader.h"
+#include "options/CliOptions.h"
 #include "platform/PlatformFlavor.h"
 #include "platform/Sha256.h"
 

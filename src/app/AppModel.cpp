@@ -30,13 +30,13 @@ QString AppModel::stageLabel(Stage stage) {
     case Stage::Idle:
         return {};
     case Stage::GettingAres:
-        return QStringLiteral("Getting Ares");
+        return Texts::stepGettingAres;
     case Stage::GettingGame:
-        return QStringLiteral("Getting the game");
+        return Texts::stepGettingGame;
     case Stage::Starting:
-        return QStringLiteral("Starting");
+        return Texts::stageStarting;
     case Stage::Playing:
-        return QStringLiteral("Playing...");
+        return Texts::stagePlaying;
     }
     return {};
 }

@@ -48,6 +48,11 @@ inline const QString stepAddingGame = QStringLiteral("Adding the game file");
 inline const QString stepCheckingUpdate = QStringLiteral("Checking for a newer Ares");
 inline const QString stepUpdatingAres = QStringLiteral("Updating Ares");
 
+// Stage labels, shown by the window and said by the command line; the two download stages go
+// by their step names.
+inline const QString stageStarting = QStringLiteral("Starting");
+inline const QString stagePlaying = QStringLiteral("Playing...");
+
 // Installing the emulator.
 inline const QString notAProgramKept = Words::notAProgramKept.here();
 inline const QString notAProgramNothingInstalled = Words::notAProgramNothingInstalled.here();

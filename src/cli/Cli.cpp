@@ -6,7 +6,8 @@
 #include "cli/Console.h"
 #include "cli/Help.h"
 #include "cli/SignalWatcher.h"
-#include "entry/AppNames.h"
+#include "options/UsageTexts.h"
+#include "platform/AppNames.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QCoreApplication>
@@ -24,8 +25,8 @@ int run(int argc, char** argv, const CliOptions& options) {
     QCoreApplication app(argc, argv);
     if (!options.usageError.isEmpty()) {
         // Short, so that the mistake is the first thing seen; the help is one command away.
-        Console::err(CliTexts::usagePrefix + options.usageError);
-        Console::err(CliTexts::tryHelp);
+        Console::err(UsageTexts::usagePrefix + options.usageError);
+        Console::err(UsageTexts::tryHelp);
         return CliSession::Usage;
     }
     if (options.help) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entry/CliOptions.h"
+#include "options/CliOptions.h"
 
 // The command-line front: every form but the plain window runs here, without a window.
 namespace Cli {

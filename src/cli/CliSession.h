@@ -1,6 +1,6 @@
 #pragma once
 
-#include "entry/CliOptions.h"
+#include "options/CliOptions.h"
 
 #include <QObject>
 #include <functional>

@@ -82,24 +82,6 @@ inline const QString savesCannotTell =
     QStringLiteral("Cartwheel cannot tell whether Ares keeps saves elsewhere: it found no "
                    "settings.bml it could read.");
 
-// Usage errors: "cartwheel: " and one of these, then the hint to the help.
-inline const QString usagePrefix = QStringLiteral("cartwheel: ");
-inline const QString tryHelp = QStringLiteral("Try 'cartwheel --help'.");
-inline const QString unknownCommand = QStringLiteral("unknown command \"%1\"");
-inline const QString unknownOption = QStringLiteral("unknown option \"%1\"");
-inline const QString unknownHelpTopic = QStringLiteral("no help for \"%1\"");
-inline const QString didYouMean = QStringLiteral(" (did you mean \"%1\"?)");
-inline const QString needsAddress = QStringLiteral("%1 needs an address");
-inline const QString needsRepository =
-    QStringLiteral("%1 needs OWNER/NAME of a GitHub repository, not \"%2\"");
-inline const QString needsPath = QStringLiteral("%1 needs a path");
-inline const QString unexpectedArgument = QStringLiteral("unexpected argument \"%1\"");
-inline const QString eitherAnswer = QStringLiteral("choose either --use-existing or --download");
-inline const QString goesWith = QStringLiteral("%1 goes with %2");
-inline const QString noValueTaken = QStringLiteral("%1 takes no value");
-inline const QString needsBackupName =
-    QStringLiteral("saves restore needs the name of a backup, or latest");
-
 inline const QString versionLine = QStringLiteral("Cartwheel %1");
 
 // Progress on a terminal.

@@ -3,6 +3,8 @@
 #include "errors/Cancellation.h"
 #include "platform/PlatformError.h"
 
+#include <cerrno>
+
 namespace {
 
 const QString kTimedOut =
@@ -39,7 +41,7 @@ QString messageFor(const PlatformError& e, const QString& context) {
         }
     }
     if ((e.domain() == ErrorDomain::cocoa && code == CocoaError::fileWriteOutOfSpace) ||
-        (e.domain() == ErrorDomain::posix && code == 28))
+        (e.domain() == ErrorDomain::posix && code == ENOSPC))
         return FriendlyError::diskFullMessage;
     return context + QStringLiteral(" failed: ") + e.description();
 }

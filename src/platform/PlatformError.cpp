@@ -181,7 +181,6 @@ PlatformError PlatformError::fromProcess(QProcess::ProcessError error, const QSt
                             .arg(name, QString::fromLocal8Bit(std::strerror(err)))};
         }
     }
-    // NSExecutableLoadError: the nearest platform code for any other start failure.
-    return {ErrorDomain::cocoa, 3587,
+    return {ErrorDomain::cocoa, CocoaError::executableLoad,
             withReason(QStringLiteral("Could not start %1").arg(name), qtText)};
 }

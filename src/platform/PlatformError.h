@@ -45,6 +45,8 @@ constexpr int fileWriteNoPermission = 513;
 constexpr int fileWriteFileExists = 516;
 constexpr int fileWriteOutOfSpace = 640;
 constexpr int fileWriteVolumeReadOnly = 642;
+// The nearest code for a program that could not be started for any other reason.
+constexpr int executableLoad = 3587;
 } // namespace CocoaError
 
 // An error of the platform (network, file system, processes), seen as domain, code and one

@@ -1,4 +1,4 @@
-#include "entry/CliOptions.h"
+#include "options/CliOptions.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
-#include "entry/CliOptions.h"
+#include "options/CliOptions.h"
 
-#include "cli/CliTexts.h"
-#include "cli/Suggest.h"
+#include "options/Suggest.h"
+#include "options/UsageTexts.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QFileInfo>
@@ -30,7 +30,7 @@ const QString kRepositoryOption = QStringLiteral("--linux-releases");
 // The repository name goes into a request path, so only OWNER/NAME is taken.
 void checkRepository(CliOptions& o, const QString& value) {
     if (o.usageError.isEmpty() && !ServiceAddresses::isRepositoryName(value))
-        o.usageError = CliTexts::needsRepository.arg(kRepositoryOption, value);
+        o.usageError = UsageTexts::needsRepository.arg(kRepositoryOption, value);
 }
 
 // Qt's own options (QGuiApplication reads them from the same arguments): left for Qt.
@@ -64,7 +64,7 @@ const QStringList kUserOptions{QStringLiteral("--github-api"), QStringLiteral("-
 
 QString withSuggestion(const QString& message, const QString& word, const QStringList& known) {
     const auto guess = Suggest::closest(word, known);
-    return guess ? message + CliTexts::didYouMean.arg(*guess) : message;
+    return guess ? message + UsageTexts::didYouMean.arg(*guess) : message;
 }
 
 QString commandName(Command c) {
@@ -77,11 +77,11 @@ const QString kRestore = QStringLiteral("restore");
 void checkSavesArguments(CliOptions& o, const QStringList& positional) {
     if (positional.isEmpty()) return;
     if (positional.first() != kRestore)
-        o.usageError = CliTexts::unexpectedArgument.arg(positional.first());
+        o.usageError = UsageTexts::unexpectedArgument.arg(positional.first());
     else if (positional.size() < 2)
-        o.usageError = CliTexts::needsBackupName;
+        o.usageError = UsageTexts::needsBackupName;
     else if (positional.size() > 2)
-        o.usageError = CliTexts::unexpectedArgument.arg(positional.at(2));
+        o.usageError = UsageTexts::unexpectedArgument.arg(positional.at(2));
     o.restore = true;
     o.argument = positional.value(1);
 }
@@ -95,23 +95,23 @@ void checkArguments(CliOptions& o, const QStringList& positional) {
     if (o.command == Command::Saves) {
         checkSavesArguments(o, positional);
     } else if (positional.size() > allowed) {
-        fail(CliTexts::unexpectedArgument.arg(positional.at(allowed)));
+        fail(UsageTexts::unexpectedArgument.arg(positional.at(allowed)));
     } else if (takesPath(o.command) && positional.isEmpty()) {
-        fail(CliTexts::needsPath.arg(commandName(o.command)));
+        fail(UsageTexts::needsPath.arg(commandName(o.command)));
     } else if (!positional.isEmpty()) {
         o.argument = positional.first();
     }
     if (o.offerAnswer != OfferAnswer::Ask && o.command != Command::Play)
-        fail(CliTexts::goesWith.arg(o.offerAnswer == OfferAnswer::Download
-                                        ? QStringLiteral("--download")
-                                        : QStringLiteral("--use-existing"),
-                                    QStringLiteral("play")));
+        fail(UsageTexts::goesWith.arg(o.offerAnswer == OfferAnswer::Download
+                                          ? QStringLiteral("--download")
+                                          : QStringLiteral("--use-existing"),
+                                      QStringLiteral("play")));
     if (o.yes && o.command != Command::Reset)
-        fail(CliTexts::goesWith.arg(QStringLiteral("--yes"), QStringLiteral("reset")));
+        fail(UsageTexts::goesWith.arg(QStringLiteral("--yes"), QStringLiteral("reset")));
     if (o.savesToo && o.command != Command::Reset)
-        fail(CliTexts::goesWith.arg(QStringLiteral("--saves-too"), QStringLiteral("reset")));
+        fail(UsageTexts::goesWith.arg(QStringLiteral("--saves-too"), QStringLiteral("reset")));
     if (o.json && o.command != Command::Status)
-        fail(CliTexts::goesWith.arg(QStringLiteral("--json"), QStringLiteral("status")));
+        fail(UsageTexts::goesWith.arg(QStringLiteral("--json"), QStringLiteral("status")));
 }
 
 } // namespace
@@ -138,7 +138,7 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
             optionsEnded = true; // a path may start with "-"
         } else if (kAddressOptions.contains(arg)) {
             if (++i >= arguments.size())
-                fail(CliTexts::needsAddress.arg(arg));
+                fail(UsageTexts::needsAddress.arg(arg));
             else if (arg == kRepositoryOption)
                 checkRepository(o, arguments.at(i));
         } else if (arg.startsWith(kRepositoryOption + u'=')) {
@@ -163,7 +163,7 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
             const auto answer = arg == QStringLiteral("--download") ? OfferAnswer::Download
                                                                     : OfferAnswer::UseExisting;
             if (o.offerAnswer != OfferAnswer::Ask && o.offerAnswer != answer)
-                fail(CliTexts::eitherAnswer);
+                fail(UsageTexts::eitherAnswer);
             o.offerAnswer = answer;
         } else if (arg == QStringLiteral("--yes") || arg == QStringLiteral("-y")) {
             o.yes = true;
@@ -175,9 +175,9 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
         } else if (arg.startsWith(u'-') && arg.size() > 1) {
             const QString name = arg.section(u'=', 0, 0);
             if (name != arg && kUserOptions.contains(name))
-                fail(CliTexts::noValueTaken.arg(name));
+                fail(UsageTexts::noValueTaken.arg(name));
             else
-                fail(withSuggestion(CliTexts::unknownOption.arg(name), name, kUserOptions));
+                fail(withSuggestion(UsageTexts::unknownOption.arg(name), name, kUserOptions));
         } else {
             positional << arg;
         }
@@ -188,12 +188,12 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
         if (name == kHelp) {
             // "help COMMAND" is "COMMAND --help"; "help help" tells what help does.
             o.help = true;
-            if (positional.size() > 1) fail(CliTexts::unexpectedArgument.arg(positional.at(1)));
+            if (positional.size() > 1) fail(UsageTexts::unexpectedArgument.arg(positional.at(1)));
             o.helpTopic = positional.value(0);
             if (o.helpTopic.isEmpty() || o.helpTopic == kHelp) return o;
             const auto topic = kCommands.constFind(o.helpTopic);
             if (topic == kCommands.constEnd())
-                fail(withSuggestion(CliTexts::unknownHelpTopic.arg(o.helpTopic), o.helpTopic,
+                fail(withSuggestion(UsageTexts::unknownHelpTopic.arg(o.helpTopic), o.helpTopic,
                                     commandNames() << kHelp));
             else
                 o.command = *topic;
@@ -208,7 +208,8 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
             return o;
         }
         if (command == kCommands.constEnd()) {
-            fail(withSuggestion(CliTexts::unknownCommand.arg(name), name, commandNames() << kHelp));
+            fail(withSuggestion(UsageTexts::unknownCommand.arg(name), name,
+                                commandNames() << kHelp));
             return o;
         }
         o.command = *command;

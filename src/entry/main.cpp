@@ -1,9 +1,11 @@
-#include "RunWindow.h"
 #include "cli/Cli.h"
+#include "options/CliOptions.h"
 #include "platform/ServiceAddresses.h"
+#include "ui/RunWindow.h"
 
 #include <QStringList>
 
+// The window, or a command when the arguments ask for one.
 int main(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

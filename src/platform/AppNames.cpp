@@ -1,4 +1,4 @@
-#include "entry/AppNames.h"
+#include "platform/AppNames.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "cli/Suggest.h"
+#include "options/Suggest.h"
 
 #include <algorithm>
 #include <vector>
