@@ -4,12 +4,16 @@
 
 #include "app/Texts.h"
 #include "install/Recovery.h"
+#include "saves/SaveBackup.h"
 
 SupportFolderLock AppModel::lockIfFree(SupportFolderLock::Hold hold) {
     SupportFolderLock lock = SupportFolderLock::tryTake(hold);
     // The holder is the only process at work in the support folder, so whatever interrupted
     // work is found there now was left by a process that is gone.
-    if (lock) Recovery::run();
+    if (lock) {
+        Recovery::run();
+        SaveBackup::removeLeftovers();
+    }
     return lock;
 }
 

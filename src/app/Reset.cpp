@@ -22,7 +22,7 @@ QStringList resetTargets() {
          {Paths::aresOldName, Paths::aresName, Paths::aresNewName, Paths::gameFileName,
           Paths::versionFileName, Paths::partialDownloadsName})
         targets << Paths::inSupport(name);
-    return targets + Recovery::leftovers();
+    return targets + Recovery::leftovers() + SaveBackup::leftovers();
 }
 
 // An emulator copy is renamed aside before it is deleted, so that a kill or a refusal half way

@@ -4,7 +4,6 @@
 #include "install/DiskSteps.h"
 #include "install/Paths.h"
 #include "install/VersionRecord.h"
-#include "saves/SaveBackup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -72,7 +71,6 @@ QStringList leftovers() {
         paths << support.filePath(name);
     for (const QString& copy : {Paths::aresName, Paths::aresOldName})
         paths << temporaryTagsIn(support.filePath(copy));
-    paths << SaveBackup::leftovers();
     return paths;
 }
 

@@ -243,4 +243,9 @@ QStringList leftovers() {
     return paths;
 }
 
+void removeLeftovers() {
+    for (const QString& path : leftovers())
+        DiskSteps::remove(path);
+}
+
 } // namespace SaveBackup

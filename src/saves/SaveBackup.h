@@ -60,5 +60,7 @@ void prune();
 QStringList everything();
 // What an interrupted backup, removal or restore left behind: for recovery and reset.
 QStringList leftovers();
+// Deletes those leftovers; best effort, for a caller that holds the support-folder lock.
+void removeLeftovers();
 
 } // namespace SaveBackup

@@ -292,6 +292,7 @@ private slots:
                 QCOMPARE(live, nextState);
 
             Recovery::run();
+            SaveBackup::removeLeftovers();
             QCOMPARE(hiddenEntries(), QStringList());
             QCOMPARE(QDir(Paths::support())
                          .entryList({QStringLiteral("*.restoring-*")}, QDir::Files | QDir::Hidden),
@@ -343,7 +344,7 @@ private slots:
             QVERIFY2(error.description().contains(u'\u201C' + kEeprom + u'\u201D'),
                      qPrintable(error.description()));
         }
-        QCOMPARE(Recovery::leftovers(), QStringList());
+        QCOMPARE(SaveBackup::leftovers(), QStringList());
     }
 
     void sameGameByHeader_data() {
