@@ -101,10 +101,10 @@ void CliSession::terminalResized() {
 
 int CliSession::play() {
     // Asked to use the copy already here, when the only one cannot play: nothing is downloaded.
-    if (m_options.offerAnswer == CliOptions::OfferAnswer::UseExisting && !m_model->locateAres() &&
-        !AresInstaller::externalApp()) {
-        if (const auto unplayable = AresInstaller::externalAppWithoutCore()) {
-            err(Texts::noNintendo64Core(*unplayable));
+    if (m_options.offerAnswer == CliOptions::OfferAnswer::UseExisting && !m_model->locateAres()) {
+        const auto found = AresInstaller::searchExternal();
+        if (!found.playable && found.withoutCore) {
+            err(Texts::noNintendo64Core(*found.withoutCore));
             return Failure;
         }
     }
@@ -235,11 +235,10 @@ int CliSession::status() {
     if (app) {
         out(CliTexts::statusEmulator.arg(oneLine(*app)) +
             (m_model->usingExternalAres() ? CliTexts::statusOwnCopy : QString()));
-    } else if (const auto existing = AresInstaller::externalApp()) {
-        out(CliTexts::statusFoundExisting.arg(oneLine(*existing)));
-    } else if (const auto unplayable = AresInstaller::externalAppWithoutCore();
-               unplayable && unplayable != chosenWithoutCore) {
-        out(CliTexts::statusFoundWithoutCore.arg(oneLine(*unplayable)));
+    } else if (const auto found = AresInstaller::searchExternal(); found.playable) {
+        out(CliTexts::statusFoundExisting.arg(oneLine(*found.playable)));
+    } else if (found.withoutCore && found.withoutCore != chosenWithoutCore) {
+        out(CliTexts::statusFoundWithoutCore.arg(oneLine(*found.withoutCore)));
     } else {
         out(CliTexts::statusNoEmulator);
     }

@@ -22,12 +22,19 @@ std::optional<QString> installedVersion();
 std::optional<QString> readTag(const QString& path);
 // The places an already-installed emulator is looked for, in order.
 QStringList externalCandidates();
+// One look at the candidates: the first that exists and can play Nintendo 64 games, and the
+// first before it that exists but cannot (it says why none is offered).
+struct ExternalSearch {
+    std::optional<QString> playable;
+    std::optional<QString> withoutCore;
+};
+ExternalSearch searchExternal();
+ExternalSearch searchExternal(const QStringList& candidates);
 // The first candidate that exists and can play Nintendo 64 games.
 std::optional<QString> externalApp();
 std::optional<QString> externalApp(const QStringList& candidates);
 // The first candidate that exists but cannot play them: it says why none is offered.
 std::optional<QString> externalAppWithoutCore();
-std::optional<QString> externalAppWithoutCore(const QStringList& candidates);
 // Whether the emulator at `app` (a bundle or a program) has the Nintendo 64 core. A plain ELF
 // program must carry the core's C++ type names (the mangled "N4ares10Nintendo64"); what cannot
 // be searched that way (an AppImage, a script, a Mach-O program, an unreadable file) counts as

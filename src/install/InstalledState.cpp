@@ -32,26 +32,35 @@ QStringList externalCandidates() {
     return PlatformProfile::current().candidates();
 }
 
+ExternalSearch searchExternal() {
+    return searchExternal(externalCandidates());
+}
+
+// Each candidate is read at most once: telling a build without the core means reading all of
+// a program of several MB.
+ExternalSearch searchExternal(const QStringList& candidates) {
+    ExternalSearch found;
+    for (const QString& candidate : candidates) {
+        if (!QFileInfo::exists(candidate)) continue;
+        if (hasNintendo64Core(candidate)) {
+            found.playable = candidate;
+            break;
+        }
+        if (!found.withoutCore) found.withoutCore = candidate;
+    }
+    return found;
+}
+
 std::optional<QString> externalApp() {
-    return externalApp(externalCandidates());
+    return searchExternal().playable;
 }
 
 std::optional<QString> externalApp(const QStringList& candidates) {
-    for (const QString& candidate : candidates) {
-        if (QFileInfo::exists(candidate) && hasNintendo64Core(candidate)) return candidate;
-    }
-    return std::nullopt;
+    return searchExternal(candidates).playable;
 }
 
 std::optional<QString> externalAppWithoutCore() {
-    return externalAppWithoutCore(externalCandidates());
-}
-
-std::optional<QString> externalAppWithoutCore(const QStringList& candidates) {
-    for (const QString& candidate : candidates) {
-        if (QFileInfo::exists(candidate) && !hasNintendo64Core(candidate)) return candidate;
-    }
-    return std::nullopt;
+    return searchExternal().withoutCore;
 }
 
 bool hasNintendo64Core(const QString& app) {

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace ProgramFormat {
 
@@ -162,16 +165,21 @@ std::optional<bool> containsBytes(const QString& path, const QByteArray& needle,
                                   qint64 chunkBytes) {
     QFile file(path);
     if (needle.isEmpty() || chunkBytes < 1 || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    // The end of the previous chunk goes in front of the next one, so a match across the
-    // border is still seen.
+    // One buffer for the whole file: the end of the previous chunk stays in front of the next
+    // one, so a match across the border is still seen. A program without the bytes is read to
+    // its end, so the search must cost less than the read.
     const qsizetype kept = needle.size() - 1;
-    QByteArray window;
+    std::vector<char> buffer(size_t(kept + chunkBytes));
+    const std::boyer_moore_horspool_searcher searcher(needle.cbegin(), needle.cend());
+    qsizetype filled = 0;
     while (true) {
-        const QByteArray chunk = file.read(chunkBytes);
-        if (chunk.isEmpty()) return file.atEnd() ? std::optional(false) : std::nullopt;
-        window += chunk;
-        if (window.contains(needle)) return true;
-        window = window.right(kept);
+        const qint64 got = file.read(buffer.data() + filled, chunkBytes);
+        if (got < 0) return std::nullopt;
+        if (got == 0) return file.atEnd() ? std::optional(false) : std::nullopt;
+        const auto end = buffer.begin() + filled + got;
+        if (std::search(buffer.begin(), end, searcher) != end) return true;
+        filled = std::min<qsizetype>(kept, filled + got);
+        std::copy(end - filled, end, buffer.begin());
     }
 }
 
