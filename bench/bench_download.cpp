@@ -2,6 +2,7 @@
 // then with curl, and prints the time, throughput and peak memory of each.
 
 #include "support/FakeServer.h"
+#include "support/PeakMemory.h"
 #include "support/RunTask.h"
 #include "support/ServerThread.h"
 
@@ -22,14 +23,6 @@
 namespace {
 
 constexpr double kMB = 1000.0 * 1000.0;
-
-qint64 peakResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    const QRegularExpression vmHwm(QStringLiteral(R"(VmHWM:\s+(\d+) kB)"));
-    const auto match = vmHwm.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
 
 void report(const char* who, qint64 bytes, qint64 ms, qint64 peakKiB) {
     const double seconds = qMax<qint64>(ms, 1) / 1000.0;

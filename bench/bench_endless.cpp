@@ -5,6 +5,7 @@
 // it took to give up and what it ended with. An idle child shows what the process costs anyway.
 
 #include "support/FakeServer.h"
+#include "support/PeakMemory.h"
 #include "support/RunTask.h"
 #include "support/ServerThread.h"
 
@@ -26,14 +27,6 @@ namespace {
 const QStringList kCases = {
     "idle",       "release-list",      "release-list-chunked", "store-page", "store-page-chunked",
     "link-reply", "link-reply-chunked"};
-
-qint64 peakResidentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    const QRegularExpression vmHwm(QStringLiteral(R"(VmHWM:\s+(\d+) kB)"));
-    const auto match = vmHwm.match(QString::fromLatin1(status.readAll()));
-    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
-}
 
 FakeServer::Response endless(bool chunked) {
     FakeServer::Response response;
