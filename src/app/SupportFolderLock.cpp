@@ -3,6 +3,7 @@
 #include "app/Texts.h"
 #include "install/Paths.h"
 #include "platform/InstanceKey.h"
+#include "platform/OutsideText.h"
 #include "platform/ProcessIdentity.h"
 
 #include <QCoreApplication>
@@ -48,8 +49,9 @@ qint64 pidIn(const QMap<QByteArray, QByteArray>& fields, const QByteArray& key) 
 QString holderOf(const QMap<QByteArray, QByteArray>& fields) {
     const qint64 pid = pidIn(fields, "pid");
     if (!pid) return QString();
-    const QString app = QString::fromUtf8(fields.value("app"));
-    const QString host = QString::fromUtf8(fields.value("host"));
+    // Any process of the user may have written the file: what it says stays on its line.
+    const QString app = OutsideText::oneLine(QString::fromUtf8(fields.value("app")));
+    const QString host = OutsideText::oneLine(QString::fromUtf8(fields.value("host")));
     if (app.isEmpty() || host.isEmpty()) return QString::number(pid);
     return QStringLiteral("%1 (%2) on %3").arg(QString::number(pid), app, host);
 }

@@ -13,6 +13,7 @@
 #include "app/SupportFolderLock.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "platform/FileLock.h"
 #include "platform/FilePicker.h"
 #include "platform/InstanceKey.h"
 #include "platform/ProcessIdentity.h"
@@ -268,6 +269,23 @@ private slots:
         QCOMPARE(lock.state(), SupportFolderLock::State::Busy);
         QVERIFY(clock.elapsed() < SupportFolderLock::kLookWaitMs);
         QVERIFY2(lock.why().contains(QString::number(changing.pid())), qPrintable(lock.why()));
+    }
+
+    // Whoever holds the lock wrote its note: what the busy details quote of it stays on a line
+    // of its own and reads in its order.
+    void theHoldersNoteIsQuotedOnOneLine() {
+        TestHome home;
+        QVERIFY(InstanceKey::ensureFolder());
+        FileLock holder = FileLock::tryTake(SupportFolderLock::path());
+        QVERIFY(holder);
+        QVERIFY(holder.writeInfo("pid=" + QByteArray::number(QCoreApplication::applicationPid()) +
+                                 "\napp=cart\u202Ewheel\rEmulator: /evil\nhost=box\u2028x\n"
+                                 "hold=change\n"));
+        const SupportFolderLock lock = SupportFolderLock::tryTake(SupportFolderLock::Hold::Change);
+        QCOMPARE(lock.state(), SupportFolderLock::State::Busy);
+        QVERIFY2(lock.why().contains(QStringLiteral("cart")), qPrintable(lock.why()));
+        for (const char16_t hazard : {u'\r', u'\n', u'\u202E', u'\u2028'})
+            QVERIFY2(!lock.why().contains(QChar(hazard)), qPrintable(lock.why()));
     }
 
     // The emulator recorded beside the lock keeps changes away while it runs, and only while
