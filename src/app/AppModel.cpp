@@ -5,7 +5,7 @@
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "install/PlatformProfile.h"
-#include "install/Recovery.h"
+#include "install/disk/Recovery.h"
 #include "platform/Settings.h"
 
 #include <QFileInfo>

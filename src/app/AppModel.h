@@ -2,7 +2,7 @@
 
 #include "app/SupportFolderLock.h"
 #include "errors/Cancellation.h"
-#include "install/AresRelease.h"
+#include "install/release/AresRelease.h"
 #include "launch/Launcher.h"
 #include "net/Progress.h"
 #include "platform/FileIdentity.h"

@@ -3,7 +3,7 @@
 #include "app/AppModel.h"
 
 #include "app/Texts.h"
-#include "install/Recovery.h"
+#include "install/disk/Recovery.h"
 #include "saves/SaveBackup.h"
 
 SupportFolderLock AppModel::lockIfFree(SupportFolderLock::Hold hold) {

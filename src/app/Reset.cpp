@@ -2,9 +2,9 @@
 #include "app/AppModel.h"
 
 #include "app/Texts.h"
-#include "install/DiskSteps.h"
 #include "install/Paths.h"
-#include "install/Recovery.h"
+#include "install/disk/DiskSteps.h"
+#include "install/disk/Recovery.h"
 #include "platform/FileRemoval.h"
 #include "platform/Settings.h"
 #include "saves/SaveBackup.h"

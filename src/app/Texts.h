@@ -1,7 +1,7 @@
 #pragma once
 
 #include "install/InstallTexts.h"
-#include "install/ReleaseTag.h"
+#include "install/release/ReleaseTag.h"
 #include "platform/OutsideText.h"
 #include "platform/PlatformText.h"
 

@@ -11,7 +11,7 @@
 #include "cli/TerminalWording.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
-#include "install/ReleaseTag.h"
+#include "install/release/ReleaseTag.h"
 #include "platform/FilePicker.h"
 #include "platform/OutsideText.h"
 #include "saves/SaveBackup.h"

@@ -1,7 +1,7 @@
 #include "game/GameDownloader.h"
 
-#include "install/DiskSteps.h"
 #include "install/Paths.h"
+#include "install/disk/DiskSteps.h"
 #include "platform/PlatformError.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "errors/Cancellation.h"
-#include "install/AresRelease.h"
-#include "install/ReleaseSource.h"
+#include "install/release/AresRelease.h"
+#include "install/release/ReleaseSource.h"
 #include "net/Progress.h"
 #include "platform/FileIdentity.h"
 

@@ -3,7 +3,7 @@
 #include "install/AresInstaller.h"
 #include "install/LinuxCandidates.h"
 #include "install/Paths.h"
-#include "install/ReleaseTag.h"
+#include "install/release/ReleaseTag.h"
 #include "launch/Launcher.h"
 #include "platform/ServiceAddresses.h"
 

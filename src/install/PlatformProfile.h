@@ -1,7 +1,7 @@
 #pragma once
 
-#include "install/CopyLayout.h"
-#include "install/ReleaseSource.h"
+#include "install/release/ReleaseSource.h"
+#include "install/unpack/CopyLayout.h"
 #include "platform/PlatformFlavor.h"
 
 #include <QString>

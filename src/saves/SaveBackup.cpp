@@ -1,7 +1,7 @@
 #include "saves/SaveBackup.h"
 
-#include "install/DiskSteps.h"
 #include "install/Paths.h"
+#include "install/disk/DiskSteps.h"
 #include "platform/PlatformError.h"
 #include "saves/FileCopy.h"
 #include "saves/KeepRule.h"

@@ -1,7 +1,7 @@
 #include "saves/SaveOwner.h"
 
-#include "install/DiskSteps.h"
 #include "install/Paths.h"
+#include "install/disk/DiskSteps.h"
 #include "saves/SaveBackup.h"
 
 #include <QDir>

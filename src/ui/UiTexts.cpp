@@ -1,7 +1,7 @@
 #include "UiTexts.h"
 
 #include "app/Texts.h"
-#include "install/ReleaseTag.h"
+#include "install/release/ReleaseTag.h"
 #include "platform/OutsideText.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The texts that name the machine: each has a macOS and a Linux wording, and the build shows
 // its own column everywhere the text is used.
 #include "app/Texts.h"
-#include "install/ReleaseSource.h"
+#include "install/release/ReleaseSource.h"
 #include "platform/PlatformFlavor.h"
 
 #include <QtTest>

@@ -12,7 +12,7 @@
 #include "cli/Help.h"
 #include "cli/TerminalWording.h"
 #include "install/Paths.h"
-#include "install/ReleaseSource.h"
+#include "install/release/ReleaseSource.h"
 #include "platform/PlatformFlavor.h"
 #include "support/Patience.h"
 

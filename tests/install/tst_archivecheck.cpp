@@ -1,7 +1,7 @@
 // Sizing up a release archive from its directory before anything is unpacked.
 #include "errors/AppError.h"
-#include "install/ArchiveCheck.h"
 #include "install/AresInstaller.h"
+#include "install/unpack/ArchiveCheck.h"
 #include "support/DiskState.h"
 #include "support/RunTask.h"
 #include "support/TestHome.h"

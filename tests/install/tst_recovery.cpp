@@ -2,7 +2,7 @@
 #include "app/AppModel.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
-#include "install/Recovery.h"
+#include "install/disk/Recovery.h"
 #include "support/DiskState.h"
 #include "support/TestHome.h"
 

@@ -2,9 +2,9 @@
 // restoring, the owner's header and where ares says it keeps saves.
 #include "RomFixture.h"
 #include "TestHome.h"
-#include "install/DiskSteps.h"
 #include "install/Paths.h"
-#include "install/Recovery.h"
+#include "install/disk/DiskSteps.h"
+#include "install/disk/Recovery.h"
 #include "platform/PlatformError.h"
 #include "saves/AresSavesSetting.h"
 #include "saves/KeepRule.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "install/AresRelease.h"
+#include "install/release/AresRelease.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
-#include "install/Recovery.h"
+#include "install/disk/Recovery.h"
 
 #include "install/AresInstaller.h"
-#include "install/DiskSteps.h"
 #include "install/Paths.h"
-#include "install/VersionRecord.h"
+#include "install/disk/DiskSteps.h"
+#include "install/disk/VersionRecord.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "install/ReleaseTag.h"
+#include "install/release/ReleaseTag.h"
 
 #include "install/PlatformProfile.h"
 #include "platform/OutsideText.h"

@@ -1,8 +1,8 @@
 // The macOS copy: the unpacked release archive with "ares.app" somewhere inside.
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
-#include "install/CopyLayout.h"
 #include "install/PlatformProfile.h"
+#include "install/unpack/CopyLayout.h"
 #include "launch/Launcher.h"
 
 #include <QDir>

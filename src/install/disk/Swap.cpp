@@ -1,8 +1,8 @@
-#include "install/Swap.h"
+#include "install/disk/Swap.h"
 
-#include "install/DiskSteps.h"
 #include "install/Paths.h"
-#include "install/VersionRecord.h"
+#include "install/disk/DiskSteps.h"
+#include "install/disk/VersionRecord.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "install/ReleaseSource.h"
+#include "install/release/ReleaseSource.h"
 
 #include "install/PlatformProfile.h"
 

@@ -1,4 +1,4 @@
-#include "install/PartialDownload.h"
+#include "install/disk/PartialDownload.h"
 
 #include "install/Paths.h"
 

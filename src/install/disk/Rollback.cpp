@@ -1,8 +1,8 @@
 // After the first run of a freshly installed copy: put the previous copy back, or let it go.
 #include "install/AresInstaller.h"
-#include "install/DiskSteps.h"
 #include "install/Paths.h"
-#include "install/VersionRecord.h"
+#include "install/disk/DiskSteps.h"
+#include "install/disk/VersionRecord.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "install/VersionRecord.h"
+#include "install/disk/VersionRecord.h"
 
 #include "install/AresInstaller.h"
-#include "install/DiskSteps.h"
 #include "install/Paths.h"
+#include "install/disk/DiskSteps.h"
 #include "platform/PlatformError.h"
 
 #include <QFile>

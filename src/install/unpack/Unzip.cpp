@@ -4,9 +4,9 @@
 #include "install/AresInstaller.h"
 
 #include "errors/FriendlyError.h"
-#include "install/ArchiveCheck.h"
-#include "install/DiskSteps.h"
 #include "install/PlatformProfile.h"
+#include "install/disk/DiskSteps.h"
+#include "install/unpack/ArchiveCheck.h"
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 // The Linux copy: one AppImage, started directly.
 #include "install/AresInstaller.h"
-#include "install/CopyLayout.h"
 #include "install/Paths.h"
 #include "install/PlatformProfile.h"
+#include "install/unpack/CopyLayout.h"
 #include "launch/Launcher.h"
 #include "platform/PlatformError.h"
 #include "platform/ProgramFormat.h"

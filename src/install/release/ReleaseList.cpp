@@ -1,4 +1,4 @@
-#include "install/ReleaseList.h"
+#include "install/release/ReleaseList.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

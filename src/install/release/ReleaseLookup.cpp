@@ -1,8 +1,8 @@
 #include "install/AresInstaller.h"
 
 #include "errors/AppError.h"
-#include "install/ReleaseList.h"
-#include "install/ReleaseSource.h"
+#include "install/release/ReleaseList.h"
+#include "install/release/ReleaseSource.h"
 #include "net/Http.h"
 #include "net/LinkScheme.h"
 #include "platform/OutsideText.h"

@@ -1,4 +1,4 @@
-#include "install/DiskSteps.h"
+#include "install/disk/DiskSteps.h"
 
 #include "install/Paths.h"
 #include "platform/PlatformError.h"

@@ -1,4 +1,4 @@
-#include "install/ArchiveCheck.h"
+#include "install/unpack/ArchiveCheck.h"
 
 #include "errors/AppError.h"
 #include "errors/FriendlyError.h"
