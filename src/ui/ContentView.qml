@@ -151,10 +151,12 @@ Item {
     }
 
     // The focus goes back to the control in the stack that last had it when the sheet or a
-    // question closes; a control that Tab moves to is kept in sight.
+    // question closes, or to the view, which keeps the page's keys, when that control can no
+    // longer take it; a control that Tab moves to is kept in sight.
     FocusMemory {
         id: focusMemory
         scope: stack
+        fallback: root
         onMovedByKeyboard: (item) => root.reveal(item)
     }
     Keys.onTabPressed: (event) => focusMemory.noteTab(event)

@@ -10,6 +10,11 @@ Item {
     // The controls to remember are the ones inside this item.
     required property Item scope
 
+    // Takes the focus when the remembered control cannot (it is gone, hidden or disabled) or
+    // none was remembered. Without one, the focus stays where the popup left it: on the
+    // window's root, where no key reaches the view.
+    property Item fallback: null
+
     // The control that last had the focus, and how it got it.
     property Item lastFocused: null
     property int lastFocusReason: Qt.OtherFocusReason
@@ -55,11 +60,15 @@ Item {
             movedByKeyboard(item)
     }
 
-    // Back to the remembered control, if it can still take the focus. Its ring shows when the
-    // keyboard closed the popup (Escape, Return) or had brought the focus there.
+    // Back to the remembered control, if it can still take the focus, else to the fallback.
+    // The control's ring shows when the keyboard closed the popup (Escape, Return) or had
+    // brought the focus there.
     function restore() {
-        if (!lastFocused || !lastFocused.visible || !lastFocused.enabled)
+        if (!lastFocused || !lastFocused.visible || !lastFocused.enabled) {
+            if (fallback)
+                fallback.forceActiveFocus()
             return
+        }
         const reason = InputModality.keyboard ? Qt.TabFocusReason : lastFocusReason
         lastFocused.forceActiveFocus(reason)
         // The popup may have given the focus back already, for a reason of its own.

@@ -127,6 +127,8 @@ Item {
             const first = child("first")
             mouseClick(first)
             mouseClick(child("outside"))
+            // Not wanted while the control can take the focus.
+            fixture.memory.fallback = fixture
             fixture.memory.restore()
             verify(first.activeFocus)
             // The pointer was last used: no ring.
@@ -148,23 +150,37 @@ Item {
             verify(first.visualFocus)
         }
 
-        // A control that is gone, hidden or disabled cannot take the focus back: it stays
-        // where it is.
+        // A control that is gone, hidden or disabled cannot take the focus back: the fallback
+        // takes it, or without one it stays where it is.
         function test_restoreWhenTheControlCannotTakeTheFocus_data() {
-            return [
+            const changes = [
                 { tag: "gone", change: (loader) => loader.active = false },
                 { tag: "hidden", change: (loader) => loader.item.visible = false },
                 { tag: "disabled", change: (loader) => loader.item.enabled = false },
+                { tag: "none remembered", change: null },
             ]
+            const rows = []
+            for (const fallback of [false, true]) {
+                for (const c of changes)
+                    rows.push({ tag: c.tag + (fallback ? ", fallback" : ", no fallback"),
+                                change: c.change, fallback: fallback })
+            }
+            return rows
         }
         function test_restoreWhenTheControlCannotTakeTheFocus(data) {
-            const first = child("first")
-            mouseClick(first)
+            if (data.change)
+                mouseClick(child("first"))
             const outside = child("outside")
             mouseClick(outside)
-            data.change(fixture.firstLoader)
+            if (data.change)
+                data.change(fixture.firstLoader)
+            else
+                compare(fixture.memory.lastFocused, null)
+            if (data.fallback)
+                fixture.memory.fallback = fixture
             fixture.memory.restore()
-            verify(outside.activeFocus, "focus on " + root.Window.window.activeFocusItem)
+            const expected = data.fallback ? fixture : outside
+            verify(expected.activeFocus, "focus on " + root.Window.window.activeFocusItem)
             if (fixture.firstLoader.item)
                 verify(!fixture.firstLoader.item.activeFocus)
         }
