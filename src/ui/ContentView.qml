@@ -22,13 +22,6 @@ Item {
     readonly property var resetDialog: resetQuestion.item
     readonly property var aboutSheet: aboutLoader.item
 
-    // The control in the stack that last had the keyboard focus, and how it got it: the focus
-    // goes back there when the sheet or a question closes.
-    property Item lastFocused: null
-    property int lastFocusReason: Qt.OtherFocusReason
-    // True from a Tab or Backtab press until the focus change it causes has been handled.
-    property bool tabbing: false
-
     function isSet(value) { return value !== undefined && value !== null }
 
     Rectangle {
@@ -157,42 +150,17 @@ Item {
         flick.contentY = Math.min(Math.max(0, y), end)
     }
 
-    Keys.onTabPressed: (event) => root.noteTab(event)
-    Keys.onBacktabPressed: (event) => root.noteTab(event)
-    function noteTab(event) {
-        event.accepted = false
-        tabbing = true
-        Qt.callLater(() => root.tabbing = false)
+    // The focus goes back to the control in the stack that last had it when the sheet or a
+    // question closes, or to the view, which keeps the page's keys, when that control can no
+    // longer take it; a control that Tab moves to is kept in sight.
+    FocusMemory {
+        id: focusMemory
+        scope: stack
+        fallback: root
+        onMovedByKeyboard: (item) => root.reveal(item)
     }
-
-    Connections {
-        target: root.Window.window
-        function onActiveFocusItemChanged() { root.focusMoved() }
-    }
-    function inStack(item) {
-        for (let p = item; p; p = p.parent) {
-            if (p === stack)
-                return true
-        }
-        return false
-    }
-    function focusMoved() {
-        const item = root.Window.window ? root.Window.window.activeFocusItem : null
-        if (!item || !inStack(item))
-            return
-        const reason = item.focusReason !== undefined ? item.focusReason
-                     : tabbing ? Qt.TabFocusReason : Qt.OtherFocusReason
-        // A popup that closes hands the focus back on its own: that says nothing about how the
-        // control got it in the first place.
-        const fromInput = reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason
-                       || reason === Qt.MouseFocusReason || reason === Qt.ShortcutFocusReason
-        if (item !== lastFocused || fromInput)
-            lastFocusReason = reason
-        lastFocused = item
-        // Only a move by the keyboard scrolls: a click lands on what is already in sight.
-        if (tabbing || reason === Qt.TabFocusReason || reason === Qt.BacktabFocusReason)
-            reveal(item)
-    }
+    Keys.onTabPressed: (event) => focusMemory.noteTab(event)
+    Keys.onBacktabPressed: (event) => focusMemory.noteTab(event)
     // Keeps the control that Tab moved to in sight.
     function reveal(item) {
         const flick = scroll.contentItem
@@ -203,29 +171,16 @@ Item {
         else if (bottom > flick.contentY + flick.height)
             flick.contentY = Math.min(flick.contentHeight - flick.height, bottom - flick.height)
     }
-    // After the sheet or a question: back to the control that opened it, if it can still
-    // take the focus. Its ring shows when the keyboard closed the popup (Escape, Return) or
-    // had brought the focus there.
-    function restoreFocus() {
-        if (!lastFocused || !lastFocused.visible || !lastFocused.enabled)
-            return
-        const reason = InputModality.keyboard ? Qt.TabFocusReason : lastFocusReason
-        lastFocused.forceActiveFocus(reason)
-        // The popup may have given the focus back already, for a reason of its own.
-        if (lastFocused.focusReason !== undefined)
-            lastFocused.focusReason = reason
-    }
 
     onShowAboutChanged: {
         if (aboutSheet)
             showAbout ? aboutSheet.open() : aboutSheet.close()
     }
 
-    Loader {
+    // The sheet and the questions: each made when first wanted, then kept.
+    OnDemand {
         id: aboutLoader
-        active: false
-        // Made on first need, then kept.
-        Binding on active { when: root.showAbout; value: true; restoreMode: Binding.RestoreNone }
+        wanted: root.showAbout
         onLoaded: if (root.showAbout) item.open()
         sourceComponent: Popup {
             id: aboutSheet
@@ -237,7 +192,7 @@ Item {
             anchors.centerIn: parent
             width: 460
             padding: 0
-            onClosed: { root.showAbout = false; root.restoreFocus() }
+            onClosed: { root.showAbout = false; focusMemory.restore() }
             // Named by the view's title and described by its first paragraph; like the
             // questions' frame, the sheet's own is in the tree only with a role.
             Component.onCompleted: {
@@ -270,39 +225,33 @@ Item {
         }
     }
 
-    Loader {
+    OnDemand {
         id: externalOffer
-        active: false
-        // Made on first need, then kept.
-        Binding on active { when: root.isSet(root.model.offerExternal); value: true; restoreMode: Binding.RestoreNone }
+        wanted: root.isSet(root.model.offerExternal)
         sourceComponent: ExternalOfferDialog {
             objectName: "externalOfferDialog"
             model: root.model
-            onClosed: root.restoreFocus()
+            onClosed: focusMemory.restore()
         }
     }
 
-    Loader {
+    OnDemand {
         id: updateOffer
-        active: false
-        // Made on first need, then kept.
-        Binding on active { when: root.isSet(root.model.updateOffer); value: true; restoreMode: Binding.RestoreNone }
+        wanted: root.isSet(root.model.updateOffer)
         sourceComponent: UpdateOfferDialog {
             objectName: "updateOfferDialog"
             model: root.model
-            onClosed: root.restoreFocus()
+            onClosed: focusMemory.restore()
         }
     }
 
-    Loader {
+    OnDemand {
         id: resetQuestion
-        active: false
-        // Made on first need, then kept.
-        Binding on active { when: root.model.confirmReset; value: true; restoreMode: Binding.RestoreNone }
+        wanted: root.model.confirmReset
         sourceComponent: ResetDialog {
             objectName: "resetDialog"
             model: root.model
-            onClosed: root.restoreFocus()
+            onClosed: focusMemory.restore()
         }
     }
 }

@@ -11,12 +11,25 @@ Item {
     width: 480
     height: 640
 
+    // The update the player chose starts at once, as the controller's does.
+    Connections {
+        id: startsTask
+        target: null
+        function onCallsChanged() {
+            if (target.callNames().includes("installUpdate"))
+                target.stage = 1
+        }
+    }
+
     ViewTestCase {
         name: "Focus"
         host: root
 
         function flick() { return view.scrollView.contentItem }
-        function cleanup() { root.height = 640 }
+        function cleanup() {
+            root.height = 640
+            startsTask.target = null
+        }
 
         function test_focusReturnsToTheAboutLink() {
             showFooter()
@@ -60,6 +73,51 @@ Item {
                 keyClick(Qt.Key_Escape)
             tryVerify(() => !view[data.dialog].visible)
             verify(opener.activeFocus, "focus on " + view.Window.window.activeFocusItem)
+        }
+
+        // When the control that raised a question can no longer take the focus back (the answer
+        // started a task that disables it, or it is gone), or none had it, the view takes it:
+        // the page's keys still scroll, and Tab starts again from the top.
+        function test_focusFallsBackToTheView_data() {
+            return [
+                { tag: "opener disabled by the answer", opener: "checkForUpdate",
+                  dialog: "updateOfferDialog", field: "updateOffer", value: { tag: "v147" },
+                  answer: "update", busy: true, first: "cancelButton" },
+                { tag: "opener hidden", opener: "reset", dialog: "resetDialog", answer: "",
+                  hide: true },
+                { tag: "nothing had the focus", dialog: "externalOfferDialog",
+                  field: "offerExternal", value: "/Applications/ares.app", answer: "" },
+            ]
+        }
+        function test_focusFallsBackToTheView(data) {
+            root.height = 400
+            waitForRendering(view)
+            const opener = data.opener ? child(data.opener) : null
+            if (opener) {
+                showFooter()
+                mouseClick(opener)
+            }
+            if (data.field) {
+                verify(!opener || opener.activeFocus)
+                model[data.field] = data.value
+            }
+            tryVerify(() => view[data.dialog] && view[data.dialog].opened)
+            if (data.hide)
+                opener.visible = false
+            if (data.answer) {
+                startsTask.target = data.busy ? model : null
+                mouseClick(child(data.answer, view[data.dialog].footer))
+            } else {
+                keyClick(Qt.Key_Escape)
+            }
+            tryVerify(() => !view[data.dialog].visible)
+            verify(view.activeFocus, "focus on " + view.Window.window.activeFocusItem)
+            const f = flick()
+            f.contentY = 0
+            keyClick(Qt.Key_PageDown)
+            verify(f.contentY > 0, "the page scrolled")
+            keyClick(Qt.Key_Tab)
+            verify(child(data.first || "mainButton").activeFocus)
         }
 
         // The ring shows on the control the focus comes back to whenever the keyboard is in
