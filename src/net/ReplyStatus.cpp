@@ -25,10 +25,6 @@ std::optional<int> httpStatus(const QNetworkReply* reply) {
     return status.toInt();
 }
 
-bool isSuccess(std::optional<int> status) {
-    return status && *status >= 200 && *status <= 299;
-}
-
 std::optional<PlatformError> transportFailure(const QNetworkReply* reply) {
     const QNetworkReply::NetworkError error = reply->error();
     if (error == QNetworkReply::NoError) return std::nullopt;

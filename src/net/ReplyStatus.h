@@ -13,7 +13,9 @@ namespace ReplyStatus {
 std::optional<int> httpStatus(const QNetworkReply* reply);
 
 // A final HTTP status of 2xx; false for an answer that was not HTTP.
-bool isSuccess(std::optional<int> status);
+inline bool isSuccess(std::optional<int> status) {
+    return status && *status >= 200 && *status <= 299;
+}
 // An HTTP answer with any status but 2xx. An answer that was not HTTP (a file address) has no
 // status to fail with.
 inline bool isError(std::optional<int> status) {
