@@ -40,6 +40,11 @@ AppError wrongSize(qint64 got, qint64 expected) {
                         .arg(expected));
 }
 
+AppError checksumMismatch() {
+    return AppError(QStringLiteral(
+        "The Ares download is damaged (its checksum does not match). Please try again."));
+}
+
 // What the archive must be. A download stops as soon as it is larger than it may be, not after
 // the whole body; what the release pins (its size, its digest) is checked before the archive
 // is written where the install reads it.
@@ -47,17 +52,9 @@ FileExpectation expectation(const AresRelease& release) {
     FileExpectation expected;
     const qint64 most = release.size >= 1 ? release.size : unlistedSizeLimit;
     expected.limit = {most, [most](qint64 got) { return wrongSize(got, most); }};
-    if (release.size >= 1) {
-        const qint64 listed = release.size;
+    if (const qint64 listed = release.size; listed >= 1)
         expected.size = {listed, [listed](qint64 got) { return wrongSize(got, listed); }};
-    }
-    if (!release.sha256.isEmpty()) {
-        expected.digest = {release.sha256, [] {
-                               return AppError(QStringLiteral("The Ares download is damaged (its "
-                                                              "checksum does not match). Please "
-                                                              "try again."));
-                           }};
-    }
+    if (!release.sha256.isEmpty()) expected.digest = {release.sha256, checksumMismatch};
     return expected;
 }
 
