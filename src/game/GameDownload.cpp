@@ -3,56 +3,32 @@
 #include "errors/AppError.h"
 #include "game/RomCheck.h"
 #include "install/Paths.h"
+#include "install/disk/WorkFolder.h"
 #include "net/FileDownloader.h"
 #include "net/Http.h"
 #include "net/LaterDeleter.h"
 #include "net/LinkScheme.h"
+#include "net/ReplyStatus.h"
+#include "net/Requests.h"
 #include "platform/ServiceAddresses.h"
 
-#include <QFile>
 #include <QNetworkAccessManager>
-#include <QNetworkRequest>
-#include <filesystem>
 #include <memory>
 
 namespace GameDownloader {
 
 namespace {
 
-const QByteArray browserIdentity =
-    QByteArrayLiteral("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 "
-                      "(KHTML, like Gecko) RivvetPlayer");
 constexpr int sessionTimeoutMs = 30'000;
-constexpr int requestTimeoutMs = 60'000;
 constexpr qsizetype replyExcerptBytes = 500;
 constexpr qint64 pageLimit = 16 * 1024 * 1024;
 constexpr qint64 linkReplyLimit = 64 * 1024;
-
-bool isSuccess(const Http::Reply& reply) {
-    return !reply.status || (*reply.status >= 200 && *reply.status <= 299);
-}
-
-QNetworkRequest browserRequest(const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(requestTimeoutMs);
-    request.setRawHeader("User-Agent", browserIdentity);
-    return request;
-}
 
 // A manager made for one call, so its in-memory cookie jar carries the page's cookies to the
 // link request and nothing else. Deleted later: replies may still be finishing.
 struct PageSession {
     std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager{new QNetworkAccessManager};
     PageSession() { manager->setTransferTimeout(sessionTimeoutMs); }
-};
-
-// Removes the work folder with everything in it on every way out; failures are ignored.
-struct WorkFolder {
-    QString path;
-    ~WorkFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(QFile::encodeName(path).toStdString(), ignored);
-    }
 };
 
 } // namespace
@@ -66,9 +42,9 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     PageSession session;
 
     const Http::Reply pageReply =
-        co_await Http::send(session.manager.get(), browserRequest(page), QByteArrayLiteral("GET"),
-                            {}, cancel, pageLimit);
-    if (!isSuccess(pageReply))
+        co_await Http::send(session.manager.get(), Requests::fromStore(page),
+                            QByteArrayLiteral("GET"), {}, cancel, pageLimit);
+    if (ReplyStatus::isError(pageReply.status))
         throw AppError(
             QStringLiteral("The Gamestall page answered with error %1.").arg(*pageReply.status));
     if (pageReply.overLimit)
@@ -95,13 +71,10 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
                        QUrl::StrictMode);
     if (!address.isValid()) throw AppError(QStringLiteral("Could not build the download address."));
 
-    QNetworkRequest linkRequest = browserRequest(address);
-    linkRequest.setRawHeader("Content-Type", "application/x-www-form-urlencoded");
-    linkRequest.setRawHeader("Referer", page.toEncoded());
     const Http::Reply linkReply =
-        co_await Http::send(session.manager.get(), linkRequest, QByteArrayLiteral("POST"),
-                            formBody(*token), cancel, linkReplyLimit);
-    if (!isSuccess(linkReply))
+        co_await Http::send(session.manager.get(), Requests::storeForm(address, page),
+                            QByteArrayLiteral("POST"), formBody(*token), cancel, linkReplyLimit);
+    if (ReplyStatus::isError(linkReply.status))
         throw AppError(QStringLiteral("Gamestall refused the download request (error %1).")
                            .arg(*linkReply.status));
     const QString noLink = QStringLiteral("Gamestall did not return a download link.");
@@ -111,18 +84,20 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     if (!link) throw AppError(noLink, QString::fromUtf8(linkReply.body.left(replyExcerptBytes)));
     LinkScheme::refuseDowngrade(*link, linkReply.url);
 
-    const WorkFolder work{Paths::newWorkDir(Paths::gameWorkPrefix)};
-    const QString destination = work.path + u'/' + Paths::gameFileName;
+    const WorkFolder work(Paths::gameWorkPrefix);
+    const QString destination = work.path() + u'/' + Paths::gameFileName;
     // Deleted later, after its own reply has been let go.
     const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
         new FileDownloader(destination, progress));
     downloader->setHashing(false); // the store publishes no digest to compare with
-    // Nothing larger could pass the check below, so nothing larger is written.
-    downloader->setSizeLimit({RomCheck::strictLargestSize, RomCheck::wrongSize});
-    co_await downloader->download(browserRequest(*link), cancel);
+    // Nothing larger could pass the strict check, so nothing larger is written; the stored game
+    // is touched only once the new file has passed it.
+    FileExpectation expected;
+    expected.limit = {RomCheck::strictLargestSize, RomCheck::wrongSize};
+    expected.content = [](const QString& file) { RomCheck::validate(file, true); };
+    downloader->setExpectation(std::move(expected));
+    co_await downloader->download(Requests::fromStore(*link), cancel);
 
-    // The stored game is touched only once the new file has passed the strict check.
-    RomCheck::validate(destination, true);
     install(destination, false);
     co_return Paths::inSupport(Paths::gameFileName);
 }

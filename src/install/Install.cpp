@@ -8,13 +8,13 @@
 #include "install/disk/DiskSteps.h"
 #include "install/disk/PartialDownload.h"
 #include "install/disk/Swap.h"
+#include "install/disk/WorkFolder.h"
 #include "net/FileDownloader.h"
 #include "net/LaterDeleter.h"
+#include "net/Requests.h"
 #include "platform/PlatformError.h"
 
 #include <QFileInfo>
-#include <QNetworkRequest>
-#include <QSaveFile>
 #include <filesystem>
 #include <memory>
 
@@ -30,26 +30,6 @@ fs::path fsPath(const QString& path) {
     return fs::path(path.toStdString());
 }
 
-// Deletes the work folder however the install ends.
-class WorkFolder {
-public:
-    WorkFolder() : m_path(Paths::newWorkDir(Paths::aresWorkPrefix)) {}
-    ~WorkFolder() { DiskSteps::remove(m_path); }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-    const QString& path() const { return m_path; }
-
-private:
-    QString m_path;
-};
-
-QNetworkRequest archiveRequest(const QUrl& url) {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(60000);
-    request.setRawHeader("User-Agent", "RivvetPlayer");
-    return request;
-}
-
 // The most an archive may have when the release list states no size.
 constexpr qint64 unlistedSizeLimit = qint64(2) * 1024 * 1024 * 1024;
 
@@ -60,28 +40,29 @@ AppError wrongSize(qint64 got, qint64 expected) {
                         .arg(expected));
 }
 
-// A download stops as soon as it is larger than it may be, not after the whole body.
-FileDownloader::SizeLimit sizeLimit(const AresRelease& release) {
-    const qint64 most = release.size >= 1 ? release.size : unlistedSizeLimit;
-    return {most, [most](qint64 got) { return wrongSize(got, most); }};
+AppError checksumMismatch() {
+    return AppError(QStringLiteral(
+        "The Ares download is damaged (its checksum does not match). Please try again."));
 }
 
-void checkDownload(const QString& archive, const AresRelease& release, const QString& sha256) {
-    std::error_code ec;
-    const auto size = fs::file_size(fsPath(archive), ec);
-    if (ec) throw PlatformError::fromFileSystem(ec, archive, Action::Read);
-    const qint64 got = qint64(size);
-    if (release.size >= 1 && got != release.size) throw wrongSize(got, release.size);
-    if (!release.sha256.isEmpty() && sha256.compare(release.sha256, Qt::CaseInsensitive) != 0)
-        throw AppError(QStringLiteral(
-            "The Ares download is damaged (its checksum does not match). Please try again."));
+// What the archive must be. A download stops as soon as it is larger than it may be, not after
+// the whole body; what the release pins (its size, its digest) is checked before the archive
+// is written where the install reads it.
+FileExpectation expectation(const AresRelease& release) {
+    FileExpectation expected;
+    const qint64 most = release.size >= 1 ? release.size : unlistedSizeLimit;
+    expected.limit = {most, [most](qint64 got) { return wrongSize(got, most); }};
+    if (const qint64 listed = release.size; listed >= 1)
+        expected.size = {listed, [listed](qint64 got) { return wrongSize(got, listed); }};
+    if (!release.sha256.isEmpty()) expected.digest = {release.sha256, checksumMismatch};
+    return expected;
 }
 
 } // namespace
 
 QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, CancelHandle cancel) {
     const CopyLayout& layout = PlatformProfile::current().copy;
-    const WorkFolder work;
+    const WorkFolder work(Paths::aresWorkPrefix);
     const QString archive = work.path() + u'/' + layout.downloadName;
 
     const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
@@ -89,15 +70,14 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
     // A download that broke off keeps its bytes for the next try, which asks only for the rest.
     downloader->setResume(PartialDownload::prepare(release.downloadURL, release.size));
     downloader->setHashing(!release.sha256.isEmpty());
-    downloader->setSizeLimit(sizeLimit(release));
+    downloader->setExpectation(expectation(release));
     try {
-        co_await downloader->download(archiveRequest(release.downloadURL), cancel);
+        co_await downloader->download(Requests::releaseArchive(release.downloadURL), cancel);
     } catch (...) {
         PartialDownload::settle(release.downloadURL, release.size, downloader->kept());
         throw;
     }
     PartialDownload::settle(release.downloadURL, release.size, std::nullopt);
-    checkDownload(archive, release, downloader->sha256());
 
     // From here on a cancel is not looked at: making the copy and the swap run to their end.
     const QString fresh = Paths::inSupport(Paths::aresNewName);

@@ -30,17 +30,6 @@ bool isEncoded(const QNetworkReply* reply) {
     return !encoding.isEmpty() && encoding != "identity";
 }
 
-// What If-Range can name: a strong ETag, else the modification date.
-QByteArray validatorOf(const QNetworkReply* reply) {
-    const QByteArray etag = reply->rawHeader("ETag").trimmed();
-    if (!etag.isEmpty() && !etag.startsWith("W/")) return etag;
-    return reply->rawHeader("Last-Modified").trimmed();
-}
-
-bool isSuccess(std::optional<int> status) {
-    return status && *status >= 200 && *status <= 299;
-}
-
 } // namespace
 
 FileDownloader::FileDownloader(QString destination, ProgressCallback onProgress, QObject* parent)
@@ -61,16 +50,8 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
         m_part.reset();
     });
     QNetworkRequest first = request;
-    const auto& from = m_resume.from;
-    if (from && from->bytes > 0 && from->bytes < m_resume.totalSize &&
-        m_part->openContinuing(m_resume.keepPath, from->bytes)) {
-        m_offered = from->bytes;
-        first.setRawHeader("Range", "bytes=" + QByteArray::number(m_offered) + '-');
-        first.setRawHeader("If-Range", from->validator);
-    } else {
-        m_part->open();
-    }
-    if (m_hashing) m_hash = std::make_unique<BackgroundHash>();
+    m_resume.open(*m_part, first);
+    if (m_hashing || m_expectation.digest) m_hash = std::make_unique<BackgroundHash>();
 
     QMetaObject::Connection onCancel;
     if (cancel) {
@@ -87,7 +68,8 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
     if (m_startAgain && !m_cancelled && !m_failure) {
         m_part->restart();
         if (m_hash) m_hash->restart();
-        m_written = m_offered = 0;
+        m_written = 0;
+        m_resume.dropOffer();
         m_crc32 = 0;
         m_startDecided = m_startAgain = false;
         co_await transfer(request, cancel);
@@ -119,20 +101,17 @@ QCoro::Task<void> FileDownloader::transfer(QNetworkRequest request, CancelHandle
 bool FileDownloader::decideStart() {
     m_startDecided = true;
     m_expected = announcedLength(m_reply);
-    if (m_offered == 0) return acceptsAnnouncedSize();
-    const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
-    const qint64 total = m_resume.totalSize;
-    const QByteArray rest = "bytes " + QByteArray::number(m_offered) + '-' +
-                            QByteArray::number(total - 1) + '/' + QByteArray::number(total);
-    if (status == 206 && m_reply->rawHeader("Content-Range").trimmed() == rest) {
-        m_written = m_offered;
-        m_crc32 = m_resume.from->crc32;
-        m_expected = total;
-        if (m_hash) m_hash->addFilePrefix(m_part->path(), m_offered);
+    const qint64 offered = m_resume.offered();
+    if (offered == 0) return acceptsAnnouncedSize();
+    switch (m_resume.judge(ReplyStatus::httpStatus(m_reply), m_reply->rawHeader("Content-Range"))) {
+    case RangeResume::Start::Continue:
+        m_written = offered;
+        m_crc32 = m_resume.offeredCrc32();
+        m_expected = m_resume.totalSize();
+        if (m_hash) m_hash->addFilePrefix(m_part->path(), offered);
         scheduleReport();
         return acceptsAnnouncedSize();
-    }
-    if (status != 206 && isSuccess(status)) {
+    case RangeResume::Start::Whole:
         // The whole body after all: it replaces the kept bytes.
         try {
             m_part->restart();
@@ -140,8 +119,10 @@ bool FileDownloader::decideStart() {
             failWith(std::current_exception());
             return false;
         }
-        m_offered = 0;
+        m_resume.dropOffer();
         return acceptsAnnouncedSize();
+    case RangeResume::Start::Again:
+        break;
     }
     m_startAgain = true;
     m_reply->abort();
@@ -151,7 +132,7 @@ bool FileDownloader::decideStart() {
 bool FileDownloader::acceptsAnnouncedSize() {
     // Only the body of a success becomes the file; a compressed length says little about it.
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
-    if (m_expected < 0 || (status && !isSuccess(status)) || isEncoded(m_reply)) return true;
+    if (m_expected < 0 || ReplyStatus::isError(status) || isEncoded(m_reply)) return true;
     // The whole file's size, also after a 206 for the rest; only the rest must still fit.
     if (!staysWithinLimit(m_expected)) return false;
     if (m_expected - m_written > m_part->freeSpace()) {
@@ -164,8 +145,9 @@ bool FileDownloader::acceptsAnnouncedSize() {
 }
 
 bool FileDownloader::staysWithinLimit(qint64 bytes) {
-    if (!m_sizeLimit || bytes <= m_sizeLimit->maxBytes) return true;
-    failWith(std::make_exception_ptr(m_sizeLimit->tooLarge(bytes)));
+    const auto& limit = m_expectation.limit;
+    if (!limit || bytes <= limit->maxBytes) return true;
+    failWith(std::make_exception_ptr(limit->tooLarge(bytes)));
     return false;
 }
 
@@ -178,7 +160,7 @@ void FileDownloader::drain() {
     if (!m_reply || !m_part || m_failure || m_startAgain) return;
     if (!m_startDecided && !decideStart()) return;
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
-    if (status && !isSuccess(status)) {
+    if (ReplyStatus::isError(status)) {
         // An error page never becomes the file: read past it, only watching its speed.
         m_skipped += qMax<qint64>(0, m_reply->skip(m_reply->bytesAvailable()));
         m_lowSpeed->received(m_skipped);
@@ -201,7 +183,7 @@ void FileDownloader::drain() {
                                   size_t(chunk.size())));
         if (m_hash) m_hash->add(std::move(chunk));
     }
-    m_lowSpeed->received(m_written - m_offered);
+    m_lowSpeed->received(m_written - m_resume.offered());
     if (m_written != before) scheduleReport();
 }
 
@@ -225,7 +207,7 @@ void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
     if (const auto failure = ReplyStatus::transportFailure(m_reply)) throw *failure;
 
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
-    if (status && !isSuccess(status)) {
+    if (ReplyStatus::isError(status)) {
         throw AppError(QStringLiteral("The server answered with error %1.").arg(*status),
                        request.url().toString(QUrl::FullyEncoded));
     }
@@ -239,27 +221,30 @@ void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
     if (!digest)
         throw PlatformError::fromFileSystem(std::make_error_code(std::errc::io_error),
                                             m_destination, PlatformError::FileAction::Read);
+    // The file is whole and on its volume: checked now, it never reaches the destination
+    // unless it is what the caller expects.
+    m_part->close();
+    try {
+        m_expectation.verify(m_part->path(), m_written, *digest);
+    } catch (...) {
+        m_failure = std::current_exception(); // a refused file is not kept for resuming
+        throw;
+    }
     m_part->commit();
     m_sha256 = *digest;
 }
 
 void FileDownloader::keepIfWorthIt() {
-    if (m_resume.keepPath.isEmpty() || m_resume.totalSize < 1 || !m_part || !m_reply) return;
-    if (m_cancelled || m_failure || !isSuccess(ReplyStatus::httpStatus(m_reply))) return;
+    if (!m_part || !m_reply || m_cancelled || m_failure) return;
+    if (!ReplyStatus::isSuccess(ReplyStatus::httpStatus(m_reply))) return;
     const bool brokeOff = (m_lowSpeed && m_lowSpeed->timedOut()) ||
                           ReplyStatus::transportFailure(m_reply) ||
                           (m_expected >= 0 && m_written < m_expected);
-    if (!brokeOff || m_expected != m_resume.totalSize || isEncoded(m_reply)) return;
-    if (m_written < m_resume.minimumKept || m_written >= m_resume.totalSize) return;
-    QByteArray validator = validatorOf(m_reply);
-    if (validator.isEmpty() && m_offered > 0 && m_resume.from) validator = m_resume.from->validator;
-    if (validator.isEmpty()) return; // nothing to make sure that a later answer continues it
-    try {
-        m_part->keepAs(m_resume.keepPath);
-    } catch (const PlatformError&) {
-        return;
-    }
-    m_kept = KeptPart{m_written, validator, m_crc32};
+    if (!brokeOff) return;
+    const QByteArray validator =
+        RangeResume::validatorOf(m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified"));
+    m_kept =
+        m_resume.keep(*m_part, {m_written, m_expected, isEncoded(m_reply), validator, m_crc32});
 }
 
 #include "moc_FileDownloader.cpp"

@@ -20,6 +20,9 @@ public:
     // Drops everything written so far: the body starts again from its first byte.
     void restart();
     void write(const char* data, qint64 size);
+    // Closes the file: everything written is on its volume, to be read or checked at path().
+    // Writing ends here.
+    void close();
     // Closes the file and moves it, as it is, to `path` instead of removing it.
     void keepAs(const QString& path);
     // Closes the file, removes an existing destination, then moves this file into its place.
@@ -31,7 +34,6 @@ public:
     const QString& path() const { return m_path; }
 
 private:
-    void close();
     [[noreturn]] void fail(int err) const;
 
     QString m_destination;

@@ -448,13 +448,13 @@ private slots:
         response.chunkSize = 16 * 1024;
         m_server->on("GET", "/file", response);
         putOldDestination();
-        const Run run =
-            download(m_server->url("/file"), 0, makeCancelHandle(), {},
-                     [](QNetworkRequest&, FileDownloader& downloader) {
-                         downloader.setSizeLimit({limit, [](qint64 bytes) {
-                                                      return AppError(QString::number(bytes));
-                                                  }});
-                     });
+        const Run run = download(
+            m_server->url("/file"), 0, makeCancelHandle(), {},
+            [](QNetworkRequest&, FileDownloader& downloader) {
+                downloader.setExpectation(
+                    {.limit = FileExpectation::SizeLimit{
+                         limit, [](qint64 bytes) { return AppError(QString::number(bytes)); }}});
+            });
         verifyFailedCleanly(run);
         const auto error = run.outcome.errorAs<AppError>();
         QVERIFY2(error, "expected the caller's size error");
@@ -491,14 +491,95 @@ private slots:
         response.status = 404;
         response.generatedBytes = 200'000;
         m_server->on("GET", "/file", response);
-        const Run run = download(
-            m_server->url("/file"), 0, makeCancelHandle(), {},
-            [](QNetworkRequest&, FileDownloader& downloader) {
-                downloader.setSizeLimit({1000, [](qint64) { return AppError("too large"); }});
-            });
+        const Run run = download(m_server->url("/file"), 0, makeCancelHandle(), {},
+                                 [](QNetworkRequest&, FileDownloader& downloader) {
+                                     downloader.setExpectation(
+                                         {.limit = FileExpectation::SizeLimit{
+                                              1000, [](qint64) { return AppError("too large"); }}});
+                                 });
         const auto error = run.outcome.errorAs<AppError>();
         QVERIFY(error);
         QCOMPARE(error->message(), QStringLiteral("The server answered with error 404."));
+    }
+
+    // A complete file that is not what the caller expects never takes the destination's place:
+    // the caller's error, an earlier destination untouched or none at all, no part file, and
+    // nothing kept to resume from.
+    void refusesUnexpectedFileBeforeCommit_data() {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<bool>("earlierFile");
+        QTest::addColumn<QString>("message");
+        const qint64 size = m_body.size();
+        QTest::addRow("shorter than expected") << "size" << true << QString("size %1").arg(size);
+        QTest::addRow("other digest") << "digest" << false << "digest";
+        QTest::addRow("content refused") << "content" << true << "content";
+        QTest::addRow("content refused, none before") << "content" << false << "content";
+    }
+    void refusesUnexpectedFileBeforeCommit() {
+        QFETCH(QString, check);
+        QFETCH(bool, earlierFile);
+        QFETCH(QString, message);
+        FakeServer::Response response = bodyResponse();
+        response.headers.append({QByteArray("ETag"), QByteArray("\"v1\"")});
+        m_server->on("GET", "/file", response);
+        if (earlierFile) putOldDestination();
+        QByteArray checked;
+        const QString keptPath = m_dir->filePath(QStringLiteral("kept.part"));
+        const Run run = download(
+            m_server->url("/file"), 5000, makeCancelHandle(), {},
+            [&](QNetworkRequest&, FileDownloader& downloader) {
+                downloader.setResume({qint64(m_body.size()), 1, keptPath, std::nullopt});
+                FileExpectation expected;
+                if (check == "size")
+                    expected.size = {m_body.size() + 1, [](qint64 got) {
+                                         return AppError(QString("size %1").arg(got));
+                                     }};
+                if (check == "digest")
+                    expected.digest = {sha256Of("other bytes"), [] { return AppError("digest"); }};
+                if (check == "content") {
+                    expected.content = [&checked](const QString& path) {
+                        checked = readAll(path);
+                        throw AppError("content");
+                    };
+                }
+                downloader.setExpectation(std::move(expected));
+            });
+        QVERIFY(run.outcome.finished);
+        const auto error = run.outcome.errorAs<AppError>();
+        QVERIFY2(error, "expected the caller's error");
+        QCOMPARE(error->message(), message);
+        QVERIFY(!run.kept);
+        if (check == "content") QCOMPARE(checked, m_body); // the whole file, before it moved
+        if (earlierFile) {
+            verifyFailedCleanly(run);
+        } else {
+            QCOMPARE(run.folderAtEnd, QStringList());
+            QCOMPARE(folder(), QStringList());
+        }
+    }
+
+    // A file that passes every check takes its place; the digest may be in upper case, and an
+    // expected digest is computed even with hashing off.
+    void acceptsExpectedFile() {
+        m_server->on("GET", "/file", bodyResponse());
+        putOldDestination();
+        int contentChecks = 0;
+        const Run run = download(
+            m_server->url("/file"), 5000, makeCancelHandle(), {},
+            [&](QNetworkRequest&, FileDownloader& downloader) {
+                downloader.setHashing(false);
+                FileExpectation expected;
+                expected.limit = {m_body.size(), [](qint64) { return AppError("limit"); }};
+                expected.size = {m_body.size(), [](qint64) { return AppError("size"); }};
+                expected.digest = {sha256Of(m_body).toUpper(), [] { return AppError("digest"); }};
+                expected.content = [&contentChecks](const QString&) { ++contentChecks; };
+                downloader.setExpectation(std::move(expected));
+            });
+        QVERIFY(!run.outcome.error);
+        QCOMPARE(readAll(destination()), m_body);
+        QCOMPARE(run.sha256, sha256Of(m_body));
+        QCOMPARE(contentChecks, 1);
+        QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
     }
 
     void withoutHashingNoDigest() {

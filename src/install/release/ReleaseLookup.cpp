@@ -5,6 +5,8 @@
 #include "install/release/ReleaseSource.h"
 #include "net/Http.h"
 #include "net/LinkScheme.h"
+#include "net/ReplyStatus.h"
+#include "net/Requests.h"
 #include "platform/OutsideText.h"
 #include "platform/ServiceAddresses.h"
 
@@ -14,7 +16,6 @@ namespace AresInstaller {
 
 namespace {
 
-constexpr int lookupTimeoutMs = 30'000;
 constexpr qint64 releaseListLimit = 8 * 1024 * 1024;
 
 // Only web addresses are fetched; the reply is outside input.
@@ -64,14 +65,11 @@ QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel) {
 }
 
 QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel) {
-    QNetworkRequest request(latestURL(source));
-    request.setTransferTimeout(lookupTimeoutMs);
-    request.setRawHeader("User-Agent", "RivvetPlayer");
-    request.setRawHeader("Accept", "application/vnd.github+json");
-    const Http::Reply reply = co_await Http::send(
-        Http::sharedManager(), request, QByteArrayLiteral("GET"), {}, cancel, releaseListLimit);
+    const Http::Reply reply =
+        co_await Http::send(Http::sharedManager(), Requests::releaseList(latestURL(source)),
+                            QByteArrayLiteral("GET"), {}, cancel, releaseListLimit);
 
-    if (reply.status && (*reply.status < 200 || *reply.status > 299))
+    if (ReplyStatus::isError(reply.status))
         throw AppError(
             QStringLiteral("GitHub answered with error %1 when asking for the latest Ares.")
                 .arg(*reply.status),
