@@ -139,6 +139,13 @@ private slots:
                                          "(2000 KB)."));
         QCOMPARE(model.setupDone(), pinned);
         QCOMPARE(world.storeRequests(), 0);
+        // The flow is over: the support folder is free for the next press, here or elsewhere.
+        QVERIFY(SupportFolderLock::tryTake());
+        model.start();
+        QVERIFY2(model.errorMessage() != Texts::busy,
+                 qPrintable(model.errorMessage().value_or(QString())));
+        model.cancelTask(); // the download of a new copy, when the old one went
+        QVERIFY(waitForStage(model, Stage::Idle));
     }
 
     void cancelDuringEachDownload_data() {
