@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QFileInfo>
+#include <exception>
 
 namespace {
 
@@ -55,7 +56,15 @@ void CliSession::start() {
 }
 
 QCoro::Task<void> CliSession::runToExit() {
-    QCoreApplication::exit(co_await run());
+    int code = Failure;
+    try {
+        code = co_await run();
+    } catch (...) {
+        // Nothing awaits this task: a fault must end the process as loudly as it would have
+        // outside a coroutine, not leave it waiting for ever.
+        std::terminate();
+    }
+    QCoreApplication::exit(code);
 }
 
 QCoro::Task<int> CliSession::run() {
