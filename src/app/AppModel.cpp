@@ -1,6 +1,7 @@
 // Creation, the observable fields and the small operations every command uses.
 #include "app/AppModel.h"
 
+#include "app/CommandOutcome.h"
 #include "app/Texts.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
@@ -12,7 +13,7 @@
 
 AppModel::AppModel(FilePicker* picker, QObject* parent)
     : QObject(parent), m_launcher(PlatformProfile::current().startsPlainPrograms),
-      m_lastTick(Clock::now()), m_picker(picker) {
+      m_picker(picker) {
     // Stored directly: the setting is not written back at start.
     m_fullscreen = Settings::fullscreen();
     refreshState();
@@ -70,18 +71,13 @@ void AppModel::clearMessages() {
 }
 
 void AppModel::beginProgress(Clock::time_point now) {
-    ++m_progressRun;
-    setFraction(std::nullopt);
-    setDetailLine(QString());
-    m_lastTick = now;
-    m_lastBytes = 0;
-    m_speedText.clear();
+    m_meter.begin(now);
+    publishProgress();
 }
 
 void AppModel::endProgress() {
-    ++m_progressRun;
-    setFraction(std::nullopt);
-    setDetailLine(QString());
+    m_meter.end();
+    publishProgress();
 }
 
 void AppModel::setFullscreen(bool on) {
@@ -96,18 +92,50 @@ void AppModel::cancelTask() {
     if (m_task) m_task->cancel();
 }
 
+// --- Long commands: each ends with an outcome, shown here ---
+
+void AppModel::startCommand(QCoro::Task<CommandOutcome> command) {
+    m_command.emplace(applyWhenDone(std::move(command)));
+}
+
+QCoro::Task<void> AppModel::applyWhenDone(QCoro::Task<CommandOutcome> command) {
+    apply(co_await std::move(command));
+}
+
+QCoro::Task<void> AppModel::finished() {
+    if (!m_command) co_return;
+    QCoro::Task<void> command = std::move(*m_command);
+    m_command.reset();
+    co_await std::move(command);
+}
+
+void AppModel::apply(const CommandOutcome& outcome) {
+    if (outcome.gameDownloadFailed) setGameDownloadFailed(true);
+    if (outcome.notice) setNotice(*outcome.notice);
+    if (outcome.error) {
+        setErrorMessage(outcome.error->message());
+        setErrorDetails(outcome.error->details());
+    }
+    if (outcome.offerExternal) setOfferExternal(*outcome.offerExternal);
+    if (outcome.updateOffer) setUpdateOffer(*outcome.updateOffer);
+    if (outcome.untracked) {
+        emit updateCheckFinished();
+        return;
+    }
+    m_taskCancelled = outcome.cancelled;
+    setStage(outcome.playing ? Stage::Playing : Stage::Idle);
+    endProgress();
+    refreshState();
+}
+
 // --- Field setters: each assignment notifies the window ---
 
 void AppModel::setStage(Stage stage) {
     m_stage = stage;
     emit stageChanged();
 }
-void AppModel::setFraction(std::optional<double> fraction) {
-    m_fraction = fraction;
+void AppModel::publishProgress() {
     emit fractionChanged();
-}
-void AppModel::setDetailLine(const QString& line) {
-    m_detailLine = line;
     emit detailLineChanged();
 }
 void AppModel::setErrorMessage(std::optional<QString> message) {
@@ -162,7 +190,7 @@ template <typename T> QVariant toVariant(const std::optional<T>& value) {
 } // namespace
 
 QVariant AppModel::fractionValue() const {
-    return toVariant(m_fraction);
+    return toVariant(fraction());
 }
 QVariant AppModel::errorMessageValue() const {
     return toVariant(m_errorMessage);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/CommandOutcome.h"
+#include "app/ProgressMeter.h"
 #include "app/SupportFolderLock.h"
 #include "errors/Cancellation.h"
 #include "install/release/AresRelease.h"
@@ -45,7 +47,7 @@ public:
     enum class Stage { Idle, GettingAres, GettingGame, Starting, Playing };
     Q_ENUM(Stage)
 
-    using Clock = std::chrono::steady_clock;
+    using Clock = ProgressMeter::Clock;
 
     explicit AppModel(FilePicker* picker = nullptr, QObject* parent = nullptr);
     ~AppModel() override;
@@ -55,8 +57,8 @@ public:
     bool canCancel() const;
     QString stageLabel() const { return stageLabel(m_stage); }
     static QString stageLabel(Stage stage);
-    std::optional<double> fraction() const { return m_fraction; }
-    QString detailLine() const { return m_detailLine; }
+    std::optional<double> fraction() const { return m_meter.fraction(); }
+    QString detailLine() const { return m_meter.detailLine(); }
     std::optional<QString> errorMessage() const { return m_errorMessage; }
     QString errorDetails() const { return m_errorDetails; }
     bool gameDownloadFailed() const { return m_gameDownloadFailed; }
@@ -82,6 +84,10 @@ public:
     // Whether the last play flow or update ended because it was cancelled; a cancel that came
     // too late to stop anything leaves this false.
     bool taskCancelled() const { return m_taskCancelled; }
+    // For a caller that waits rather than watches: ends once the long command started last (a
+    // play up to the emulator's start, an update check, an update) has shown its outcome; at
+    // once when it has, or when none was started. runEnded() tells when a run has ended.
+    QCoro::Task<void> finished();
     Launcher& launcher() { return m_launcher; }
     void setFilePicker(FilePicker* picker) { m_picker = picker; }
 
@@ -143,6 +149,7 @@ public:
     void beginProgress(Clock::time_point now);
 
     // --- Progress ---
+    const ProgressMeter& progressMeter() const { return m_meter; }
     ProgressCallback progressCallback();
     void progress(qint64 written, qint64 expected) { progress(written, expected, Clock::now()); }
     void progress(qint64 written, qint64 expected, Clock::time_point now);
@@ -170,25 +177,33 @@ signals:
     void fullscreenChanged();
     // Fired when an untracked update check has set its outcome (used by scripts and tests).
     void updateCheckFinished();
+    // Fired once an emulator run has been judged and its outcome shown.
+    void runEnded();
 
 private:
+    // Long commands run as coroutines that end with their outcome; it is shown in one place.
+    void startCommand(QCoro::Task<CommandOutcome> command);
+    QCoro::Task<void> applyWhenDone(QCoro::Task<CommandOutcome> command);
+    // Sets the messages the outcome has, and the stage back (Playing when the emulator runs).
+    void apply(const CommandOutcome& outcome);
+
     void startFlow(SupportFolderLock lock, std::optional<QString> customROM,
                    bool allowExternalOffer);
-    QCoro::Task<void> runFlow(SupportFolderLock lock, std::optional<QString> customROM,
-                              bool allowExternalOffer, CancelHandle cancel);
-    QCoro::Task<void> runUpdateCheck();
-    QCoro::Task<void> runInstallUpdate(SupportFolderLock lock, AresRelease release,
-                                       CancelHandle cancel);
+    QCoro::Task<CommandOutcome> playFlow(SupportFolderLock lock, std::optional<QString> customROM,
+                                         bool allowExternalOffer, CancelHandle cancel);
+    QCoro::Task<CommandOutcome> updateCheck();
+    QCoro::Task<CommandOutcome> updateFlow(SupportFolderLock lock, AresRelease release,
+                                           CancelHandle cancel);
     bool storeExternalAres(const QString& location);
     void checkStoredGame(const QString& stored);
-    QCoro::Task<void> downloadGame(CancelHandle cancel);
+    // Throws what kept the emulator from starting.
+    void launch(const QString& app, const QString& rom, bool storedGame);
     [[noreturn]] void failedStartAfterUpdate(const std::exception_ptr& error);
     Launcher::ExitCallback exitCallback(bool justUpdated, std::optional<FileIdentity> started);
     // The flow's lock is kept while the emulator it started runs; the run's end takes it back
     // (or the lock anew, when none was kept) to judge the run.
     void holdWhilePlaying(SupportFolderLock lock);
     SupportFolderLock endPlayHold();
-    void failFlow(const std::exception_ptr& error, const QString& step);
     // Backups of the stored game's saves; a backup that fails is a notice, never a refusal.
     bool savesKeptByAres() const;
     void keepSavesBeforeChange();
@@ -201,8 +216,7 @@ private:
     void endProgress();
 
     void setStage(Stage stage);
-    void setFraction(std::optional<double> fraction);
-    void setDetailLine(const QString& line);
+    void publishProgress(); // the meter's fraction and detail line, to the window
     void setErrorMessage(std::optional<QString> message);
     void setErrorDetails(const QString& details);
     void setGameDownloadFailed(bool failed);
@@ -221,8 +235,6 @@ private:
     QVariant aresVersionValue() const;
 
     Stage m_stage = Stage::Idle;
-    std::optional<double> m_fraction;
-    QString m_detailLine;
     std::optional<QString> m_errorMessage;
     QString m_errorDetails;
     bool m_gameDownloadFailed = false;
@@ -239,13 +251,10 @@ private:
     Launcher m_launcher;
     std::optional<SupportFolderLock> m_playHold;
     CancelHandle m_task;
+    std::optional<QCoro::Task<void>> m_command; // the long command started last
     bool m_taskCancelled = false;
     bool m_playingStoredGame = false; // the run under way is of the stored game
     std::optional<QString> m_pendingROM;
-    Clock::time_point m_lastTick;
-    qint64 m_lastBytes = 0;
-    QString m_speedText;
-    // Counts the starts and ends of progress, so a late report of a finished download is known.
-    quint64 m_progressRun = 0;
+    ProgressMeter m_meter;
     FilePicker* m_picker = nullptr;
 };

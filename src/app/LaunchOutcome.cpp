@@ -1,6 +1,7 @@
 // Judging an emulator run when it ends: a normal game, or a failure to run at all.
 #include "app/AppModel.h"
 
+#include "app/CommandOutcome.h"
 #include "app/Texts.h"
 #include "install/AresInstaller.h"
 
@@ -14,11 +15,27 @@ QString firstLines(const QString& text) {
     return lines.mid(0, kQuotedLines).join(u'\n');
 }
 
+// Quiet after a normal game; otherwise an error that quotes the emulator. `decides`: this run
+// may roll back an update or discard the copy it set aside.
+CommandOutcome judgeRun(const LaunchResult& result, bool justUpdated, bool decides) {
+    const bool normal =
+        result.seconds >= kShortestNormalRun && (result.status == 0 || result.errorText.isEmpty());
+    if (normal) {
+        if (decides) AresInstaller::discardOldCopy();
+        return {};
+    }
+    QString message = Texts::stoppedRightAway(result.status);
+    const QString quote = firstLines(result.errorText);
+    if (!quote.isEmpty()) message += QStringLiteral("\n\n") + quote;
+    const bool rolledBack = justUpdated && decides && AresInstaller::rollback();
+    message += QStringLiteral("\n\n") + (rolledBack ? Texts::rolledBack : Texts::runBlockedHint);
+    return CommandOutcome{.error = AppError(message, result.errorText)};
+}
+
 } // namespace
 
 void AppModel::didExit(const LaunchResult& result, bool justUpdated,
                        std::optional<FileIdentity> started) {
-    setStage(Stage::Idle);
     // While another process works on the support folder, "Ares-old" is left as it is and the
     // next run is judged again: the old copy is neither put back nor discarded now.
     const SupportFolderLock lock = endPlayHold();
@@ -26,22 +43,6 @@ void AppModel::didExit(const LaunchResult& result, bool justUpdated,
     // A run of another copy says nothing about the one in "Ares" now; nor does a run of a copy
     // that an update swapped out while it ran.
     const bool decides = lock && started && started == AresInstaller::installedProgram();
-    const bool normal =
-        result.seconds >= kShortestNormalRun && (result.status == 0 || result.errorText.isEmpty());
-    if (normal) {
-        if (decides) AresInstaller::discardOldCopy();
-        return;
-    }
-
-    QString message = Texts::stoppedRightAway(result.status);
-    const QString quote = firstLines(result.errorText);
-    if (!quote.isEmpty()) message += QStringLiteral("\n\n") + quote;
-    if (justUpdated && decides && AresInstaller::rollback()) {
-        message += QStringLiteral("\n\n") + Texts::rolledBack;
-        refreshState();
-    } else {
-        message += QStringLiteral("\n\n") + Texts::runBlockedHint;
-    }
-    setErrorMessage(message);
-    setErrorDetails(result.errorText);
+    apply(judgeRun(result, justUpdated, decides));
+    emit runEnded();
 }

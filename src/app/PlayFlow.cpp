@@ -24,6 +24,18 @@ bool isStoredGame(const QString& rom) {
     return folder && folder == FileIdentity::of(Paths::support());
 }
 
+CommandOutcome playFailed(const std::exception_ptr& error, const QString& step, bool gameAtFault) {
+    CommandOutcome outcome = CommandOutcome::failed(error, step, Texts::flowCancelled);
+    // Our own errors say what to do; anything else that kept the emulator from starting gets
+    // the hint how to find out why.
+    if (outcome.error && step == Texts::stepStartingAres && !FriendlyError::isAppError(error))
+        outcome.error =
+            AppError(outcome.error->message() + QStringLiteral("\n\n") + Texts::startBlockedHint,
+                     outcome.error->details());
+    outcome.gameDownloadFailed = gameAtFault && !outcome.cancelled;
+    return outcome;
+}
+
 } // namespace
 
 void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) {
@@ -37,28 +49,28 @@ void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) 
 void AppModel::startFlow(SupportFolderLock lock, std::optional<QString> customROM,
                          bool allowExternalOffer) {
     m_task = makeCancelHandle();
-    m_taskCancelled = false;
-    // The coroutine runs at once up to its first wait and sets the stage there, so a second
-    // press before any wait is already refused.
-    runFlow(std::move(lock), std::move(customROM), allowExternalOffer, m_task);
+    // The flow runs at once up to its first wait and sets the stage there, so a second press
+    // before any wait is already refused.
+    startCommand(playFlow(std::move(lock), std::move(customROM), allowExternalOffer, m_task));
 }
 
-QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QString> customROM,
-                                    bool allowExternalOffer, CancelHandle cancel) {
-    // Held to the flow's end; once the emulator runs, kept until its run has been judged.
-    SupportFolderLock held = std::move(lock);
+// `lock` is held to the flow's end (its outcome shown); once the emulator runs, it is kept
+// until the run has been judged.
+QCoro::Task<CommandOutcome> AppModel::playFlow(SupportFolderLock lock,
+                                               std::optional<QString> customROM,
+                                               bool allowExternalOffer, CancelHandle cancel) {
     QString step = Texts::stepGettingAres;
+    bool gameAtFault = false; // a failure now is the game's, and the window says so
     try {
-        // 1. Emulator.
+        // 1. Emulator: ours, the player's own, or one found here to ask about first.
         std::optional<QString> app = locateAres();
-        if (!app) {
-            if (allowExternalOffer) {
-                if (auto existing = AresInstaller::externalApp()) {
-                    m_pendingROM = customROM;
-                    setOfferExternal(*existing);
-                    co_return;
-                }
+        if (!app && allowExternalOffer) {
+            if (auto existing = AresInstaller::externalApp()) {
+                m_pendingROM = customROM;
+                co_return CommandOutcome{.offerExternal = *existing};
             }
+        }
+        if (!app) {
             setStage(Stage::GettingAres);
             beginProgress();
             const AresRelease release = co_await AresInstaller::fetchLatest(cancel);
@@ -66,46 +78,50 @@ QCoro::Task<void> AppModel::runFlow(SupportFolderLock lock, std::optional<QStrin
             refreshState();
         }
 
-        // 2. ROM.
+        // 2. Game: the player's, the stored one once it passes the strict check, or a download.
         std::optional<QString> rom = customROM;
         if (!rom) {
-            const QString stored = Paths::inSupport(Paths::gameFileName);
-            if (QFileInfo::exists(stored)) {
-                checkStoredGame(stored);
-                rom = stored;
+            rom = Paths::inSupport(Paths::gameFileName);
+            gameAtFault = true;
+            if (QFileInfo::exists(*rom)) {
+                checkStoredGame(*rom);
             } else {
                 step = Texts::stepGettingGame;
                 setStage(Stage::GettingGame);
                 beginProgress();
-                co_await downloadGame(cancel);
+                co_await GameDownloader::download(progressCallback(), cancel);
                 if (const auto moved = keepSavesAfterNewGame())
                     setNotice(Texts::savesMoved(*moved));
                 refreshState();
-                rom = stored;
             }
+            gameAtFault = false;
         }
 
-        // 3.-5. Start.
+        // 3. Start.
         step = Texts::stepStartingAres;
         if (!app || !rom) throw AppError(Texts::nothingToLaunch);
         setStage(Stage::Starting);
         endProgress();
-        // Only a run of the copy in "Ares" may judge an update; any other copy leaves "Ares-old"
-        // be. The run remembers which file it started, not where it lay.
-        std::optional<FileIdentity> started = AresInstaller::programOf(*app);
-        if (started != AresInstaller::installedProgram()) started.reset();
-        const bool justUpdated = started && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
-        keepSavesBeforeLaunch(!customROM || isStoredGame(*customROM));
-        try {
-            m_launcher.launch(*app, *rom, m_fullscreen, exitCallback(justUpdated, started));
-        } catch (...) {
-            if (justUpdated) failedStartAfterUpdate(std::current_exception());
-            throw;
-        }
-        holdWhilePlaying(std::move(held));
-        setStage(Stage::Playing);
+        launch(*app, *rom, !customROM || isStoredGame(*customROM));
+        holdWhilePlaying(std::move(lock));
+        co_return CommandOutcome{.playing = true};
     } catch (...) {
-        failFlow(std::current_exception(), step);
+        co_return playFailed(std::current_exception(), step, gameAtFault);
+    }
+}
+
+void AppModel::launch(const QString& app, const QString& rom, bool storedGame) {
+    // Only a run of the copy in "Ares" may judge an update; any other copy leaves "Ares-old"
+    // be. The run remembers which file it started, not where it lay.
+    std::optional<FileIdentity> started = AresInstaller::programOf(app);
+    if (started != AresInstaller::installedProgram()) started.reset();
+    const bool justUpdated = started && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
+    keepSavesBeforeLaunch(storedGame);
+    try {
+        m_launcher.launch(app, rom, m_fullscreen, exitCallback(justUpdated, started));
+    } catch (...) {
+        if (justUpdated) failedStartAfterUpdate(std::current_exception());
+        throw;
     }
 }
 
@@ -118,23 +134,9 @@ void AppModel::checkStoredGame(const QString& stored) {
         keepSavesBeforeChange();
         const auto refusal = FileRemoval::removeAll(stored);
         refreshState();
-        setGameDownloadFailed(true);
         // A file that stays would fail the same way on every press: say it must go by hand.
         if (refusal) throw AppError(Texts::damagedGameKept, refusal->description());
         throw AppError(Texts::damagedGame, why);
-    }
-}
-
-QCoro::Task<void> AppModel::downloadGame(CancelHandle cancel) {
-    std::exception_ptr failure;
-    try {
-        co_await GameDownloader::download(progressCallback(), cancel);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        if (!FriendlyError::isCancel(failure)) setGameDownloadFailed(true);
-        std::rethrow_exception(failure);
     }
 }
 
@@ -159,23 +161,6 @@ Launcher::ExitCallback AppModel::exitCallback(bool justUpdated,
             },
             Qt::QueuedConnection);
     };
-}
-
-void AppModel::failFlow(const std::exception_ptr& error, const QString& step) {
-    setStage(Stage::Idle);
-    endProgress();
-    m_taskCancelled = FriendlyError::isCancel(error);
-    if (m_taskCancelled) {
-        setNotice(Texts::flowCancelled);
-    } else {
-        AppError friendly = FriendlyError::make(error, step);
-        QString message = friendly.message();
-        if (step == Texts::stepStartingAres && !FriendlyError::isAppError(error))
-            message += QStringLiteral("\n\n") + Texts::startBlockedHint;
-        setErrorMessage(message);
-        setErrorDetails(friendly.details());
-    }
-    refreshState();
 }
 
 void AppModel::showError(const std::exception_ptr& error, const QString& step) {

@@ -20,24 +20,22 @@ void AppModel::checkForUpdate() {
     }
     clearMessages();
     // Untracked: nothing cancels it and the stage stays idle while it waits.
-    runUpdateCheck();
+    startCommand(updateCheck());
 }
 
-QCoro::Task<void> AppModel::runUpdateCheck() {
-    std::optional<AresRelease> release;
+QCoro::Task<CommandOutcome> AppModel::updateCheck() {
+    CommandOutcome outcome{.untracked = true};
     try {
-        release = co_await AresInstaller::fetchLatest(makeCancelHandle());
-    } catch (...) {
-        showError(std::current_exception(), Texts::stepCheckingUpdate);
-    }
-    if (release) {
+        const AresRelease release = co_await AresInstaller::fetchLatest(makeCancelHandle());
         const auto installed = AresInstaller::installedVersion();
-        if (installed && *installed == release->tag)
-            setNotice(Texts::newestVersion(*installed));
+        if (installed && *installed == release.tag)
+            outcome.notice = Texts::newestVersion(*installed);
         else
-            setUpdateOffer(*release);
+            outcome.updateOffer = release;
+    } catch (...) {
+        outcome.error = FriendlyError::make(std::current_exception(), Texts::stepCheckingUpdate);
     }
-    emit updateCheckFinished();
+    co_return outcome;
 }
 
 void AppModel::installUpdate(AresRelease release) {
@@ -46,34 +44,26 @@ void AppModel::installUpdate(AresRelease release) {
     SupportFolderLock lock = lockForChange();
     if (!lock) return;
     m_task = makeCancelHandle();
-    m_taskCancelled = false;
-    runInstallUpdate(std::move(lock), std::move(release), m_task);
+    startCommand(updateFlow(std::move(lock), std::move(release), m_task));
 }
 
 void AppModel::installUpdate(const QVariant& release) {
     if (release.canConvert<AresRelease>()) installUpdate(release.value<AresRelease>());
 }
 
-QCoro::Task<void> AppModel::runInstallUpdate(SupportFolderLock lock, AresRelease release,
-                                             CancelHandle cancel) {
-    const SupportFolderLock held = std::move(lock);
+// `lock` is held to the update's end, its outcome shown.
+QCoro::Task<CommandOutcome> AppModel::updateFlow([[maybe_unused]] SupportFolderLock lock,
+                                                 AresRelease release, CancelHandle cancel) {
     setStage(Stage::GettingAres);
     beginProgress();
     try {
         co_await AresInstaller::install(release, progressCallback(), cancel);
         const bool oldCopyKept = QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
-        setNotice(Texts::updateInstalled(release.tag, oldCopyKept));
+        co_return CommandOutcome{.notice = Texts::updateInstalled(release.tag, oldCopyKept)};
     } catch (...) {
-        const auto error = std::current_exception();
-        m_taskCancelled = FriendlyError::isCancel(error);
-        if (m_taskCancelled)
-            setNotice(Texts::updateCancelled);
-        else
-            showError(error, Texts::stepUpdatingAres);
+        co_return CommandOutcome::failed(std::current_exception(), Texts::stepUpdatingAres,
+                                         Texts::updateCancelled);
     }
-    setStage(Stage::Idle);
-    endProgress();
-    refreshState();
 }
 
 bool AppModel::adoptAres(const QString& location) {

@@ -54,8 +54,8 @@ int run(int argc, char** argv, const CliOptions& options) {
     SignalWatcher signals_;
     QObject::connect(&signals_, &SignalWatcher::interrupted, &session, &CliSession::interrupt);
     QObject::connect(&signals_, &SignalWatcher::resized, &session, &CliSession::terminalResized);
-    // Run from inside the event loop, so that the exit below always finds a loop to end.
-    QTimer::singleShot(0, &session, [&session] { QCoreApplication::exit(session.run()); });
+    // Run from inside the event loop, so that the command's exit always finds a loop to end.
+    QTimer::singleShot(0, &session, &CliSession::start);
     return app.exec();
 }
 

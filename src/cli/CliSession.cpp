@@ -17,8 +17,10 @@
 #include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
+#include <QCoro/QCoroSignal>
 #include <QFileInfo>
+#include <exception>
 
 namespace {
 
@@ -47,21 +49,36 @@ CliSession::CliSession(AppModel* model, CliOptions options, QObject* parent)
     connect(model, &AppModel::stageChanged, this, [this] {
         if (m_model->stage() != AppModel::Stage::Idle) say(m_model->stageLabel());
     });
-    connect(model, &AppModel::updateCheckFinished, this, [this] { m_checkDone = true; });
 }
 
-int CliSession::run() {
+void CliSession::start() {
+    runToExit();
+}
+
+QCoro::Task<void> CliSession::runToExit() {
+    int code = Failure;
+    try {
+        code = co_await run();
+    } catch (...) {
+        // Nothing awaits this task: a fault must end the process as loudly as it would have
+        // outside a coroutine, not leave it waiting for ever.
+        std::terminate();
+    }
+    QCoreApplication::exit(code);
+}
+
+QCoro::Task<int> CliSession::run() {
     using Command = CliOptions::Command;
     int code = Usage;
     switch (m_options.command) {
     case Command::Play:
-        code = play();
+        code = co_await play();
         break;
     case Command::CheckUpdate:
-        code = checkUpdate(false);
+        code = co_await checkUpdate(false);
         break;
     case Command::Update:
-        code = checkUpdate(true);
+        code = co_await checkUpdate(true);
         break;
     case Command::AddGame:
         code = addGame();
@@ -81,17 +98,18 @@ int CliSession::run() {
     case Command::Window:
         break;
     }
-    return m_leaving ? Interrupted : code;
+    co_return m_leaving ? Interrupted : code;
 }
 
 void CliSession::interrupt() {
     if (m_model->canCancel()) {
         m_model->cancelTask(); // ends the flow with its notice, unless it is past stopping
     } else if (m_model->stage() != AppModel::Stage::Starting) {
-        // Playing, or waiting on something that cannot be cancelled: leave now.
+        // Playing, or waiting on something that cannot be cancelled: leave now, whatever the
+        // command still waits for.
         if (m_progress) m_progress->clear();
         m_leaving = true;
-        emit leave();
+        QCoreApplication::exit(Interrupted);
     }
 }
 
@@ -99,13 +117,13 @@ void CliSession::terminalResized() {
     if (m_progress) m_progress->resized();
 }
 
-int CliSession::play() {
+QCoro::Task<int> CliSession::play() {
     // Asked to use the copy already here, when the only one cannot play: nothing is downloaded.
     if (m_options.offerAnswer == CliOptions::OfferAnswer::UseExisting && !m_model->locateAres()) {
         const auto found = AresInstaller::searchExternal();
         if (!found.playable && found.withoutCore) {
             err(Texts::noNintendo64Core(*found.withoutCore));
-            return Failure;
+            co_return Failure;
         }
     }
     if (m_options.argument.isEmpty()) {
@@ -116,9 +134,14 @@ int CliSession::play() {
         m_model->openROM();
         m_model->setFilePicker(nullptr);
     }
-    if (m_model->offerExternal() && !answerOffer()) return Failure;
-    untilIdle();
-    return outcome();
+    co_await m_model->finished();
+    if (m_model->offerExternal()) {
+        if (!answerOffer()) co_return Failure;
+        co_await m_model->finished();
+    }
+    // The emulator's run is judged when it ends: a failure to run at all is reported too.
+    if (m_model->stage() == AppModel::Stage::Playing) co_await qCoro(m_model, &AppModel::runEnded);
+    co_return outcome();
 }
 
 bool CliSession::answerOffer() {
@@ -170,21 +193,19 @@ CliOptions::OfferAnswer CliSession::askOffer() {
     return CliOptions::OfferAnswer::Ask;
 }
 
-int CliSession::checkUpdate(bool install) {
-    m_checkDone = false;
+QCoro::Task<int> CliSession::checkUpdate(bool install) {
     m_model->checkForUpdate();
-    waitFor([this] { return m_checkDone; });
-    if (m_leaving) return Interrupted;
+    co_await m_model->finished();
     if (const auto offer = m_model->updateOffer()) {
         m_model->setUpdateOffer(std::nullopt);
         if (!install) {
             say(Texts::updateOfferMessage(offer->tag, m_model->updateKeepsCurrentCopy()));
-            return Success;
+            co_return Success;
         }
         m_model->installUpdate(*offer);
-        untilIdle();
+        co_await m_model->finished();
     }
-    return outcome();
+    co_return outcome();
 }
 
 int CliSession::addGame() {
@@ -262,22 +283,6 @@ int CliSession::saves() {
         out(line);
     if (!SaveBackup::list().isEmpty()) say(CliTexts::savesRestoreHint);
     return Success;
-}
-
-void CliSession::waitFor(const std::function<bool()>& done) {
-    if (done()) return;
-    QEventLoop loop;
-    const auto check = [&] {
-        if (done()) loop.quit();
-    };
-    connect(m_model, &AppModel::stageChanged, &loop, check);
-    connect(m_model, &AppModel::updateCheckFinished, &loop, check);
-    connect(this, &CliSession::leave, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void CliSession::untilIdle() {
-    waitFor([this] { return m_model->stage() == AppModel::Stage::Idle; });
 }
 
 int CliSession::outcome(const QString& afterNotice) {

@@ -2,8 +2,8 @@
 
 #include "options/CliOptions.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
-#include <functional>
 
 class AppModel;
 class TerminalProgress;
@@ -17,29 +17,25 @@ public:
 
     CliSession(AppModel* model, CliOptions options, QObject* parent = nullptr);
 
-    // Runs the command to its end, with the event loop turning while it waits.
-    int run();
+    // Runs the command on the event loop, which it ends with the command's exit code.
+    void start();
     // SIGINT or SIGTERM: cancel what can be cancelled; leave a running emulator running.
     void interrupt();
     // The terminal changed its size: the progress line is drawn again to fit.
     void terminalResized();
 
-signals:
-    // Ends every wait at once: the process is leaving.
-    void leave();
-
 private:
-    int play();
-    int checkUpdate(bool install);
+    QCoro::Task<void> runToExit();
+    // The command to its end: its exit code.
+    QCoro::Task<int> run();
+    QCoro::Task<int> play();
+    QCoro::Task<int> checkUpdate(bool install);
     int addGame();
     int useAres();
     int reset();
     int status();
     int saves();
 
-    // Turns the event loop until `done` holds or the process is asked to stop.
-    void waitFor(const std::function<bool()>& done);
-    void untilIdle();
     bool answerOffer(); // false when the offer could not be answered here
     // Asks on the terminal; Ask stands for a cancel, an end of input or too many unknown answers.
     CliOptions::OfferAnswer askOffer();
@@ -54,5 +50,4 @@ private:
     CliOptions m_options;
     TerminalProgress* m_progress = nullptr;
     bool m_leaving = false; // interrupted while nothing could be cancelled
-    bool m_checkDone = false;
 };

@@ -17,8 +17,6 @@ constexpr int kWidestBar = 24;
 constexpr int kNarrowestBar = 10;
 constexpr auto kTerminalInterval = std::chrono::milliseconds(100);
 constexpr auto kDumbInterval = std::chrono::seconds(5);
-// Too early for a rate that means anything.
-constexpr double kFirstEstimateAfter = 1.0;
 
 const QString kSeparator = QStringLiteral(" \u00B7 ");
 const QString kEllipsis = QStringLiteral("\u2026");
@@ -45,14 +43,15 @@ void TerminalProgress::schedule() {
     QTimer::singleShot(0, this, [this] {
         m_scheduled = false;
         if (m_model && m_model->canCancel())
-            show(m_model->fraction(), TerminalText::clean(m_model->detailLine()));
+            show(m_model->fraction(), TerminalText::clean(m_model->detailLine()),
+                 m_model->progressMeter().secondsLeft());
     });
 }
 
-void TerminalProgress::show(std::optional<double> fraction, const QString& detail) {
-    m_latest = {fraction, detail};
+void TerminalProgress::show(std::optional<double> fraction, const QString& detail,
+                            std::optional<double> secondsLeft) {
+    m_latest = {fraction, detail, secondsLeft};
     const Clock::time_point now = m_now();
-    const auto secondsLeft = estimateSecondsLeft(fraction, now);
     const bool dumb = m_terminal->dumb();
     if (m_lastDraw && now - *m_lastDraw < (dumb ? Clock::duration(kDumbInterval)
                                                 : Clock::duration(kTerminalInterval)))
@@ -74,7 +73,6 @@ void TerminalProgress::show(std::optional<double> fraction, const QString& detai
 
 void TerminalProgress::clear() {
     m_lastDraw.reset();
-    m_first.reset();
     if (!m_shown) return;
     m_terminal->write(kReturn + kEraseLine);
     m_shown = false;
@@ -90,21 +88,7 @@ void TerminalProgress::resized() {
     m_terminal->write((rowsAbove > 0 ? kUp.arg(rowsAbove) : QString()) + kReturn + kEraseBelow);
     m_shown = false;
     m_lastDraw.reset();
-    show(m_latest.first, m_latest.second);
-}
-
-std::optional<double> TerminalProgress::estimateSecondsLeft(std::optional<double> fraction,
-                                                            Clock::time_point now) {
-    if (!fraction) {
-        m_first.reset();
-        return std::nullopt;
-    }
-    // From the first sample rather than from zero: a resumed download starts part way.
-    if (!m_first || *fraction < m_first->first) m_first = std::pair(*fraction, now);
-    const double elapsed = std::chrono::duration<double>(now - m_first->second).count();
-    const double done = *fraction - m_first->first;
-    if (elapsed < kFirstEstimateAfter || done <= 0 || *fraction >= 1.0) return std::nullopt;
-    return (1.0 - *fraction) * elapsed / done;
+    show(m_latest.fraction, m_latest.detail, m_latest.secondsLeft);
 }
 
 QString TerminalProgress::timeLeft(double seconds) {

@@ -27,10 +27,12 @@ public:
     using Now = std::function<Clock::time_point()>;
 
     TerminalProgress(ProgressTerminal* terminal, Now now, QObject* parent = nullptr);
-    // Draws the model's progress while it is downloading.
+    // Draws the model's progress while it is downloading, with the time left at the speed its
+    // progress meter shows.
     void follow(AppModel* model);
     // Draws this state, unless the last drawing is too recent.
-    void show(std::optional<double> fraction, const QString& detail);
+    void show(std::optional<double> fraction, const QString& detail,
+              std::optional<double> secondsLeft = std::nullopt);
     // Removes the bar so that the next line starts clean, and starts the next bar afresh.
     void clear();
     // The terminal changed its width: the bar is drawn again, cleanly, at the new one.
@@ -43,19 +45,20 @@ public:
 
 private:
     void schedule();
-    std::optional<double> estimateSecondsLeft(std::optional<double> fraction,
-                                              Clock::time_point now);
 
     ProgressTerminal* m_terminal;
     Now m_now;
     AppModel* m_model = nullptr;
     bool m_scheduled = false;
-    bool m_shown = false;                               // a line is on the terminal now
-    int m_drawnColumns = 0;                             // how wide that line is
-    std::pair<std::optional<double>, QString> m_latest; // the state last asked for
+    bool m_shown = false;   // a line is on the terminal now
+    int m_drawnColumns = 0; // how wide that line is
+    struct State {
+        std::optional<double> fraction;
+        QString detail;
+        std::optional<double> secondsLeft;
+    };
+    State m_latest; // the state last asked for
     std::optional<Clock::time_point> m_lastDraw;
-    // The first sample of this bar: time left comes from the rate since then.
-    std::optional<std::pair<double, Clock::time_point>> m_first;
 };
 
 // Standard error as a progress terminal.

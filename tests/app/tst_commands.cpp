@@ -6,6 +6,7 @@
 #include "PathWithoutAres.h"
 #include "Pinned.h"
 #include "RomFixture.h"
+#include "RunTask.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
@@ -203,6 +204,29 @@ private slots:
         else
             QCOMPARE(model.notice().value_or(QString()),
                      QStringLiteral("Ares v146 is the newest version."));
+    }
+
+    // The check holds no stage: a play pressed while it waits goes on when the check's answer
+    // comes, and the command line's wait for the check ends with that answer shown.
+    void updateCheckEndsDuringAPlay() {
+        FlowWorld world;
+        world.archiveDelayMs = 50;
+        AppModel model;
+        model.checkForUpdate();
+        QCoro::Task<void> check = model.finished();
+        model.start();
+        QCOMPARE(model.stage(), Stage::GettingAres);
+        std::optional<Stage> atCheckEnd;
+        QObject::connect(&model, &AppModel::updateCheckFinished, &model,
+                         [&] { atCheckEnd = model.stage(); });
+        QVERIFY(runTask(std::move(check)).finished);
+        QVERIFY(model.updateOffer());
+        QCOMPARE(atCheckEnd, std::optional(Stage::GettingAres));
+        QCOMPARE(model.stage(), Stage::GettingAres);
+        QVERIFY(model.canCancel());
+        model.cancelTask();
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QCOMPARE(model.notice().value_or(QString()), Texts::flowCancelled);
     }
 
     void updateCheckWithOwnCopyAndFailure() {

@@ -5,6 +5,7 @@
 #include "PathWithoutAres.h"
 #include "Pinned.h"
 #include "RomFixture.h"
+#include "RunTask.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
@@ -138,6 +139,13 @@ private slots:
                                          "(2000 KB)."));
         QCOMPARE(model.setupDone(), pinned);
         QCOMPARE(world.storeRequests(), 0);
+        // The flow is over: the support folder is free for the next press, here or elsewhere.
+        QVERIFY(SupportFolderLock::tryTake());
+        model.start();
+        QVERIFY2(model.errorMessage() != Texts::busy,
+                 qPrintable(model.errorMessage().value_or(QString())));
+        model.cancelTask(); // the download of a new copy, when the old one went
+        QVERIFY(waitForStage(model, Stage::Idle));
     }
 
     void cancelDuringEachDownload_data() {
@@ -255,6 +263,40 @@ private slots:
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::aresName)));
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+    }
+
+    // What the command line does: it awaits the command rather than watching the stage. The
+    // wait ends once the outcome is shown, and at once for a command that was refused.
+    void awaitingTheCommand() {
+        FlowWorld world;
+        AppModel model;
+        StageLog log(model);
+        model.start();
+        QVERIFY(runTask(model.finished()).finished);
+        QCOMPARE(model.stage(), Stage::Playing);
+        QCOMPARE(log.stages, (QList<Stage>{Stage::GettingAres, Stage::GettingGame, Stage::Starting,
+                                           Stage::Playing}));
+
+        model.start(); // refused while playing
+        QVERIFY(runTask(model.finished(), 0).finished);
+
+        // The run's end is told once it has been judged.
+        std::optional<Stage> atRunEnd;
+        QObject::connect(&model, &AppModel::runEnded, &model, [&] { atRunEnd = model.stage(); });
+        WAIT_VERIFY(atRunEnd);
+        QCOMPARE(*atRunEnd, Stage::Idle);
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+
+        // A cancelled download: the wait ends with the cancel shown.
+        QVERIFY(QFile::remove(Paths::inSupport(Paths::gameFileName)));
+        world.romDelayMs = 50;
+        model.start();
+        QVERIFY(waitForStage(model, Stage::GettingGame));
+        model.cancelTask();
+        QVERIFY(runTask(model.finished()).finished);
+        QCOMPARE(model.stage(), Stage::Idle);
+        QCOMPARE(model.notice().value_or(QString()), kCancelled);
+        QVERIFY(model.taskCancelled());
     }
 
     void secondPressWhileBusyIsRefused() {

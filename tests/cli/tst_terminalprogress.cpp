@@ -146,9 +146,9 @@ private slots:
 
     void showsPercentAndTimeLeft() {
         Rig rig;
-        rig.progress.show(0.2, kDetail); // a resumed download starts part way
+        rig.progress.show(0.2, kDetail);
         rig.now += 10s;
-        rig.progress.show(0.6, kDetail);
+        rig.progress.show(0.6, kDetail, 10.0);
         QCOMPARE(visible(rig.terminal.writes.last()),
                  QStringLiteral("[##############..........] 60% ") + kDetail +
                      QStringLiteral(" \u00B7 10 s left"));
@@ -188,7 +188,7 @@ private slots:
         rig.terminal.columns = columns;
         rig.progress.show(0.0, kDetail);
         rig.now += 5s;
-        rig.progress.show(0.5, kDetail);
+        rig.progress.show(0.5, kDetail, 5.0);
         const QString line = visible(rig.terminal.writes.last());
         QVERIFY2(line.size() < columns || (columns == 1 && line.isEmpty()), qPrintable(line));
         QCOMPARE(line.startsWith(u'['), bar);
@@ -214,7 +214,7 @@ private slots:
         rig.terminal.columns = columns;
         rig.progress.show(0.2, kDetail);
         rig.now += 10s;
-        rig.progress.show(0.6, kDetail);
+        rig.progress.show(0.6, kDetail, 10.0);
         QCOMPARE(visible(rig.terminal.writes.last()), line);
     }
 
@@ -237,14 +237,14 @@ private slots:
         terminal.write(QStringLiteral("Getting Ares\n"));
         progress.show(0.2, kDetail);
         now += 10s;
-        progress.show(0.6, kDetail);
+        progress.show(0.6, kDetail, 10.0);
         QCOMPARE(terminal.screen.rows().size(), 2);
         const QString before = terminal.screen.rows().last();
 
         terminal.resize(to);
         progress.resized();
         now += 50ms; // the next report, too soon for a redraw of its own
-        progress.show(0.6, kDetail);
+        progress.show(0.6, kDetail, 10.0);
         const QStringList rows = terminal.screen.rows();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.first(), QStringLiteral("Getting Ares"));

@@ -58,3 +58,15 @@ template <typename T> TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs 
     }
     return *outcome;
 }
+
+namespace detail {
+inline QCoro::Task<bool> completed(QCoro::Task<void> task) {
+    co_await std::move(task);
+    co_return true;
+}
+} // namespace detail
+
+// The same for a task without a value: `finished` tells whether it ended.
+inline TaskOutcome<bool> runTask(QCoro::Task<void> task, int timeoutMs = kUntilDone) {
+    return runTask(detail::completed(std::move(task)), timeoutMs);
+}

@@ -1,0 +1,15 @@
+#include "app/CommandOutcome.h"
+
+#include "errors/FriendlyError.h"
+
+CommandOutcome CommandOutcome::failed(const std::exception_ptr& error, const QString& step,
+                                      const std::optional<QString>& cancelNotice) {
+    CommandOutcome outcome;
+    if (cancelNotice && FriendlyError::isCancel(error)) {
+        outcome.cancelled = true;
+        outcome.notice = cancelNotice;
+    } else {
+        outcome.error = FriendlyError::make(error, step);
+    }
+    return outcome;
+}
