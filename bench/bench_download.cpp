@@ -26,9 +26,8 @@ constexpr double kMB = 1000.0 * 1000.0;
 
 void report(const char* who, qint64 bytes, qint64 ms, qint64 peakKiB, qint64 pageFaults) {
     const double seconds = qMax<qint64>(ms, 1) / 1000.0;
-    std::printf("%-15s %8.2f s %9.1f MB/s   peak RSS %7.1f MiB   page faults %lld\n", who,
-                seconds, bytes / kMB / seconds, peakKiB / 1024.0,
-                static_cast<long long>(pageFaults));
+    std::printf("%-15s %8.2f s %9.1f MB/s   peak RSS %7.1f MiB   page faults %lld\n", who, seconds,
+                bytes / kMB / seconds, peakKiB / 1024.0, static_cast<long long>(pageFaults));
 }
 
 qint64 ownPageFaults() {
