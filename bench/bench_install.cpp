@@ -115,6 +115,11 @@ bool makeRelease(const QString& root, qint64 mib, QString* zipPath) {
     if (!run({"dd", "if=/dev/urandom", "of=" + app + "/MacOS/ares", "bs=1M",
               "count=" + QString::number(mib), "status=none"}))
         return false;
+    // The installer refuses an ares.app whose program cannot be started.
+    if (!QFile::setPermissions(app + "/MacOS/ares", QFile::permissions(app + "/MacOS/ares") |
+                                                        QFile::ExeOwner | QFile::ExeGroup |
+                                                        QFile::ExeOther))
+        return false;
     for (int i = 0; i < 1000; ++i) {
         QFile small(app + QStringLiteral("/Resources/file%1.dat").arg(i, 4, 10, QChar('0')));
         if (!small.open(QIODevice::WriteOnly)) return false;
