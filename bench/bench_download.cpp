@@ -1,5 +1,5 @@
 // Downloads one large sparse file from the fake server on 127.0.0.1, first with FileDownloader,
-// then with curl, and prints the time, throughput and peak memory of each.
+// then with curl, and prints the time, throughput, peak memory and page faults of each.
 
 #include "support/FakeServer.h"
 #include "support/PeakMemory.h"
@@ -24,10 +24,16 @@ namespace {
 
 constexpr double kMB = 1000.0 * 1000.0;
 
-void report(const char* who, qint64 bytes, qint64 ms, qint64 peakKiB) {
+void report(const char* who, qint64 bytes, qint64 ms, qint64 peakKiB, qint64 pageFaults) {
     const double seconds = qMax<qint64>(ms, 1) / 1000.0;
-    std::printf("%-15s %8.2f s %9.1f MB/s   peak RSS %7.1f MiB\n", who, seconds,
-                bytes / kMB / seconds, peakKiB / 1024.0);
+    std::printf("%-15s %8.2f s %9.1f MB/s   peak RSS %7.1f MiB   page faults %lld\n", who, seconds,
+                bytes / kMB / seconds, peakKiB / 1024.0, static_cast<long long>(pageFaults));
+}
+
+qint64 ownPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
 // The file `file` served in chunks as "/big.bin".
@@ -40,6 +46,7 @@ void serveFile(FakeServer& server, const QString& file) {
 
 bool downloadWithCartwheel(const QUrl& url, const QString& destination, qint64 size) {
     const qint64 before = peakResidentKiB();
+    const qint64 faultsBefore = ownPageFaults();
     qint64 lastWritten = 0;
     FileDownloader downloader(destination,
                               [&lastWritten](qint64 written, qint64) { lastWritten = written; });
@@ -48,12 +55,13 @@ bool downloadWithCartwheel(const QUrl& url, const QString& destination, qint64 s
     const auto outcome =
         runTask(downloader.download(QNetworkRequest(url), makeCancelHandle()), 600000);
     const qint64 ms = clock.elapsed();
+    const qint64 faults = ownPageFaults() - faultsBefore; // the server thread's included
     if (!outcome.finished || outcome.error || QFileInfo(destination).size() != size) {
         std::fprintf(stderr, "FileDownloader failed (%lld bytes reported)\n",
                      static_cast<long long>(lastWritten));
         return false;
     }
-    report("FileDownloader", size, ms, peakResidentKiB());
+    report("FileDownloader", size, ms, peakResidentKiB(), faults);
     std::printf("                (process peak before the download: %.1f MiB)\n", before / 1024.0);
     return true;
 }
@@ -92,17 +100,23 @@ bool downloadWithCurl(const QUrl& url, const QString& destination, qint64 size) 
     }
     const qint64 ms = clock.elapsed();
     qint64 peakKiB = -1;
+    qint64 faults = -1;
     if (haveTime) {
-        const QRegularExpression maxRss(
-            QStringLiteral(R"(Maximum resident set size \(kbytes\): (\d+))"));
-        const auto match = maxRss.match(QString::fromLocal8Bit(curl.readAllStandardError()));
-        if (match.hasMatch()) peakKiB = match.captured(1).toLongLong();
+        const QString timeReport = QString::fromLocal8Bit(curl.readAllStandardError());
+        const auto figure = [&timeReport](const char* pattern) {
+            const auto match = QRegularExpression(QLatin1String(pattern)).match(timeReport);
+            return match.hasMatch() ? match.captured(1).toLongLong() : qint64(-1);
+        };
+        peakKiB = figure(R"(Maximum resident set size \(kbytes\): (\d+))");
+        faults = figure(R"(Minor \(reclaiming a frame\) page faults: (\d+))") +
+                 qMax<qint64>(0, figure(R"(Major \(requiring I/O\) page faults: (\d+))"));
     } else {
         rusage usage{};
         getrusage(RUSAGE_CHILDREN, &usage);
         peakKiB = usage.ru_maxrss;
+        faults = usage.ru_minflt + usage.ru_majflt;
     }
-    report("curl", size, ms, peakKiB);
+    report("curl", size, ms, peakKiB, faults);
     return true;
 }
 

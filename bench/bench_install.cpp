@@ -4,7 +4,7 @@
 //   download-only form: FileDownloader + size + digest + move against curl -o
 // and, with a digest, each also against the same work done by standard tools (curl piped
 // through openssl's SHA-256 as it arrives, then bsdtar for the zip form)
-// and prints the ratios and the peak resident memory of each whole process.
+// and prints the ratios, the peak resident memory and the page faults of each whole process.
 // Usage: bench_install [--mib N] [--runs N] [--cartwheel PATH] [--no-digest]
 
 #include "cli/Cli.h"
@@ -39,6 +39,7 @@ namespace {
 struct Sample {
     double seconds = 0;
     double peakMiB = 0;
+    double pageFaults = 0; // minor and major, of it and what it waited for
     bool ok = false;
 };
 
@@ -85,6 +86,7 @@ Sample runProgram(const QStringList& command, const QStringList& extraEnv = {}) 
     wait4(pid, &status, 0, &usage);
     sample.seconds = clock.nsecsElapsed() / 1e9;
     sample.peakMiB = usage.ru_maxrss / 1024.0;
+    sample.pageFaults = double(usage.ru_minflt + usage.ru_majflt);
     sample.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     posix_spawn_file_actions_destroy(&actions);
     return sample;
@@ -112,6 +114,11 @@ bool makeRelease(const QString& root, qint64 mib, QString* zipPath) {
     QDir().mkpath(app + "/Resources");
     if (!run({"dd", "if=/dev/urandom", "of=" + app + "/MacOS/ares", "bs=1M",
               "count=" + QString::number(mib), "status=none"}))
+        return false;
+    // The installer refuses an ares.app whose program cannot be started.
+    if (!QFile::setPermissions(app + "/MacOS/ares", QFile::permissions(app + "/MacOS/ares") |
+                                                        QFile::ExeOwner | QFile::ExeGroup |
+                                                        QFile::ExeOther))
         return false;
     for (int i = 0; i < 1000; ++i) {
         QFile small(app + QStringLiteral("/Resources/file%1.dat").arg(i, 4, 10, QChar('0')));
@@ -190,7 +197,7 @@ int downloadOnly(const QString& url, const QString& destination, qint64 size, co
 
 struct Form {
     const char* name;
-    std::vector<double> ours{}, theirs{}, ourPeak{}, theirPeak{};
+    std::vector<double> ours{}, theirs{}, ourPeak{}, theirPeak{}, ourFaults{}, theirFaults{};
     // The reference doing the same work as ours: hashing every byte with the same library
     // while it arrives (only with a digest in the release list).
     std::vector<double> sameWork{};
@@ -202,6 +209,8 @@ void print(const Form& form) {
                 "(reference %5.1f MiB)\n",
                 form.name, ours, theirs, theirs > 0 ? ours / theirs : 0, median(form.ourPeak),
                 median(form.theirPeak));
+    std::printf("%-14s page faults ours %.0f (reference %.0f)\n", "", median(form.ourFaults),
+                median(form.theirFaults));
     if (!form.sameWork.empty()) {
         const double same = median(form.sameWork);
         std::printf("%-14s same work, hashed as it arrives %6.3f s  ratio %5.2f\n", "", same,
@@ -297,6 +306,7 @@ int main(int argc, char** argv) {
                 }
                 zipForm.ours.push_back(s.seconds);
                 zipForm.ourPeak.push_back(s.peakMiB);
+                zipForm.ourFaults.push_back(s.pageFaults);
             } else {
                 QDir().mkpath(out);
                 const Sample a = runProgram({"curl", "-s", "-o", got, url});
@@ -304,6 +314,7 @@ int main(int argc, char** argv) {
                 if (!a.ok || !b.ok) return 1;
                 zipForm.theirs.push_back(a.seconds + b.seconds);
                 zipForm.theirPeak.push_back(std::max(a.peakMiB, b.peakMiB));
+                zipForm.theirFaults.push_back(a.pageFaults + b.pageFaults);
             }
         }
         for (int turn = 0; turn < 2; ++turn) {
@@ -319,11 +330,13 @@ int main(int argc, char** argv) {
                 }
                 fileForm.ours.push_back(s.seconds);
                 fileForm.ourPeak.push_back(s.peakMiB);
+                fileForm.ourFaults.push_back(s.pageFaults);
             } else {
                 const Sample s = runProgram({"curl", "-s", "-o", got, url});
                 if (!s.ok) return 1;
                 fileForm.theirs.push_back(s.seconds);
                 fileForm.theirPeak.push_back(s.peakMiB);
+                fileForm.theirFaults.push_back(s.pageFaults);
             }
         }
         if (withDigest) {

@@ -6,8 +6,6 @@
 
 namespace {
 
-// How far the worker may fall behind before add() waits for it.
-constexpr qint64 kMaxQueuedBytes = 8 * 1024 * 1024;
 constexpr qint64 kPrefixBlock = 1024 * 1024;
 
 bool hashFilePrefix(Sha256& hash, const QString& path, qint64 bytes) {
@@ -28,36 +26,36 @@ bool hashFilePrefix(Sha256& hash, const QString& path, qint64 bytes) {
 BackgroundHash::BackgroundHash() : m_worker([this] { run(); }) {}
 
 BackgroundHash::~BackgroundHash() {
+    std::deque<Job> dropped;
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
-        m_jobs.clear();
-        m_queuedBytes = 0;
+        dropped.swap(m_jobs);
     }
     m_changed.notify_all();
+    // Their blocks go back now, while the worker may still be busy with the job it holds.
+    dropped.clear();
     m_worker.join();
 }
 
-void BackgroundHash::push(Job job, qint64 cost) {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_queuedBytes < kMaxQueuedBytes || m_stopping; });
-    m_jobs.push_back(std::move(job));
-    m_queuedBytes += cost;
-    lock.unlock();
+void BackgroundHash::push(Job job) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
     m_changed.notify_all();
 }
 
 void BackgroundHash::addFilePrefix(const QString& path, qint64 bytes) {
-    push(Job{.prefixPath = path, .prefixBytes = bytes}, 0);
+    push(Job{.prefixPath = path, .prefixBytes = bytes});
 }
 
-void BackgroundHash::add(QByteArray chunk) {
-    const qint64 size = chunk.size();
-    if (size > 0) push(Job{.chunk = std::move(chunk)}, size);
+void BackgroundHash::add(BlockRing::Block block) {
+    if (block && block.size() > 0) push(Job{.block = std::move(block)});
 }
 
 void BackgroundHash::restart() {
-    push(Job{.restart = true}, 0);
+    push(Job{.restart = true});
 }
 
 std::optional<QString> BackgroundHash::result() {
@@ -92,10 +90,10 @@ void BackgroundHash::run() {
         } else if (!job.prefixPath.isEmpty()) {
             if (!hashFilePrefix(hash, job.prefixPath, job.prefixBytes)) readFailed = true;
         } else {
-            hash.add(job.chunk);
+            hash.add(job.block.constData(), job.block.size());
         }
+        // Back to the ring before the lock is taken again: freeing it may wake the reader.
+        job.block.reset();
         lock.lock();
-        m_queuedBytes -= job.chunk.size();
-        m_changed.notify_all();
     }
 }

@@ -2,6 +2,7 @@
 
 #include "errors/AppError.h"
 #include "net/BackgroundHash.h"
+#include "net/BlockRing.h"
 #include "net/LowSpeedLimit.h"
 #include "net/PartFile.h"
 #include "net/ReplyStatus.h"
@@ -166,25 +167,51 @@ void FileDownloader::drain() {
         m_lowSpeed->received(m_skipped);
         return;
     }
+    if (!m_ring) {
+        const RingSize size = RingSize::of(m_reply->request());
+        m_ring = std::make_unique<BlockRing>(size.blocks, size.blockSize, [this] {
+            // Called from the hash thread: the reader goes on in its own.
+            QMetaObject::invokeMethod(this, &FileDownloader::drainFreedBlock, Qt::QueuedConnection);
+        });
+    }
+    m_waitingForBlock = false;
     const qint64 before = m_written;
     while (m_reply->bytesAvailable() > 0) {
-        QByteArray chunk = m_reply->read(m_reply->bytesAvailable());
-        if (chunk.isEmpty()) break;
-        // A chunk that would take the file past its limit is not written at all.
-        if (!staysWithinLimit(m_written + chunk.size())) return;
-        try {
-            m_part->write(chunk.constData(), chunk.size());
-        } catch (const PlatformError&) {
-            failWith(std::current_exception());
-            return;
+        // A finished reply sends no further readyRead: what it still holds is read now.
+        BlockRing::Block block = m_reply->isFinished() ? m_ring->takeWaiting() : m_ring->take();
+        if (!block) {
+            // Every block is still being hashed. The bytes wait in the reply, whose bounded
+            // buffer stops reading from the socket, until a block comes back.
+            m_waitingForBlock = true;
+            break;
         }
-        m_written += chunk.size();
-        m_crc32 = quint32(crc32_z(m_crc32, reinterpret_cast<const Bytef*>(chunk.constData()),
-                                  size_t(chunk.size())));
-        if (m_hash) m_hash->add(std::move(chunk));
+        const qint64 got = m_reply->read(block.data(), block.capacity());
+        if (got <= 0) break;
+        block.setSize(got);
+        // A chunk that would take the file past its limit is not written at all.
+        if (!staysWithinLimit(m_written + got)) return;
+        // The hash thread starts on its share while this one is written.
+        if (m_hash) m_hash->add(block);
+        if (!writeToPart(block.constData(), got)) return;
     }
     m_lowSpeed->received(m_written - m_resume.offered());
     if (m_written != before) scheduleReport();
+}
+
+void FileDownloader::drainFreedBlock() {
+    if (std::exchange(m_waitingForBlock, false)) drain();
+}
+
+bool FileDownloader::writeToPart(const char* data, qint64 size) {
+    try {
+        m_part->write(data, size);
+    } catch (const PlatformError&) {
+        failWith(std::current_exception());
+        return false;
+    }
+    m_written += size;
+    m_crc32 = quint32(crc32_z(m_crc32, reinterpret_cast<const Bytef*>(data), size_t(size)));
+    return true;
 }
 
 void FileDownloader::scheduleReport() {

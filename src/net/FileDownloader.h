@@ -17,6 +17,7 @@
 #include <optional>
 
 class BackgroundHash;
+class BlockRing;
 class LowSpeedWatch;
 class PartFile;
 class PlatformError;
@@ -63,6 +64,8 @@ public:
 private:
     QCoro::Task<void> transfer(QNetworkRequest request, CancelHandle cancel);
     void drain();
+    void drainFreedBlock();
+    bool writeToPart(const char* data, qint64 size);
     bool decideStart();
     bool acceptsAnnouncedSize();
     bool staysWithinLimit(qint64 bytes);
@@ -84,6 +87,8 @@ private:
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<LowSpeedWatch> m_lowSpeed;
     std::unique_ptr<PartFile> m_part;
+    // Before the hash, which holds blocks of it until it stops.
+    std::unique_ptr<BlockRing> m_ring;
     std::unique_ptr<BackgroundHash> m_hash;
     qint64 m_written = 0;
     qint64 m_expected = -1;
@@ -92,6 +97,7 @@ private:
     bool m_startDecided = false;
     bool m_startAgain = false; // the answer did not continue the kept bytes: ask for all
     bool m_reportPending = false;
+    bool m_waitingForBlock = false; // drain() stopped with bytes left: no block was free
     bool m_hashing = true;
     bool m_started = false;
     bool m_cancelled = false;

@@ -7,6 +7,7 @@
 #include "support/TestTls.h"
 
 #include "errors/AppError.h"
+#include "net/BlockRing.h"
 #include "net/FileDownloader.h"
 #include "net/LowSpeedLimit.h"
 #include "platform/PlatformError.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <csignal>
 #include <sys/resource.h>
+#include <zlib.h>
 
 namespace {
 
@@ -47,6 +49,11 @@ using Prepare = std::function<void(QNetworkRequest&, FileDownloader&)>;
 
 QString sha256Of(const QByteArray& bytes) {
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+quint32 crc32Of(const QByteArray& bytes) {
+    return quint32(
+        crc32_z(0, reinterpret_cast<const Bytef*>(bytes.constData()), size_t(bytes.size())));
 }
 
 } // namespace
@@ -709,7 +716,51 @@ private slots:
         if (!keeps) return;
         QCOMPARE(run.kept->validator, QByteArray("\"v1\""));
         QCOMPARE(readAll(keptPath), m_body.left(run.kept->bytes));
+        QCOMPARE(run.kept->crc32, crc32Of(m_body.left(run.kept->bytes)));
         QVERIFY(run.kept->bytes >= 64 * 1024);
+    }
+
+    // A body that wraps a tiny ring over a thousand times, larger than the reply's buffer, so
+    // that reading keeps waiting for the hash, with the reply's buffer full and after the whole
+    // reply is in: the file and its digest, or what a broken transfer keeps and its CRC-32,
+    // match the bytes sent.
+    void bodyThroughATinyRing_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::addRow("whole body") << false;
+        QTest::addRow("dropped midway") << true;
+    }
+    void bodyThroughATinyRing() {
+        QFETCH(bool, dropped);
+        const QByteArray body = someBytes(6 * 1024 * 1024 + 5);
+        const qint64 dropAt = 5 * 1024 * 1024 + 3;
+        FakeServer::Response response;
+        response.body = body;
+        response.headers.append({QByteArray("ETag"), QByteArray("\"v1\"")});
+        response.dropAfter = dropped ? dropAt : -1;
+        m_server->on("GET", "/file", response);
+        putOldDestination();
+        const QString keptPath = m_dir->filePath(QStringLiteral("kept.part"));
+        const Run run =
+            download(m_server->url("/file"), 0, makeCancelHandle(), {},
+                     [&](QNetworkRequest& request, FileDownloader& downloader) {
+                         RingSize::set(request, {2, 4093});
+                         downloader.setResume({qint64(body.size()), 1, keptPath, std::nullopt});
+                     });
+        if (!dropped) {
+            QVERIFY(!run.outcome.error);
+            QVERIFY(readAll(destination()) == body);
+            QCOMPARE(run.sha256, sha256Of(body));
+            return;
+        }
+        QVERIFY(
+            expectPlatformError(run.outcome, ErrorDomain::url, UrlError::networkConnectionLost));
+        QCOMPARE(readAll(destination()), m_oldContent);
+        QVERIFY(run.kept);
+        QVERIFY(run.kept->bytes > 0 && run.kept->bytes <= dropAt);
+        const QByteArray kept = readAll(keptPath);
+        QCOMPARE(kept.size(), run.kept->bytes);
+        QVERIFY(kept == body.left(kept.size()));
+        QCOMPARE(run.kept->crc32, crc32Of(kept));
     }
 
     void refusesRedirectFromHttpsToHttp() {
