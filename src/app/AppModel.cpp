@@ -10,9 +10,9 @@
 
 #include <QFileInfo>
 
-AppModel::AppModel(FilePicker* picker, QObject* parent)
+AppModel::AppModel(QObject* parent)
     : QObject(parent), m_launcher(PlatformProfile::current().startsPlainPrograms),
-      m_lastTick(Clock::now()), m_picker(picker) {
+      m_lastTick(Clock::now()) {
     // Stored directly: the setting is not written back at start.
     m_fullscreen = Settings::fullscreen();
     refreshState();

@@ -15,8 +15,6 @@
 #include <exception>
 #include <optional>
 
-class FilePicker;
-
 // The one controller: every piece of state the window shows, and every command it runs.
 // Commands return at once; long work runs as a coroutine on the main thread's event loop.
 class AppModel : public QObject {
@@ -47,7 +45,7 @@ public:
 
     using Clock = std::chrono::steady_clock;
 
-    explicit AppModel(FilePicker* picker = nullptr, QObject* parent = nullptr);
+    explicit AppModel(QObject* parent = nullptr);
     ~AppModel() override;
 
     // --- Observable fields ---
@@ -83,16 +81,15 @@ public:
     // too late to stop anything leaves this false.
     bool taskCancelled() const { return m_taskCancelled; }
     Launcher& launcher() { return m_launcher; }
-    void setFilePicker(FilePicker* picker) { m_picker = picker; }
 
     // --- Commands ---
     void start(std::optional<QString> customROM = std::nullopt, bool allowExternalOffer = true);
     Q_INVOKABLE void play() { start(); }
     Q_INVOKABLE void cancelTask();
-    Q_INVOKABLE void openROM();
-    // Plays the ROM at `location` as openROM does once its panel has answered.
+    // Plays the ROM at `location`, the file the player picked or named.
     Q_INVOKABLE void openROMFile(const QString& location);
-    Q_INVOKABLE void chooseExistingGameFile();
+    // Stores a copy of the game file at `location`, one the player downloaded by hand.
+    Q_INVOKABLE void addGameFile(const QString& location);
     Q_INVOKABLE void checkForUpdate();
     void installUpdate(AresRelease release);
     // The "Update" answer, with the release the question presented.
@@ -247,5 +244,4 @@ private:
     QString m_speedText;
     // Counts the starts and ends of progress, so a late report of a finished download is known.
     quint64 m_progressRun = 0;
-    FilePicker* m_picker = nullptr;
 };

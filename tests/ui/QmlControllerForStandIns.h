@@ -1,0 +1,20 @@
+#pragma once
+
+#include "AppModelSingleton.h"
+#include "TestHome.h"
+#include "app/AppModel.h"
+
+// QML's AppModel singleton for windows over a stand-in controller: a real controller over a
+// throw-away home, handed to QML as the window's is. The views under test bind to the stand-in
+// and read only the AppModel.Stage values from it.
+class QmlControllerForStandIns {
+public:
+    QmlControllerForStandIns() { AppModelSingleton::setInstance(&m_model); }
+    ~QmlControllerForStandIns() { AppModelSingleton::setInstance(nullptr); }
+    QmlControllerForStandIns(const QmlControllerForStandIns&) = delete;
+    QmlControllerForStandIns& operator=(const QmlControllerForStandIns&) = delete;
+
+private:
+    TestHome m_home;
+    AppModel m_model;
+};
