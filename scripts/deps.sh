@@ -12,7 +12,7 @@ build_pkgs=(
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
   qml6-module-qtquick-controls qml6-module-qtquick-layouts
-  qml6-module-qtquick-dialogs libqt6svg6 librsvg2-bin
+  qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel libqt6svg6 librsvg2-bin
   fonts-comfortaa
 )
 test_pkgs=(qml6-module-qttest xvfb xauth curl ares dbus-daemon libxcb1-dev

@@ -263,7 +263,7 @@ int main(int argc, char* argv[]) {
                    .arg(median(rss[i]), 0, 'f', 1);
     }
     for (size_t i = 1; i < count; ++i) {
-        out << QStringLiteral("ratio to %1: time %2, first frame %3, memory %4 (goal <= 1.25 "
+        out << QStringLiteral("ratio to %1: time %2, first frame %3, memory %4 (goal <= 1.15 "
                               "each)\n")
                    .arg(contenders[i].label)
                    .arg(median(ms[0]) / median(ms[i]), 0, 'f', 2)

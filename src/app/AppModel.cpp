@@ -11,9 +11,8 @@
 
 #include <QFileInfo>
 
-AppModel::AppModel(FilePicker* picker, QObject* parent)
-    : QObject(parent), m_launcher(PlatformProfile::current().startsPlainPrograms),
-      m_picker(picker) {
+AppModel::AppModel(QObject* parent)
+    : QObject(parent), m_launcher(PlatformProfile::current().startsPlainPrograms) {
     // Stored directly: the setting is not written back at start.
     m_fullscreen = Settings::fullscreen();
     refreshState();

@@ -17,8 +17,6 @@
 #include <exception>
 #include <optional>
 
-class FilePicker;
-
 // The one controller: every piece of state the window shows, and every command it runs.
 // Commands return at once; long work runs as a coroutine on the main thread's event loop.
 class AppModel : public QObject {
@@ -49,7 +47,7 @@ public:
 
     using Clock = ProgressMeter::Clock;
 
-    explicit AppModel(FilePicker* picker = nullptr, QObject* parent = nullptr);
+    explicit AppModel(QObject* parent = nullptr);
     ~AppModel() override;
 
     // --- Observable fields ---
@@ -89,16 +87,15 @@ public:
     // once when it has, or when none was started. runEnded() tells when a run has ended.
     QCoro::Task<void> finished();
     Launcher& launcher() { return m_launcher; }
-    void setFilePicker(FilePicker* picker) { m_picker = picker; }
 
     // --- Commands ---
     void start(std::optional<QString> customROM = std::nullopt, bool allowExternalOffer = true);
     Q_INVOKABLE void play() { start(); }
     Q_INVOKABLE void cancelTask();
-    Q_INVOKABLE void openROM();
-    // Plays the ROM at `location` as openROM does once its panel has answered.
+    // Plays the ROM at `location`, the file the player picked or named.
     Q_INVOKABLE void openROMFile(const QString& location);
-    Q_INVOKABLE void chooseExistingGameFile();
+    // Stores a copy of the game file at `location`, one the player downloaded by hand.
+    Q_INVOKABLE void addGameFile(const QString& location);
     Q_INVOKABLE void checkForUpdate();
     void installUpdate(AresRelease release);
     // The "Update" answer, with the release the question presented.
@@ -256,5 +253,4 @@ private:
     bool m_playingStoredGame = false; // the run under way is of the stored game
     std::optional<QString> m_pendingROM;
     ProgressMeter m_meter;
-    FilePicker* m_picker = nullptr;
 };

@@ -12,7 +12,6 @@
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "install/release/ReleaseTag.h"
-#include "platform/FilePicker.h"
 #include "platform/OutsideText.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
@@ -23,18 +22,6 @@
 #include <exception>
 
 namespace {
-
-// Answers the open panel with the path given on the command line.
-class GivenFile : public FilePicker {
-public:
-    explicit GivenFile(QString path) : m_path(std::move(path)) {}
-    std::optional<QString> chooseFile(const Options&) override {
-        return QFileInfo(m_path).absoluteFilePath();
-    }
-
-private:
-    QString m_path;
-};
 
 StandardErrorTerminal standardError;
 
@@ -129,10 +116,7 @@ QCoro::Task<int> CliSession::play() {
     if (m_options.argument.isEmpty()) {
         m_model->start();
     } else {
-        GivenFile picker(m_options.argument);
-        m_model->setFilePicker(&picker);
-        m_model->openROM();
-        m_model->setFilePicker(nullptr);
+        m_model->openROMFile(QFileInfo(m_options.argument).absoluteFilePath());
     }
     co_await m_model->finished();
     if (m_model->offerExternal()) {
@@ -209,10 +193,7 @@ QCoro::Task<int> CliSession::checkUpdate(bool install) {
 }
 
 int CliSession::addGame() {
-    GivenFile picker(m_options.argument);
-    m_model->setFilePicker(&picker);
-    m_model->chooseExistingGameFile();
-    m_model->setFilePicker(nullptr);
+    m_model->addGameFile(QFileInfo(m_options.argument).absoluteFilePath());
     return outcome();
 }
 

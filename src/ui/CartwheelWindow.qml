@@ -9,6 +9,7 @@ ApplicationWindow {
 
     required property var model
     property var desktop: DesktopActions
+    property var openPanel: panel
     readonly property alias contentView: content
 
     title: "Cartwheel"
@@ -19,26 +20,28 @@ ApplicationWindow {
     visible: true
     color: Theme.backdrop
 
+    // Every control and dialog in the window, the open panel when Qt Quick draws it too, takes
+    // its colours from here.
     palette {
         window: Theme.sheet
         windowText: Theme.label
-        base: "#3a3b40"
-        alternateBase: "#26272c"
+        base: Theme.base
+        alternateBase: Theme.alternateBase
         text: Theme.label
-        button: "#45464c"
+        button: Theme.button
         buttonText: Theme.white
         brightText: Theme.white
         highlight: Theme.accent
         highlightedText: Theme.white
         link: Theme.link
         linkVisited: Theme.link
-        light: "#5a5b61"
-        midlight: "#4c4d53"
-        mid: "#3a3b40"
-        dark: "#202125"
-        shadow: "#000000"
+        light: Theme.light
+        midlight: Theme.midlight
+        mid: Theme.mid
+        dark: Theme.dark
+        shadow: Theme.shadow
         placeholderText: Theme.whiteAt(0.35)
-        toolTipBase: "#3a3b40"
+        toolTipBase: Theme.toolTipBase
         toolTipText: Theme.white
     }
 
@@ -48,7 +51,7 @@ ApplicationWindow {
         palette.disabled.windowText = Theme.disabledLabel
         palette.disabled.text = Theme.disabledLabel
         palette.disabled.buttonText = Theme.whiteAt(0.35)
-        palette.disabled.button = "#36373c"
+        palette.disabled.button = Theme.disabledButton
         palette.disabled.highlightedText = Theme.whiteAt(0.5)
     }
 
@@ -74,5 +77,10 @@ ApplicationWindow {
         anchors.fill: parent
         model: window.model
         desktop: window.desktop
+        openPanel: window.openPanel
+    }
+
+    OpenPanel {
+        id: panel
     }
 }

@@ -11,6 +11,8 @@ Item {
 
     required property var model
     property var desktop: DesktopActions
+    // Asks the player for a file (OpenPanel, or a test's stand-in).
+    required property var openPanel
     property bool showAbout: false
 
     // For tests and screenshots.
@@ -94,6 +96,7 @@ Item {
                 Layout.fillWidth: true
                 model: root.model
                 desktop: root.desktop
+                openPanel: root.openPanel
                 onPageKeyPressed: (event) => root.scrollByKey(event)
             }
 
@@ -101,8 +104,9 @@ Item {
                 objectName: "openRom"
                 Layout.alignment: Qt.AlignHCenter
                 text: "Open a ROM file (.z64 / .v64)..."
-                enabled: root.model.stage === Stage.Idle
-                onClicked: root.model.openROM()
+                enabled: root.model.stage === AppModel.Stage.Idle
+                onClicked: if (root.model.stage === AppModel.Stage.Idle)
+                               root.openPanel.chooseROM(path => root.model.openROMFile(path))
             }
 
             ControlsCard {

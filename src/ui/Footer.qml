@@ -10,7 +10,7 @@ ColumnLayout {
 
     required property var model
     required property var desktop
-    readonly property bool idle: model.stage === Stage.Idle
+    readonly property bool idle: model.stage === AppModel.Stage.Idle
     readonly property string versionLine: model.aresVersion !== undefined && model.aresVersion !== null
                                           ? "Ares " + UiTexts.shownTag(model.aresVersion)
                                           : model.usingExternalAres ? UiTexts.usingExistingAres

@@ -1,4 +1,3 @@
-import Cartwheel.App
 import Cartwheel.Ui
 
 // The one window, showing the one controller.

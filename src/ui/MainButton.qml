@@ -7,7 +7,7 @@ ColumnLayout {
     id: root
 
     required property var model
-    readonly property bool idle: model.stage === Stage.Idle
+    readonly property bool idle: model.stage === AppModel.Stage.Idle
     readonly property string title: idle ? (model.setupDone ? "Play" : "Set up and Play")
                                          : model.stageLabel
     property alias button: button

@@ -10,6 +10,7 @@ ColumnLayout {
 
     required property var model
     required property var desktop
+    required property var openPanel
     readonly property bool hasError: model.errorMessage !== undefined && model.errorMessage !== null
     readonly property bool hasNotice: model.notice !== undefined && model.notice !== null
 
@@ -128,7 +129,8 @@ ColumnLayout {
                 PushButton {
                     objectName: "haveFile"
                     text: "I already have the file"
-                    onClicked: root.model.chooseExistingGameFile()
+                    onClicked: if (root.model.stage === AppModel.Stage.Idle)
+                                   root.openPanel.chooseGameFile(path => root.model.addGameFile(path))
                 }
             }
         }

@@ -1,6 +1,6 @@
 #include "RunWindow.h"
 
-#include "DialogFilePicker.h"
+#include "AppModelSingleton.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
 #include "install/Paths.h"
@@ -10,15 +10,14 @@
 #include "platform/SoftwareRendering.h"
 #include "platform/WindowHandoff.h"
 
-#include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
-#include <QPalette>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
-#include <QStyleFactory>
+#include <QScopeGuard>
 #include <QTextStream>
 #include <QWindow>
 #include <QtQml/QQmlExtensionPlugin>
@@ -26,28 +25,6 @@
 Q_IMPORT_QML_PLUGIN(Cartwheel_UiPlugin)
 
 namespace {
-
-// The native open panel is a widget: it gets the window's dark look through the app palette.
-void useDarkWidgets() {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2c, 0x2d, 0x32));
-    dark.setColor(QPalette::WindowText, QColor(0xe8, 0xe8, 0xea));
-    dark.setColor(QPalette::Base, QColor(0x1f, 0x20, 0x24));
-    dark.setColor(QPalette::AlternateBase, QColor(0x26, 0x27, 0x2c));
-    dark.setColor(QPalette::Text, QColor(0xe8, 0xe8, 0xea));
-    dark.setColor(QPalette::Button, QColor(0x45, 0x46, 0x4c));
-    dark.setColor(QPalette::ButtonText, Qt::white);
-    dark.setColor(QPalette::Highlight, QColor(0x0a, 0x84, 0xff));
-    dark.setColor(QPalette::HighlightedText, Qt::white);
-    dark.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3b, 0x40));
-    dark.setColor(QPalette::ToolTipText, Qt::white);
-    dark.setColor(QPalette::PlaceholderText, QColor(255, 255, 255, 90));
-    dark.setColor(QPalette::Disabled, QPalette::Text, QColor(255, 255, 255, 90));
-    dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 90));
-    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(255, 255, 255, 90));
-    QApplication::setPalette(dark);
-}
 
 // A later launch: the window that runs already is asked to come to the front (and to play the
 // ROM), and this process leaves without a window of its own and without touching anything. A
@@ -94,30 +71,30 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
         return 1;
     }
 
-    // 3. The application. QApplication rather than QGuiApplication: the open panel is a
-    // QFileDialog.
-    QApplication app(argc, argv);
+    // 3. The application. No widgets: the open panel is Qt Quick's FileDialog.
+    QGuiApplication app(argc, argv);
     AppNames::set();
-    QApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
-    QApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/cartwheel/cartwheel.svg")));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/cartwheel/cartwheel.svg")));
     ServiceAddresses::setCurrent(ServiceAddresses::resolve(environment, app.arguments()));
-    // Fusion draws every control from the palette, and the window sets a dark one itself.
+    // Fusion draws every control from the palette, and the window sets a dark one itself (the
+    // open panel, where Qt Quick draws it, takes the window's).
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
-    useDarkWidgets();
     // Without a GPU, Qt's own renderer opens the window far sooner than software OpenGL.
     if (SoftwareRendering::preferred(environment))
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
 
     // 4. The controller and the window.
-    DialogFilePicker picker;
-    AppModel model(&picker);
+    AppModel model;
     // What a killed process left is put right before the first frame, when nobody else is at
     // work in the support folder; start-up never waits for that.
     model.recover();
     // Remembered like the footer's toggle.
     if (options.fullscreen) model.setFullscreen(*options.fullscreen);
-    qmlRegisterSingletonInstance("Cartwheel.App", 1, 0, "AppModel", &model);
+    // QML's AppModel, until the engine below has gone.
+    AppModelSingleton::setInstance(&model);
+    const auto handedBack = qScopeGuard([] { AppModelSingleton::setInstance(nullptr); });
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -10,8 +10,9 @@ ColumnLayout {
     required property var model
     readonly property bool fractionKnown: model.fraction !== undefined && model.fraction !== null
 
-    visible: model.stage === Stage.GettingAres || model.stage === Stage.GettingGame
-             || model.stage === Stage.Starting
+    visible: model.stage === AppModel.Stage.GettingAres
+             || model.stage === AppModel.Stage.GettingGame
+             || model.stage === AppModel.Stage.Starting
     spacing: 6
 
     SlimProgressBar {

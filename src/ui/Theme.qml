@@ -23,6 +23,19 @@ QtObject {
     // The sheet's and the questions' background.
     readonly property color sheet: "#2c2d32"
 
+    // The rest of the window's palette, which Qt Quick's controls and dialogs (the open panel
+    // among them) draw with.
+    readonly property color base: "#3a3b40"
+    readonly property color alternateBase: "#26272c"
+    readonly property color button: "#45464c"
+    readonly property color disabledButton: "#36373c"
+    readonly property color light: "#5a5b61"
+    readonly property color midlight: "#4c4d53"
+    readonly property color mid: "#3a3b40"
+    readonly property color dark: "#202125"
+    readonly property color shadow: "#000000"
+    readonly property color toolTipBase: "#3a3b40"
+
     // Push buttons: a raised fill a step lighter than the cards, with a hairline edge.
     readonly property color buttonFill: "#3b3d43"
     readonly property color buttonHover: "#45474e"

@@ -28,6 +28,15 @@ QString UiTexts::usingExistingAres() const {
 QString UiTexts::aresSource() const {
     return Texts::aresSource;
 }
+QString UiTexts::openRomTitle() const {
+    return Texts::openRomTitle;
+}
+QString UiTexts::openRomMessage() const {
+    return Texts::openRomMessage;
+}
+QString UiTexts::addGameTitle() const {
+    return Texts::addGameTitle;
+}
 
 QString UiTexts::aresLicense() const {
     QFile file(QStringLiteral(":/cartwheel/ares-license.txt"));

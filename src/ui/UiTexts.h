@@ -5,8 +5,9 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-// The controller's question texts and the emulator's licence, for the window. The sentences
-// live once in app/Texts.h; QML reads them from here instead of repeating them.
+// The controller's question texts, the open panels' words and the emulator's licence, for the
+// window. The sentences live once in app/Texts.h; QML reads them from here instead of
+// repeating them.
 class UiTexts : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -19,6 +20,9 @@ class UiTexts : public QObject {
     Q_PROPERTY(QString showSupportFolder READ showSupportFolder CONSTANT)
     Q_PROPERTY(QString usingExistingAres READ usingExistingAres CONSTANT)
     Q_PROPERTY(QString aresSource READ aresSource CONSTANT)
+    Q_PROPERTY(QString openRomTitle READ openRomTitle CONSTANT)
+    Q_PROPERTY(QString openRomMessage READ openRomMessage CONSTANT)
+    Q_PROPERTY(QString addGameTitle READ addGameTitle CONSTANT)
 
 public:
     explicit UiTexts(QObject* parent = nullptr) : QObject(parent) {}
@@ -31,6 +35,9 @@ public:
     QString showSupportFolder() const;
     QString usingExistingAres() const;
     QString aresSource() const;
+    QString openRomTitle() const;
+    QString openRomMessage() const;
+    QString addGameTitle() const;
 
     // `location` is a path or a file URL; the message always shows the plain path.
     Q_INVOKABLE QString externalOfferMessage(const QVariant& location) const;

@@ -11,7 +11,6 @@
 #include "app/AppModel.h"
 #include "app/Texts.h"
 #include "install/Paths.h"
-#include "platform/FilePicker.h"
 #include "platform/Settings.h"
 #include "support/Patience.h"
 
@@ -23,17 +22,6 @@
 using Stage = AppModel::Stage;
 
 namespace {
-
-// Answers the open panel from a script and remembers what it was asked.
-class ScriptedPicker : public FilePicker {
-public:
-    std::optional<QString> answer;
-    QList<Options> asked;
-    std::optional<QString> chooseFile(const Options& options) override {
-        asked << options;
-        return answer;
-    }
-};
 
 // An installed copy of that release: the version file names it, as does the copy itself.
 void writeVersion(const QString& tag) {
@@ -88,31 +76,20 @@ private slots:
         QCOMPARE(readFile(file), saved);
     }
 
-    void openRomPanelAndLenientCheck() {
+    void openRomAndLenientCheck() {
         TestHome home;
         PathWithoutAres noAres;
         const FakeAres fake =
             makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
-        ScriptedPicker picker;
-        AppModel model(&picker);
+        AppModel model;
         const QString rom = home.path() + QStringLiteral("/roms/demo.n64");
         QDir().mkpath(QFileInfo(rom).path());
         makeRom(rom, 4'000'000, RomHeader::n64); // lenient only
 
-        // Cancelled panel: nothing changes.
         model.reset(); // leaves a notice behind
-        model.openROM();
-        QCOMPARE(picker.asked.size(), 1);
-        QCOMPARE(picker.asked[0].title, QStringLiteral("Choose a Nintendo 64 game"));
-        QCOMPARE(picker.asked[0].message, QStringLiteral("Pick a .z64 or .v64 ROM file."));
-        QCOMPARE(
-            picker.asked[0].extensions,
-            (QStringList{QStringLiteral("z64"), QStringLiteral("v64"), QStringLiteral("n64")}));
         QVERIFY(model.notice());
-
         makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
-        picker.answer = rom;
-        model.openROM();
+        model.openROMFile(rom);
         QCOMPARE(model.stage(), Stage::Playing);
         QVERIFY(!model.notice());
         WAIT_COMPARE(fake.recordedArguments().value(2), rom);
@@ -123,8 +100,7 @@ private slots:
         const QString text = home.path() + QStringLiteral("/notes.z64");
         makeRom(text, 5'000'000, "hello");
         model.reset();
-        picker.answer = text;
-        model.openROM();
+        model.openROMFile(text);
         QCOMPARE(model.stage(), Stage::Idle);
         QVERIFY(!model.notice());
         QCOMPARE(
@@ -132,8 +108,7 @@ private slots:
             QStringLiteral("That file does not look like a Nintendo 64 ROM (.z64 / .v64 / .n64)."));
 
         // A vanished file is the file system's error, worded with the step.
-        picker.answer = home.path() + QStringLiteral("/gone.z64");
-        model.openROM();
+        model.openROMFile(home.path() + QStringLiteral("/gone.z64"));
         QVERIFY(model.errorMessage().value_or(QString()).startsWith(
             QStringLiteral("Checking the ROM failed: ")));
         QVERIFY(model.errorDetails().startsWith(
@@ -144,8 +119,7 @@ private slots:
         TestHome home;
         PathWithoutAres noAres;
         makeFakeAres(Paths::inSupport(Paths::aresName));
-        ScriptedPicker picker;
-        AppModel model(&picker);
+        AppModel model;
         // A damaged stored game leaves the ways out on screen.
         makeRom(Paths::inSupport(Paths::gameFileName), 100);
         model.start();
@@ -153,11 +127,8 @@ private slots:
         const QString bad = home.path() + QStringLiteral("/Downloads/Rivvet64.v64");
         QDir().mkpath(QFileInfo(bad).path());
         makeRom(bad, kGoodRomSize, RomHeader::v64);
-        picker.answer = bad;
-        model.chooseExistingGameFile();
+        model.addGameFile(bad);
         QVERIFY(model.gameDownloadFailed()); // still offered
-        QCOMPARE(picker.asked.last().title, QStringLiteral("Choose Rivvet64.z64"));
-        QVERIFY(picker.asked.last().extensions.isEmpty());
         QCOMPARE(
             model.errorMessage().value_or(QString()),
             QStringLiteral("The file does not look like a .z64 Nintendo 64 game (wrong header)."));
@@ -165,8 +136,7 @@ private slots:
 
         const QString good = home.path() + QStringLiteral("/Downloads/rivvet64 (1).z64");
         makeRom(good, kGoodRomSize);
-        picker.answer = good;
-        model.chooseExistingGameFile();
+        model.addGameFile(good);
         QVERIFY(!model.errorMessage());
         QVERIFY(!model.gameDownloadFailed());
         QCOMPARE(model.notice().value_or(QString()),
@@ -236,10 +206,8 @@ private slots:
         const QString own = home.path() + QStringLiteral("/Applications/ares.app");
         QDir().mkpath(own);
         Settings::setExternalAresPath(own);
-        ScriptedPicker picker;
-        picker.answer = home.path() + QStringLiteral("/missing.z64");
-        AppModel model(&picker);
-        model.openROM(); // leaves an error on screen
+        AppModel model;
+        model.openROMFile(home.path() + QStringLiteral("/missing.z64")); // leaves an error
         QVERIFY(model.errorMessage());
         model.checkForUpdate();
         QCOMPARE(model.notice().value_or(QString()),
@@ -355,12 +323,10 @@ private slots:
         PathWithoutAres noAres;
         const FakeAres own =
             makeFakeAres(home.path() + QStringLiteral("/Applications"), {.sleepSeconds = 3.2});
-        ScriptedPicker picker;
         const QString rom = home.path() + QStringLiteral("/other.z64");
         makeRom(rom, 8'000'000);
-        picker.answer = rom;
-        AppModel model(&picker);
-        model.openROM();
+        AppModel model;
+        model.openROMFile(rom);
         QCOMPARE(model.offerExternal().value_or(QString()), own.bundle);
         QCOMPARE(model.pendingROM().value_or(QString()), rom);
 

@@ -255,12 +255,14 @@ private slots:
                      (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
 
-        // While it plays nothing else starts and messages stay.
-        model.openROM();
+        // While it plays nothing else starts, no file is taken and messages stay.
+        model.openROMFile(rom);
+        model.addGameFile(rom);
         model.reset();
         model.start();
         QCOMPARE(model.stage(), Stage::Playing);
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::aresName)));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
     }

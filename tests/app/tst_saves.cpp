@@ -2,7 +2,6 @@
 // player picked, saves moved aside for a different game, restoring, and resets.
 #include "FakeAres.h"
 #include "FlowWorld.h"
-#include "GivenFile.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
 #include "RomFixture.h"
@@ -10,7 +9,6 @@
 #include "app/AppModel.h"
 #include "app/Texts.h"
 #include "install/Paths.h"
-#include "platform/FilePicker.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveOwner.h"
 
@@ -154,18 +152,14 @@ private slots:
 
         const QString newer = home.path() + QStringLiteral("/newer.z64");
         makeRom(newer, kGoodRomSize + 4096, kRivvet);
-        GivenFile pickNewer(newer);
-        model.setFilePicker(&pickNewer);
-        model.chooseExistingGameFile();
+        model.addGameFile(newer);
         QCOMPARE(model.notice().value_or(QString()), Texts::gameAdded);
         QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("progress"));
         QCOMPARE(QFileInfo(Paths::inSupport(Paths::gameFileName)).size(), kGoodRomSize + 4096);
 
         const QString other = home.path() + QStringLiteral("/other.z64");
         makeRom(other, kGoodRomSize, RomHeader::named("SPACE THING", "NSTE"));
-        GivenFile pickOther(other);
-        model.setFilePicker(&pickOther);
-        model.chooseExistingGameFile();
+        model.addGameFile(other);
         QVERIFY(!model.errorMessage());
         const QString moved = backupNames().value(0);
         QCOMPARE(model.notice().value_or(QString()),
@@ -179,10 +173,9 @@ private slots:
 
         // The other game is the owner now: adding it again moves nothing.
         writeFile(Paths::inSupport(kEeprom), "other progress");
-        model.chooseExistingGameFile();
+        model.addGameFile(other);
         QCOMPARE(model.notice().value_or(QString()), Texts::gameAdded);
         QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("other progress"));
-        model.setFilePicker(nullptr);
     }
 
     // A damaged game is deleted after a backup, but its header names no owner: the fresh

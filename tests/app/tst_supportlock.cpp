@@ -5,7 +5,6 @@
 #include "DiskState.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
-#include "GivenFile.h"
 #include "ModelWait.h"
 #include "RomFixture.h"
 #include "TestHome.h"
@@ -14,7 +13,6 @@
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/FileLock.h"
-#include "platform/FilePicker.h"
 #include "platform/InstanceKey.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/Settings.h"
@@ -170,13 +168,7 @@ private slots:
         const std::map<QString, Command> commands{
             {"play", [](AppModel& m, const Machine&) { m.start(); }},
             {"open a ROM", [](AppModel& m, const Machine& w) { m.openROMFile(w.rom); }},
-            {"add the game file",
-             [](AppModel& m, const Machine& w) {
-                 GivenFile picker(w.rom);
-                 m.setFilePicker(&picker);
-                 m.chooseExistingGameFile();
-                 m.setFilePicker(nullptr);
-             }},
+            {"add the game file", [](AppModel& m, const Machine& w) { m.addGameFile(w.rom); }},
             {"install an update",
              [](AppModel& m, const Machine&) {
                  m.installUpdate(AresRelease{QStringLiteral("v999"), QStringLiteral("a.zip"),

@@ -1,5 +1,7 @@
 // Renders the window in each of its states to <folder>/<state>.png, over a stand-in controller.
 // Usage: cartwheel-screens <folder>
+#include "QmlControllerForStandIns.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
@@ -33,6 +35,7 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
+    const QmlControllerForStandIns controller;
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));

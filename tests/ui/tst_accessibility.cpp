@@ -1,5 +1,6 @@
 // What a screen reader gets of the window: its accessibility tree (QAccessible) in the states a
 // player meets, over the stand-in controller of the screenshots.
+#include "QmlControllerForStandIns.h"
 #include "UiTexts.h"
 
 #include <QAccessible>
@@ -10,6 +11,7 @@
 #include <QtQml/QQmlExtensionPlugin>
 #include <QtQuickTest/quicktest.h>
 #include <QtTest>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(Cartwheel_UiPlugin)
 
@@ -71,6 +73,7 @@ QString spoken(QString text) {
 class TestAccessibility : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<QmlControllerForStandIns> m_controller;
     QQmlApplicationEngine* m_engine = nullptr;
     QQuickWindow* m_window = nullptr;
     QObject* m_model = nullptr;
@@ -99,6 +102,7 @@ private slots:
     void initTestCase() {
         QAccessible::setActive(true);
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
+        m_controller = std::make_unique<QmlControllerForStandIns>();
         m_engine = new QQmlApplicationEngine(this);
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         m_engine->load(QUrl::fromLocalFile(QStringLiteral(SCREENS_QML)));
@@ -107,6 +111,12 @@ private slots:
         QVERIFY(m_window);
         m_model = m_window->property("model").value<QObject*>();
         QVERIFY(m_model);
+    }
+    // The engine goes before the controller it was handed.
+    void cleanupTestCase() {
+        delete m_engine;
+        m_engine = nullptr;
+        m_controller.reset();
     }
 
     // Every text a sighted player reads is in the tree, with a role for text and its own words.

@@ -1,13 +1,21 @@
-// The window over the real controller: its optional fields reach QML as undefined, the offered
-// release as an object with a tag, closing each question clears the controller's field, and a
-// whole first run against local stand-ins shows itself in the window.
+// The window over the real controller, handed to QML as its AppModel: its optional fields reach
+// QML as undefined, the offered release as an object with a tag, closing each question clears
+// the controller's field, the open panel asks and answers, and a whole first run against local
+// stand-ins shows itself in the window.
+#include "AppModelSingleton.h"
+#include "FakeAres.h"
 #include "FakeServices.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
+#include "RomFixture.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
+#include "install/Paths.h"
 #include "support/Patience.h"
 
+#include <QDir>
+#include <QFile>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -20,16 +28,21 @@
 Q_IMPORT_QML_PLUGIN(Cartwheel_UiPlugin)
 
 namespace {
+// The window as the program opens it.
 const char* const kWindow = R"(
-import QtQuick
 import Cartwheel.Ui
-Window {
-    required property var appModel
-    property alias view: view
-    width: 480; height: 640; visible: true
-    ContentView { id: view; anchors.fill: parent; model: appModel }
-}
+CartwheelWindow { model: AppModel }
 )";
+
+const QString kRomMessage = QStringLiteral("Pick a .z64 or .v64 ROM file.");
+
+// Every visible item below `item`, depth first.
+void visibleItems(QQuickItem* item, QList<QQuickItem*>& found) {
+    if (!item->isVisible() || item->opacity() <= 0) return;
+    found << item;
+    for (QQuickItem* child : item->childItems())
+        visibleItems(child, found);
+}
 } // namespace
 
 class TestRealModel : public QObject {
@@ -40,7 +53,32 @@ class TestRealModel : public QObject {
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow* window = nullptr;
 
-    QObject* view() const { return window->property("view").value<QObject*>(); }
+    QObject* view() const { return window->property("contentView").value<QObject*>(); }
+    QObject* panelDialog() const {
+        return window->property("openPanel")
+            .value<QObject*>()
+            ->property("dialog")
+            .value<QObject*>();
+    }
+    // The shown item (of the page or a popup over it) whose `property` is `value`.
+    QQuickItem* shown(const char* property, const QString& value) const {
+        QList<QQuickItem*> items;
+        visibleItems(window->contentItem(), items);
+        for (QQuickItem* item : items) {
+            if (item->property(property).toString() == value) return item;
+        }
+        return nullptr;
+    }
+    // Picks the file of that name in the open panel (Qt Quick's), as a player does.
+    [[nodiscard]] bool pick(const QString& fileName) const {
+        QQuickItem* file = nullptr;
+        if (!QTest::qWaitFor([&] { return (file = shown("fileName", fileName)) != nullptr; },
+                             kUntilDone)) {
+            qWarning() << "the panel does not list" << fileName;
+            return false;
+        }
+        return click(file) && click(shown("text", QStringLiteral("Open")));
+    }
     QObject* item(const char* name) const {
         auto* found = view()->findChild<QObject*>(QString::fromLatin1(name));
         if (!found) qWarning() << "no item" << name;
@@ -85,10 +123,9 @@ private slots:
     void init() {
         home = std::make_unique<TestHome>();
         model = std::make_unique<AppModel>();
+        AppModelSingleton::setInstance(model.get());
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine->setInitialProperties(
-            {{QStringLiteral("appModel"), QVariant::fromValue<QObject*>(model.get())}});
         engine->loadData(kWindow);
         QCOMPARE(engine->rootObjects().size(), 1);
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().first());
@@ -98,8 +135,97 @@ private slots:
 
     void cleanup() {
         engine.reset();
+        AppModelSingleton::setInstance(nullptr);
         model.reset();
         home.reset();
+    }
+
+    // QML's AppModel is the controller handed in, and the engine leaves it to its owner.
+    void appModelIsTheOwnersController() {
+        QCOMPARE(view()->property("model").value<QObject*>(), model.get());
+        QPointer<AppModel> kept(model.get());
+        engine->collectGarbage();
+        engine.reset();
+        QVERIFY(kept);
+        QCOMPARE(kept->stage(), AppModel::Stage::Idle);
+    }
+
+    // Qt Quick's own panel here (no platform dialog): the title, the message with the filter,
+    // the download folder; Escape changes nothing; the file picked reaches the command, which
+    // clears the old messages before its check.
+    void openRomPanelAsksAndAnswers() {
+        const QString downloads = home->path() + QStringLiteral("/Fetched");
+        QVERIFY(QDir().mkpath(downloads));
+        QVERIFY(QDir().mkpath(home->path() + QStringLiteral("/.config")));
+        QFile dirs(home->path() + QStringLiteral("/.config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
+        dirs.close();
+        makeRom(downloads + QStringLiteral("/notes.z64"), 5'000'000, "hello");
+        model->reset(); // leaves a notice behind
+        QVERIFY(model->notice());
+
+        QVERIFY(click(item("openRom")));
+        QObject* dialog = panelDialog();
+        QVERIFY(dialog);
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Choose a Nintendo 64 game"));
+        const QString filter =
+            kRomMessage + QStringLiteral(" (*.z64 *.Z64 *.v64 *.V64 *.n64 *.N64)");
+        QCOMPARE(dialog->property("nameFilters").toStringList(), QStringList{filter});
+        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(downloads));
+        WAIT_VERIFY(shown("text", QStringLiteral("Choose a Nintendo 64 game")));
+        WAIT_VERIFY(shown("displayText", filter));
+
+        // In the window's colours: the panel's face is the sheet's.
+        QQuickItem* title = shown("text", QStringLiteral("Choose a Nintendo 64 game"));
+        const QPointF beside = title->mapToScene(QPointF(-4, title->height() / 2));
+        const QImage image = window->grabWindow();
+        QCOMPARE(image.pixelColor(beside.toPoint()).name(), QStringLiteral("#2c2d32"));
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+        QVERIFY(model->notice());
+        QVERIFY(!model->errorMessage());
+        QCOMPARE(model->stage(), AppModel::Stage::Idle);
+
+        QVERIFY(click(item("openRom")));
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        QVERIFY(pick(QStringLiteral("notes.z64")));
+        WAIT_VERIFY(!dialog->property("visible").toBool());
+        WAIT_COMPARE(
+            model->errorMessage().value_or(QString()),
+            QStringLiteral("That file does not look like a Nintendo 64 ROM (.z64 / .v64 / .n64)."));
+        QVERIFY(!model->notice());
+    }
+
+    // After a failed game download: the panel for the game file takes any file, from home
+    // when there is no download folder, and the file picked is added.
+    void gameFilePanelAddsThePickedFile() {
+        PathWithoutAres noAres;
+        makeFakeAres(Paths::inSupport(Paths::aresName));
+        model->recover();
+        makeRom(Paths::inSupport(Paths::gameFileName), 100); // damaged
+        model->start();
+        QVERIFY(model->gameDownloadFailed());
+        const QString good = home->path() + QStringLiteral("/rivvet64 (1).z64");
+        makeRom(good, kGoodRomSize);
+
+        QVERIFY(click(item("haveFile")));
+        QObject* dialog = panelDialog();
+        QVERIFY(dialog);
+        WAIT_VERIFY(dialog->property("visible").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("Choose Rivvet64.z64"));
+        QCOMPARE(dialog->property("nameFilters").toStringList(), QStringList());
+        QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(QDir::homePath()));
+        QVERIFY(!shown("displayText", kRomMessage));
+
+        QVERIFY(pick(QStringLiteral("rivvet64 (1).z64")));
+        WAIT_COMPARE(model->notice().value_or(QString()),
+                     QStringLiteral("Game file added. Press the button to play."));
+        QVERIFY(!model->gameDownloadFailed());
+        QVERIFY(QFileInfo::exists(good));
+        QCOMPARE(QFileInfo(Paths::inSupport(Paths::gameFileName)).size(), kGoodRomSize);
     }
 
     void freshModelShowsSetUp() {

@@ -1,4 +1,6 @@
 // Runs the window's Qt Quick tests (qml/tst_*.qml) against the Cartwheel.Ui module.
+#include "QmlControllerForStandIns.h"
+
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQml/QQmlExtensionPlugin>
@@ -10,6 +12,9 @@ class Setup : public QObject {
     Q_OBJECT
 public:
     Setup() { QQuickStyle::setStyle(QStringLiteral("Fusion")); }
+
+private:
+    QmlControllerForStandIns controller;
 
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {

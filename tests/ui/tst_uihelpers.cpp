@@ -1,6 +1,6 @@
 // The window's C++ helpers: link labels, the question texts, the licence, the open panel's filter.
 #include "DesktopActions.h"
-#include "DialogFilePicker.h"
+#include "OpenPanelOptions.h"
 #include "TestHome.h"
 #include "UiTexts.h"
 #include "install/Paths.h"
@@ -8,9 +8,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -131,16 +129,28 @@ private slots:
         QCOMPARE(UiTexts().aresLicense().toUtf8(), bytes);
     }
 
+    // Both cases of each extension, in the order given; the message names the one filter.
     void openPanelFilter() {
-        QCOMPARE(DialogFilePicker::nameFilter({QStringLiteral("t"),
-                                               QStringLiteral("m"),
-                                               {QStringLiteral("z64"), QStringLiteral("v64")}}),
-                 QStringLiteral("*.z64 *.Z64 *.v64 *.V64"));
-        QCOMPARE(DialogFilePicker::nameFilter({QStringLiteral("t"), QString(), {}}), QString());
+        const QStringList romTypes{QStringLiteral("z64"), QStringLiteral("V64"),
+                                   QStringLiteral("7z")};
+        QCOMPARE(OpenPanelOptions::nameFilters(QStringLiteral("Pick a ROM."), romTypes),
+                 QStringList{QStringLiteral("Pick a ROM. (*.z64 *.Z64 *.v64 *.V64 *.7z *.7Z)")});
+        QCOMPARE(OpenPanelOptions::nameFilters(QString(), {QStringLiteral("z64")}),
+                 QStringList{QStringLiteral("*.z64 *.Z64")});
+        QCOMPARE(OpenPanelOptions::nameFilters(QStringLiteral("Pick a ROM."), {}), QStringList());
+    }
+
+    void openPanelAnswerIsALocalPath() {
+        QCOMPARE(
+            OpenPanelOptions::localPath(QUrl(QStringLiteral("file:///home/me/My%20Roms/a.z64"))),
+            QStringLiteral("/home/me/My Roms/a.z64"));
+        QCOMPARE(OpenPanelOptions::localPath(QUrl(QStringLiteral("https://127.0.0.1/a.z64"))),
+                 QString());
+        QCOMPARE(OpenPanelOptions::localPath(QUrl()), QString());
     }
 
     // The panel opens in the player's download folder, else at home, never in the working
-    // folder; the message is a line of its own, not the label of the file-type filter.
+    // folder.
     void openPanelStartsInTheDownloads() {
         TestHome home;
         const QString working = QDir::currentPath();
@@ -151,25 +161,11 @@ private slots:
         dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/Fetched\"\n");
         dirs.close();
         // Named but missing: home.
-        QCOMPARE(DialogFilePicker::startFolder(), QDir::homePath());
+        QCOMPARE(OpenPanelOptions::startFolder(), QUrl::fromLocalFile(QDir::homePath()));
         QVERIFY(QDir().mkpath(downloads));
-        QCOMPARE(DialogFilePicker::startFolder(), downloads);
-
-        const FilePicker::Options options{QStringLiteral("Choose a Nintendo 64 game"),
-                                          QStringLiteral("Pick a .z64 or .v64 ROM file."),
-                                          {QStringLiteral("z64")}};
-        QFileDialog dialog;
-        DialogFilePicker::prepare(dialog, options);
-        QCOMPARE(QDir(dialog.directory()).canonicalPath(), QDir(downloads).canonicalPath());
-        QVERIFY(QDir(dialog.directory()).canonicalPath() != QDir(working).canonicalPath());
-        QCOMPARE(dialog.windowTitle(), options.title);
-        QVERIFY(dialog.labelText(QFileDialog::FileType) != options.message);
-        dialog.show();
-        const auto* message = dialog.findChild<QLabel*>(QStringLiteral("panelMessage"));
-        QVERIFY(message);
-        QCOMPARE(message->text(), options.message);
-        QVERIFY(message->isVisible());
-        dialog.reject();
+        const QUrl start = OpenPanelOptions::startFolder();
+        QCOMPARE(start, QUrl::fromLocalFile(downloads));
+        QVERIFY(QDir(start.toLocalFile()).canonicalPath() != QDir(working).canonicalPath());
     }
 };
 

@@ -35,8 +35,8 @@ QtObject {
 
     function play() { record("play") }
     function cancelTask() { record("cancelTask") }
-    function openROM() { record("openROM") }
-    function chooseExistingGameFile() { record("chooseExistingGameFile") }
+    function openROMFile(location) { record("openROMFile", [location]) }
+    function addGameFile(location) { record("addGameFile", [location]) }
     function checkForUpdate() { record("checkForUpdate") }
     function installUpdate(release) { record("installUpdate", [release]) }
     function useExistingAres(location) { record("useExistingAres", [location]) }

@@ -11,17 +11,21 @@ TestCase {
     required property Item host
     property var model
     property var desktop
+    property var openPanel
     property var view
 
     Component { id: modelComponent; FakeModel {} }
     Component { id: desktopComponent; FakeDesktop {} }
+    Component { id: openPanelComponent; FakeOpenPanel {} }
     Component { id: viewComponent; ContentView { anchors.fill: parent } }
 
     function init() {
         // Parentless, so they outlive the view that uses them.
         model = modelComponent.createObject(null)
         desktop = desktopComponent.createObject(null)
-        view = createTemporaryObject(viewComponent, host, { model: model, desktop: desktop })
+        openPanel = openPanelComponent.createObject(null)
+        view = createTemporaryObject(viewComponent, host,
+                                     { model: model, desktop: desktop, openPanel: openPanel })
         waitForRendering(view)
     }
 

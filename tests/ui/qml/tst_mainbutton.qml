@@ -45,13 +45,18 @@ Item {
         function test_buttonsCallTheModelOnlyWhenIdle() {
             mouseClick(child("mainButton"))
             mouseClick(child("openRom"))
-            compare(model.callNames(), ["play", "openROM"])
+            compare(openPanel.asked, ["chooseROM"])
+            compare(model.callNames(), ["play"])
+            openPanel.pick("/home/me/Downloads/game.z64")
+            compare(model.callNames(), ["play", "openROMFile"])
+            compare(model.calls[1].args, ["/home/me/Downloads/game.z64"])
 
             model.stage = 2
             mouseClick(child("mainButton"))
             mouseClick(child("openRom"))
             mouseClick(child("cancelButton"))
-            compare(model.callNames(), ["play", "openROM", "cancelTask"])
+            compare(openPanel.asked, ["chooseROM"])
+            compare(model.callNames(), ["play", "openROMFile", "cancelTask"])
         }
 
         function test_keyboardPressesTheFocusedButton() {

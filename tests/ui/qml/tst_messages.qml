@@ -106,7 +106,17 @@ Item {
             mouseClick(open)
             mouseClick(have)
             compare(desktop.calls, ["openGamePage"])
-            compare(model.callNames(), ["chooseExistingGameFile"])
+            compare(openPanel.asked, ["chooseGameFile"])
+            compare(model.callNames(), [])
+            openPanel.pick("/home/me/Downloads/Rivvet64 (1).z64")
+            compare(model.callNames(), ["addGameFile"])
+            compare(model.calls[0].args, ["/home/me/Downloads/Rivvet64 (1).z64"])
+
+            // Never while a task runs.
+            model.stage = 1
+            mouseClick(have)
+            compare(openPanel.asked, ["chooseGameFile"])
+            model.stage = 0
 
             model.gameDownloadFailed = false
             verify(!row.visible)
