@@ -21,16 +21,19 @@ else()
     set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
  ${CPACK_PACKAGE_DESCRIPTION}")
     # The shared libraries come from dpkg-shlibdeps; what the program loads at run time by
-    # name is listed here: the QML modules the window imports, the platform and SVG plugins
-    # and the window's font. Qt Quick's own file dialog lists folders with Qt.labs.folderlistmodel,
-    # which Debian's dialogs package does not pull in.
+    # name is listed here: the QML modules the window imports, the platform and SVG plugins,
+    # the window's font, and the libraries opened by soname on first need (libarchive,
+    # libplist, libcrypto: platform/LazyLibrary), which scripts/package-check.sh compares with
+    # what the programs open. Qt Quick's own file dialog lists folders with
+    # Qt.labs.folderlistmodel, which Debian's dialogs package does not pull in.
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
     set(cartwheel_runtime_packages
         qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
         qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
         qml6-module-qtquick-controls qml6-module-qtquick-layouts
         qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
-        qt6-qpa-plugins libqt6svg6 fonts-comfortaa)
+        qt6-qpa-plugins libqt6svg6 fonts-comfortaa
+        libarchive13 libplist3 libssl3)
     list(JOIN cartwheel_runtime_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
     # The Wayland platform plugin; without it Qt falls back to X11 (XWayland).
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS qt6-wayland)

@@ -24,6 +24,7 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix /usr --strip >/dev/null
 step "layout"
 expected=(
   bin/cartwheel
+  libexec/cartwheel/cartwheel-window
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
@@ -36,7 +37,7 @@ for size in 16 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
 # The unpacker is installed only where the program unpacks the emulator with it.
-programs=(bin/cartwheel)
+programs=(bin/cartwheel libexec/cartwheel/cartwheel-window)
 if grep -q '^CARTWHEEL_INSTALL_UNZIP:BOOL=ON$' "$build/CMakeCache.txt"; then
   expected+=(libexec/cartwheel/cartwheel-unzip)
   programs+=(libexec/cartwheel/cartwheel-unzip)
@@ -50,7 +51,9 @@ for size in 16 32 48 64 128 256 512; do
   file -b "$root/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "PNG image data, $size x $size," ||
     fail "the ${size}x${size} icon is not a ${size}x${size} PNG"
 done
-[ ! -e "$root/bin/cartwheel-unzip" ] || fail "cartwheel-unzip is a helper, not a command on PATH"
+for helper in cartwheel-unzip cartwheel-window; do
+  [ ! -e "$root/bin/$helper" ] || fail "$helper is a helper, not a command on PATH"
+done
 (cd "$root" && find . -type f | sort | sed 's|^\.|  /usr|')
 
 step "programs: stripped, no RUNPATH outside the prefix"
@@ -65,6 +68,40 @@ done
 # Every command works without a display.
 env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/cartwheel" --version | grep -qx "Cartwheel [0-9.]*" ||
   fail "the installed program does not tell its version"
+
+step "the command line loads none of the window's libraries"
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+cli_needs="$(needed "$root/bin/cartwheel")"
+sed 's/^/  /' <<<"$cli_needs"
+for lib in Qt6Gui Qt6Qml Qt6Quick Qt6QuickControls2 Qt6Widgets Qt6DBus archive plist crypto; do
+  if grep -q "^lib$lib[.-]" <<<"$cli_needs"; then fail "bin/cartwheel links lib$lib"; fi
+done
+# The installed program finds its window's program: without a display that one answers.
+home="$work/home"
+mkdir -p "$home"
+window_err="$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_DATA_HOME="$home/data" \
+  XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" "$root/bin/cartwheel" 2>&1 >/dev/null)" || true
+grep -q "needs a display" <<<"$window_err" ||
+  fail "bin/cartwheel did not reach libexec/cartwheel/cartwheel-window: $window_err"
+
+# Libraries opened by soname at run time: named in a program but not linked. dpkg-shlibdeps does
+# not see them, so each must be in Depends by hand (cmake/Packaging.cmake).
+opened=()
+for exe in "${programs[@]}"; do
+  for soname in $(strings -a "$root/$exe" | grep -xE 'lib[A-Za-z0-9_+.-]+\.so(\.[0-9]+)+' | sort -u); do
+    grep -qx "$soname" <<<"$(needed "$root/$exe")" || opened+=("$soname")
+  done
+done
+mapfile -t opened < <(printf '%s\n' "${opened[@]}" | sort -u)
+# None found would mean this check no longer sees how the program opens its libraries.
+[ ${#opened[@]} -gt 0 ] || fail "no library opened by soname found in ${programs[*]}"
+opened_packages=()
+for soname in "${opened[@]}"; do
+  owner="$(dpkg -S "*/$soname" 2>/dev/null | head -1 | cut -d: -f1)"
+  [ -n "$owner" ] || fail "no installed package holds $soname, which the program opens"
+  echo "  opened at run time: $soname ($owner)"
+  opened_packages+=("$owner")
+done
 
 step "desktop entry and AppStream metainfo"
 desktop-file-validate "$root/share/applications/$id.desktop"
@@ -117,6 +154,12 @@ runtime+=($(sed -n '/^build_pkgs=(/,/^)/p' "$here/scripts/deps.sh" | grep -oE 'q
 for p in "${runtime[@]}"; do
   grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "the .deb does not depend on $p"
 done
+for p in "${opened_packages[@]}"; do
+  grep -qE "(^|, )$p( |,|$)" <<<"$depends" ||
+    fail "the .deb does not depend on $p, whose library the program opens at run time"
+done
+grep -qx "\./usr/libexec/cartwheel/cartwheel-window" <<<"$contents" ||
+  fail "the .deb has no /usr/libexec/cartwheel/cartwheel-window"
 grep -qx "\./usr/bin/cartwheel" <<<"$contents" || fail "the .deb has no /usr/bin/cartwheel"
 # Every dependency is a package of this distribution (needs apt's package lists).
 policy="$(apt-cache policy libqt6core6 2>/dev/null || true)"
@@ -128,4 +171,6 @@ fi
 entries="$(tar -tzf "$tgz")"
 echo "$(basename "$tgz"): $(wc -l <<<"$entries") entries"
 grep -q "/bin/cartwheel$" <<<"$entries" || fail "the .tar.gz has no bin/cartwheel"
+grep -q "/libexec/cartwheel/cartwheel-window$" <<<"$entries" ||
+  fail "the .tar.gz has no libexec/cartwheel/cartwheel-window"
 echo "package-check: all good"

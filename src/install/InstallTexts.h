@@ -16,4 +16,11 @@ inline const PlatformText notAProgramNothingInstalled{
     QStringLiteral("The downloaded Ares is not a program for this computer. Nothing was "
                    "installed.")};
 
+// The library that reads the archive's directory could not be loaded; the details name it.
+inline const PlatformText unpackLibraryMissing{
+    QStringLiteral("Could not unpack Ares: a library Cartwheel needs is missing from this Mac. "
+                   "Reinstall Cartwheel, then try again."),
+    QStringLiteral("Could not unpack Ares: a library Cartwheel needs is missing from this "
+                   "computer. Reinstall Cartwheel, then try again.")};
+
 } // namespace InstallTexts

@@ -38,6 +38,15 @@ private slots:
         QFile(installed).setPermissions(QFile(installed).permissions() | QFileDevice::ExeOwner);
         QCOMPARE(AresInstaller::unzipProgramFor(bin), installed);
     }
+
+    // The window's program runs from the helpers folder itself and finds the unpacker there.
+    void findsTheHelperBesideAProgramInTheHelpersFolder() {
+        QTemporaryDir prefix;
+        const QString helpers = prefix.path() + QStringLiteral("/libexec/cartwheel");
+        const QString unzip = helpers + QStringLiteral("/cartwheel-unzip");
+        makeProgram(unzip, true);
+        QCOMPARE(AresInstaller::unzipProgramFor(helpers), unzip);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUnzipLocation)

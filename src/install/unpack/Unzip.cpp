@@ -7,6 +7,7 @@
 #include "install/PlatformProfile.h"
 #include "install/disk/DiskSteps.h"
 #include "install/unpack/ArchiveCheck.h"
+#include "platform/HelperProgram.h"
 #include "platform/PlatformError.h"
 
 #include <QCoreApplication>
@@ -25,12 +26,7 @@ QString unzipProgram() {
 }
 
 QString unzipProgramFor(const QString& programFolder) {
-    const QString name = QStringLiteral("/cartwheel-unzip");
-    // Installed: bin/cartwheel and libexec/cartwheel/cartwheel-unzip. Built: side by side.
-    const QString installed =
-        QDir::cleanPath(programFolder + u'/' + QStringLiteral(CARTWHEEL_HELPERS_FROM_BIN) + name);
-    if (QFileInfo(installed).isExecutable()) return installed;
-    return programFolder + name;
+    return HelperProgram::pathFor(programFolder, QStringLiteral("cartwheel-unzip"));
 }
 
 namespace {
