@@ -1,6 +1,7 @@
 #include "install/disk/PartialDownload.h"
 
 #include "install/Paths.h"
+#include "platform/StatTimes.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,12 +45,7 @@ struct FileStamp {
 std::optional<FileStamp> stampOf(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-#ifdef __APPLE__
-    const timespec& mtime = info.st_mtimespec;
-#else
-    const timespec& mtime = info.st_mtim;
-#endif
-    const qint64 nanoseconds = qint64(mtime.tv_sec) * 1'000'000'000 + mtime.tv_nsec;
+    const qint64 nanoseconds = StatTimes::modifiedNanoseconds(info);
     return FileStamp{QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino)),
                      QString::number(nanoseconds), qint64(info.st_size)};
 }
