@@ -44,10 +44,12 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
     if (cancel && cancel->isCancelled()) throw PlatformError::cancelled();
 
     m_part = std::make_unique<PartFile>(m_destination);
-    // Whatever way this ends, the hashing thread stops before the outcome is reported, and the
-    // partial file goes; after commit() or keepAs() there is none left.
+    // Whatever way this ends, the hashing thread stops before the outcome is reported, the blocks
+    // it held go with their ring, and the partial file goes; after commit() or keepAs() there is
+    // none left.
     const auto dropPart = qScopeGuard([this] {
         m_hash.reset();
+        m_ring.reset();
         m_part.reset();
     });
     QNetworkRequest first = request;
