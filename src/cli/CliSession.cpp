@@ -33,6 +33,7 @@ CliSession::CliSession(AppModel* model, CliOptions options, QObject* parent)
         m_progress = new TerminalProgress(&standardError, &TerminalProgress::Clock::now, this);
         m_progress->follow(model);
     }
+    connect(model, &AppModel::runEnded, this, &CliSession::runWaitOver);
     connect(model, &AppModel::stageChanged, this, [this] {
         if (m_model->stage() != AppModel::Stage::Idle) say(m_model->stageLabel());
     });
@@ -96,7 +97,10 @@ void CliSession::interrupt() {
         // command still waits for.
         if (m_progress) m_progress->clear();
         m_leaving = true;
-        QCoreApplication::exit(Interrupted);
+        if (m_awaitingRun)
+            emit runWaitOver(); // the play ends with the interrupt's exit code
+        else
+            QCoreApplication::exit(Interrupted);
     }
 }
 
@@ -124,8 +128,14 @@ QCoro::Task<int> CliSession::play() {
         co_await m_model->finished();
     }
     // The emulator's run is judged when it ends: a failure to run at all is reported too.
-    if (m_model->stage() == AppModel::Stage::Playing) co_await qCoro(m_model, &AppModel::runEnded);
+    if (m_model->stage() == AppModel::Stage::Playing) co_await untilRunEnds();
     co_return outcome();
+}
+
+QCoro::Task<void> CliSession::untilRunEnds() {
+    m_awaitingRun = true;
+    co_await qCoro(this, &CliSession::runWaitOver);
+    m_awaitingRun = false;
 }
 
 bool CliSession::answerOffer() {

@@ -24,12 +24,19 @@ public:
     // The terminal changed its size: the progress line is drawn again to fit.
     void terminalResized();
 
+signals:
+    // The emulator's run ended, or the player left while it ran.
+    void runWaitOver();
+
 private:
     QCoro::Task<void> runToExit();
     // The command to its end: its exit code.
     QCoro::Task<int> run();
     QCoro::Task<int> play();
     QCoro::Task<int> checkUpdate(bool install);
+    // Until the emulator's run ends or the player leaves: a wait that an interrupt ends, so the
+    // command finishes, rather than the process leaving with it still suspended.
+    QCoro::Task<void> untilRunEnds();
     int addGame();
     int useAres();
     int reset();
@@ -49,5 +56,6 @@ private:
     AppModel* m_model;
     CliOptions m_options;
     TerminalProgress* m_progress = nullptr;
-    bool m_leaving = false; // interrupted while nothing could be cancelled
+    bool m_leaving = false;     // interrupted while nothing could be cancelled
+    bool m_awaitingRun = false; // in untilRunEnds()
 };
