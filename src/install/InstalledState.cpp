@@ -69,6 +69,10 @@ bool hasNintendo64Core(const QString& app) {
     static const QByteArray coreTypeNames = QByteArrayLiteral("N4ares10Nintendo64");
     const QString program = PlatformProfile::current().programIn(app).value_or(app);
     if (!ProgramFormat::isPlainElf(program)) return true;
+    // The names are in the symbol strings or the type information, a small part of the file;
+    // a program whose sections cannot be told apart is searched whole.
+    if (const auto sections = ProgramFormat::elfNameSections(program))
+        return ProgramFormat::containsBytesIn(program, *sections, coreTypeNames).value_or(true);
     return ProgramFormat::containsBytes(program, coreTypeNames).value_or(true);
 }
 

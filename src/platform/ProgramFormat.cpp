@@ -161,26 +161,119 @@ bool isPlainElf(const QString& path) {
     return isElf(bytes) && bytes.mid(8, 3) != QByteArrayLiteral("AI\x02");
 }
 
+namespace {
+
+// A little-endian field of `size` bytes at `at`, or none past the end of `bytes`.
+std::optional<quint64> littleEndian(const QByteArray& bytes, qsizetype at, int size) {
+    if (at < 0 || at + size > bytes.size()) return std::nullopt;
+    quint64 value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes[at + i]);
+    return value;
+}
+
+QByteArray readAt(QFile& file, qint64 offset, qint64 size) {
+    if (offset < 0 || size < 0 || !file.seek(offset)) return {};
+    return file.read(size);
+}
+
+// Searches `ranges` of the open file; none when one cannot be read whole.
+std::optional<bool> searchRanges(QFile& file, const QList<ProgramFormat::ByteRange>& ranges,
+                                 const QByteArray& needle, qint64 chunkBytes) {
+    // One buffer for every range: the end of the previous chunk stays in front of the next
+    // one, so a match across the border is still seen. A program without the bytes is read to
+    // the end of each range, so the search must cost less than the read.
+    const qsizetype kept = needle.size() - 1;
+    std::vector<char> buffer(size_t(kept + chunkBytes));
+    const std::boyer_moore_horspool_searcher searcher(needle.cbegin(), needle.cend());
+    for (const ProgramFormat::ByteRange& range : ranges) {
+        if (!file.seek(range.offset)) return std::nullopt;
+        qsizetype filled = 0;
+        qint64 left = range.size; // below zero: to the end of the file
+        while (left != 0) {
+            const qint64 want = left < 0 ? chunkBytes : std::min(chunkBytes, left);
+            const qint64 got = file.read(buffer.data() + filled, want);
+            if (got < 0) return std::nullopt;
+            if (got == 0) {
+                if (left > 0 || !file.atEnd()) return std::nullopt;
+                break;
+            }
+            if (left > 0) left -= got;
+            const auto end = buffer.begin() + filled + got;
+            if (std::search(buffer.begin(), end, searcher) != end) return true;
+            filled = std::min<qsizetype>(kept, filled + got);
+            std::copy(end - filled, end, buffer.begin());
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 std::optional<bool> containsBytes(const QString& path, const QByteArray& needle,
                                   qint64 chunkBytes) {
     QFile file(path);
     if (needle.isEmpty() || chunkBytes < 1 || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    // One buffer for the whole file: the end of the previous chunk stays in front of the next
-    // one, so a match across the border is still seen. A program without the bytes is read to
-    // its end, so the search must cost less than the read.
-    const qsizetype kept = needle.size() - 1;
-    std::vector<char> buffer(size_t(kept + chunkBytes));
-    const std::boyer_moore_horspool_searcher searcher(needle.cbegin(), needle.cend());
-    qsizetype filled = 0;
-    while (true) {
-        const qint64 got = file.read(buffer.data() + filled, chunkBytes);
-        if (got < 0) return std::nullopt;
-        if (got == 0) return file.atEnd() ? std::optional(false) : std::nullopt;
-        const auto end = buffer.begin() + filled + got;
-        if (std::search(buffer.begin(), end, searcher) != end) return true;
-        filled = std::min<qsizetype>(kept, filled + got);
-        std::copy(end - filled, end, buffer.begin());
+    return searchRanges(file, {ByteRange{0, -1}}, needle, chunkBytes);
+}
+
+std::optional<bool> containsBytesIn(const QString& path, const QList<ByteRange>& ranges,
+                                    const QByteArray& needle, qint64 chunkBytes) {
+    QFile file(path);
+    if (needle.isEmpty() || chunkBytes < 1 || !file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return searchRanges(file, ranges, needle, chunkBytes);
+}
+
+std::optional<QList<ByteRange>> elfNameSections(const QString& path) {
+    // 64-bit little-endian ELF: section table at e_shoff (0x28), e_shentsize (0x3a), e_shnum
+    // (0x3c) and the index of the section names (0x3e); in each 64-byte entry sh_name (0),
+    // sh_type (4), sh_offset (0x18) and sh_size (0x20).
+    constexpr qint64 kEntry = 64;
+    constexpr quint64 kNoBits = 8;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    constexpr qint64 kHeader64 = 64;
+    const QByteArray header = file.read(kHeader64);
+    if (header.size() < kHeader64 || !isElf(header) || header[4] != 2 || header[5] != 1)
+        return std::nullopt;
+    const auto tableAt = littleEndian(header, 0x28, 8);
+    const auto entrySize = littleEndian(header, 0x3a, 2);
+    const auto count = littleEndian(header, 0x3c, 2);
+    const auto namesIndex = littleEndian(header, 0x3e, 2);
+    if (!tableAt || entrySize != quint64(kEntry) || !count || *count == 0 || !namesIndex ||
+        *namesIndex >= *count)
+        return std::nullopt;
+    const qint64 fileSize = file.size();
+    const QByteArray table = readAt(file, qint64(*tableAt), qint64(*count) * kEntry);
+    if (table.size() != qint64(*count) * kEntry) return std::nullopt;
+    struct Section {
+        quint64 name, type, offset, size;
+    };
+    const auto section = [&](quint64 index) {
+        const qsizetype at = qsizetype(index) * kEntry;
+        return Section{*littleEndian(table, at, 4), *littleEndian(table, at + 4, 4),
+                       *littleEndian(table, at + 0x18, 8), *littleEndian(table, at + 0x20, 8)};
+    };
+    const auto within = [&](const Section& s) {
+        return s.offset <= quint64(fileSize) && s.size <= quint64(fileSize) - s.offset;
+    };
+    const Section names = section(*namesIndex);
+    if (!within(names) || names.type == kNoBits) return std::nullopt;
+    const QByteArray nameBytes = readAt(file, qint64(names.offset), qint64(names.size));
+    if (nameBytes.size() != qint64(names.size)) return std::nullopt;
+
+    // Where the compiler and the linker write the names of a program's types: the symbol
+    // string tables and the read-only data that holds the type information's names.
+    static const QList<QByteArray> kWanted{".dynstr", ".strtab", ".rodata"};
+    QList<ByteRange> ranges;
+    for (quint64 i = 0; i < *count; ++i) {
+        const Section s = section(i);
+        if (s.name >= quint64(nameBytes.size()) || s.type == kNoBits || !within(s)) continue;
+        const QByteArray name(nameBytes.constData() + s.name);
+        if (kWanted.contains(name)) ranges.append({qint64(s.offset), qint64(s.size)});
     }
+    if (ranges.isEmpty()) return std::nullopt;
+    return ranges;
 }
 
 std::optional<QString> whyNotHere(const QString& program) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -20,6 +21,21 @@ bool isPlainElf(const QString& path);
 // never in memory at once; none when the file cannot be read to its end.
 std::optional<bool> containsBytes(const QString& path, const QByteArray& needle,
                                   qint64 chunkBytes = 1 << 20);
+
+// A stretch of a file: `size` bytes from `offset`; a size below zero runs to the file's end.
+struct ByteRange {
+    qint64 offset = 0;
+    qint64 size = -1;
+};
+
+// As containsBytes, searching only `ranges` of the file.
+std::optional<bool> containsBytesIn(const QString& path, const QList<ByteRange>& ranges,
+                                    const QByteArray& needle, qint64 chunkBytes = 1 << 20);
+
+// Where a 64-bit little-endian ELF program keeps the names of its types and symbols: its symbol
+// string tables and its read-only data. None when the file is no such ELF, its section table
+// cannot be read, or it has none of those sections.
+std::optional<QList<ByteRange>> elfNameSections(const QString& path);
 
 // What `program` is, in a few words for error details ("an ELF program for aarch64", "text that
 // starts with <!DOCTYPE html>"), when it cannot be started here; none when it can.

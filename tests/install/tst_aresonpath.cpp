@@ -271,6 +271,65 @@ private slots:
                  std::nullopt);
     }
 
+    // Only the parts of a program that hold names are searched: the stand-ins' type names are in
+    // their read-only data, Debian's build names its cores in its dynamic symbol strings.
+    void namesAreSearchedInTheirSections() {
+        const auto withCore = ProgramFormat::elfNameSections(CARTWHEEL_ARES_WITH_CORE);
+        QVERIFY(withCore && !withCore->isEmpty());
+        const qint64 size = QFileInfo(CARTWHEEL_ARES_WITH_CORE).size();
+        qint64 searched = 0;
+        for (const ProgramFormat::ByteRange& range : *withCore) {
+            QVERIFY(range.offset >= 0 && range.size >= 0 && range.offset + range.size <= size);
+            searched += range.size;
+        }
+        QVERIFY(searched < size);
+        QCOMPARE(ProgramFormat::containsBytesIn(CARTWHEEL_ARES_WITH_CORE, *withCore,
+                                                "N4ares10Nintendo64"),
+                 std::optional(true));
+        const auto withoutCore = ProgramFormat::elfNameSections(CARTWHEEL_ARES_WITHOUT_CORE);
+        QVERIFY(withoutCore);
+        QCOMPARE(ProgramFormat::containsBytesIn(CARTWHEEL_ARES_WITHOUT_CORE, *withoutCore,
+                                                "N4ares10Nintendo64"),
+                 std::optional(false));
+        QVERIFY(AresInstaller::hasNintendo64Core(CARTWHEEL_ARES_WITH_CORE));
+        QVERIFY(!AresInstaller::hasNintendo64Core(CARTWHEEL_ARES_WITHOUT_CORE));
+        if (!DebianAres::isInstalledWithoutCore()) return;
+        const auto debian = ProgramFormat::elfNameSections(DebianAres::program);
+        QVERIFY(debian);
+        QCOMPARE(
+            ProgramFormat::containsBytesIn(DebianAres::program, *debian, "N4ares12SuperFamicom"),
+            std::optional(true));
+    }
+
+    // A file whose section table cannot be read has no sections to search: the caller then
+    // searches it whole.
+    void aDamagedElfHasNoNameSections_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray program;
+        {
+            QFile file(CARTWHEEL_ARES_WITH_CORE);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            program = file.readAll();
+        }
+        QTest::newRow("not an ELF") << QByteArray("#!/bin/sh\necho N4ares10Nintendo64\n");
+        QTest::newRow("the header alone") << program.left(64);
+        QByteArray pastTheEnd = program;
+        pastTheEnd.replace(0x28, 8, QByteArray(8, '\x7f')); // the section table far away
+        QTest::newRow("section table past the end") << pastTheEnd;
+        QByteArray badNames = program;
+        badNames.replace(0x3e, 2, QByteArray(2, '\xff')); // no such section for the names
+        QTest::newRow("names in no section") << badNames;
+        QByteArray bigEndian = program;
+        bigEndian[5] = 2;
+        QTest::newRow("big-endian") << bigEndian;
+    }
+    void aDamagedElfHasNoNameSections() {
+        QFETCH(QByteArray, bytes);
+        const QString path = m_home->path() + QStringLiteral("/damaged");
+        QVERIFY(writeFile(path, bytes));
+        QCOMPARE(ProgramFormat::elfNameSections(path), std::nullopt);
+    }
+
     void pathWithoutAresHidesOnlyAres() {
         const QString program = onPath(QStringLiteral("ares"));
         const QString tool = onPath(QStringLiteral("some-tool"));
