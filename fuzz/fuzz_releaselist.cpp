@@ -1,5 +1,5 @@
 // The release list reader: any reply is read or refused with Unreadable, nothing else.
-#include "install/ReleaseList.h"
+#include "install/release/ReleaseList.h"
 
 #include <cstddef>
 #include <cstdint>
