@@ -1,4 +1,5 @@
 #include "support/Patience.h"
+#include "support/SomeBytes.h"
 
 #include "net/BackgroundHash.h"
 #include "net/BlockRing.h"
@@ -17,18 +18,6 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-
-namespace {
-
-QByteArray someBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(7);
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
-
-} // namespace
 
 class TestBlockRing : public QObject {
     Q_OBJECT
@@ -105,7 +94,7 @@ private slots:
     // while the reader still holds it: a block handed out again too early would change the
     // bytes under the hash.
     void digestOfABodyThatWrapsManyTimes() {
-        const QByteArray body = someBytes(1024 * 1024 + 123);
+        const QByteArray body = someBytes(1024 * 1024 + 123, 7);
         BlockRing ring(3, 1000);
         BackgroundHash hash;
         quint64 checksum = 0;

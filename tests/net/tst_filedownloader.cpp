@@ -3,6 +3,7 @@
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
 #include "support/ServerThread.h"
+#include "support/SomeBytes.h"
 #include "support/TestHome.h"
 #include "support/TestTls.h"
 
@@ -23,14 +24,6 @@
 #include <zlib.h>
 
 namespace {
-
-QByteArray someBytes(qsizetype size) {
-    QByteArray bytes(size, Qt::Uninitialized);
-    QRandomGenerator generator(42);
-    for (char& byte : bytes)
-        byte = static_cast<char>(generator.bounded(256));
-    return bytes;
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);
