@@ -1,6 +1,7 @@
 #include "RunWindow.h"
 
 #include "AppModelSingleton.h"
+#include "FontListPreload.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
 #include "install/Paths.h"
@@ -73,6 +74,8 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
 
     // 3. The application. No widgets: the open panel is Qt Quick's FileDialog.
     QGuiApplication app(argc, argv);
+    // Read while the window's QML types load below.
+    const FontListPreload fonts;
     AppNames::set();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
     QGuiApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
