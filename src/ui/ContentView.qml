@@ -185,77 +185,41 @@ Item {
     OnDemand {
         id: aboutLoader
         wanted: root.showAbout
+        file: Qt.resolvedUrl("AboutSheet.qml")
+        initialProperties: ({ desktop: root.desktop })
         onLoaded: if (root.showAbout) item.open()
-        sourceComponent: Popup {
-            id: aboutSheet
-            objectName: "aboutSheet"
-            modal: true
-            focus: true
-            closePolicy: Popup.CloseOnEscape
-            parent: Overlay.overlay
-            anchors.centerIn: parent
-            width: 460
-            padding: 0
-            onClosed: { root.showAbout = false; focusMemory.restore() }
-            // Named by the view's title and described by its first paragraph; like the
-            // questions' frame, the sheet's own is in the tree only with a role.
-            Component.onCompleted: {
-                const frame = contentItem.parent
-                frame.Accessible.role = Accessible.Dialog
-                frame.Accessible.name = Qt.binding(() => aboutView.item ? aboutView.item.title : "")
-                frame.Accessible.description =
-                    Qt.binding(() => aboutView.item ? aboutView.item.summary : "")
-            }
-
-            Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-
-            background: Rectangle {
-                color: aboutSheet.palette.window
-                border.color: Theme.whiteAt(0.15)
-                radius: 10
-            }
-
-            // A new view each time the sheet opens.
-            contentItem: Loader {
-                id: aboutView
-                focus: true
-                active: aboutSheet.visible
-                sourceComponent: AboutView {
-                    focus: true
-                    desktop: root.desktop
-                    onDismiss: aboutSheet.close()
-                }
-            }
+    }
+    Connections {
+        target: aboutLoader.item
+        function onClosed() {
+            root.showAbout = false
+            focusMemory.restore()
         }
     }
+
+    // Each question gives the focus back when it closes.
+    Connections { target: externalOffer.item; function onClosed() { focusMemory.restore() } }
+    Connections { target: updateOffer.item; function onClosed() { focusMemory.restore() } }
+    Connections { target: resetQuestion.item; function onClosed() { focusMemory.restore() } }
 
     OnDemand {
         id: externalOffer
         wanted: root.isSet(root.model.offerExternal)
-        sourceComponent: ExternalOfferDialog {
-            objectName: "externalOfferDialog"
-            model: root.model
-            onClosed: focusMemory.restore()
-        }
+        file: Qt.resolvedUrl("ExternalOfferDialog.qml")
+        initialProperties: ({ objectName: "externalOfferDialog", model: root.model })
     }
 
     OnDemand {
         id: updateOffer
         wanted: root.isSet(root.model.updateOffer)
-        sourceComponent: UpdateOfferDialog {
-            objectName: "updateOfferDialog"
-            model: root.model
-            onClosed: focusMemory.restore()
-        }
+        file: Qt.resolvedUrl("UpdateOfferDialog.qml")
+        initialProperties: ({ objectName: "updateOfferDialog", model: root.model })
     }
 
     OnDemand {
         id: resetQuestion
         wanted: root.model.confirmReset
-        sourceComponent: ResetDialog {
-            objectName: "resetDialog"
-            model: root.model
-            onClosed: focusMemory.restore()
-        }
+        file: Qt.resolvedUrl("ResetDialog.qml")
+        initialProperties: ({ objectName: "resetDialog", model: root.model })
     }
 }

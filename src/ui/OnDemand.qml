@@ -1,13 +1,29 @@
 import QtQuick
 
-// A loader that makes its item the first time it is wanted and keeps it from then on, so that
-// what may never be shown costs nothing at start-up. Its item is null until then.
+// A loader that makes its item from `file` the first time it is wanted and keeps it from then
+// on, so that what may never be shown costs nothing at start-up: not its objects, and not the
+// loading of its types, since the file is named by address rather than by type. Its item is
+// null until then.
 Loader {
     id: loader
 
     // Whether the item is wanted now; once it has been, the item stays made.
     property bool wanted: false
+    // The QML file's address (`Qt.resolvedUrl` for a file beside the user's) and the item's
+    // initial properties, its required ones among them; without a file, `sourceComponent` is
+    // made.
+    property url file
+    property var initialProperties: ({})
 
     active: false
-    Binding on active { when: loader.wanted; value: true; restoreMode: Binding.RestoreNone }
+    onWantedChanged: make()
+    Component.onCompleted: make()
+
+    function make() {
+        if (!wanted || active)
+            return
+        active = true
+        if (file.toString() !== "")
+            setSource(file, initialProperties)
+    }
 }

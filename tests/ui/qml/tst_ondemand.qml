@@ -17,6 +17,16 @@ Item {
             sourceComponent: Item { Component.onCompleted: loader.made += 1 }
         }
     }
+    // The same, made from a file with a required property.
+    Component {
+        id: fromFileComponent
+        OnDemand {
+            id: loader
+            property int made: 0
+            file: Qt.resolvedUrl("MadeOnDemand.qml")
+            initialProperties: ({ madeBy: loader })
+        }
+    }
 
     TestCase {
         name: "OnDemand"
@@ -24,12 +34,16 @@ Item {
 
         function test_madeWhenFirstWantedThenKept_data() {
             return [
-                { tag: "wanted later", wantedAtStart: false },
-                { tag: "wanted from the start", wantedAtStart: true },
+                { tag: "wanted later", wantedAtStart: false, component: onDemandComponent },
+                { tag: "wanted from the start", wantedAtStart: true, component: onDemandComponent },
+                { tag: "from a file, wanted later", wantedAtStart: false,
+                  component: fromFileComponent },
+                { tag: "from a file, wanted from the start", wantedAtStart: true,
+                  component: fromFileComponent },
             ]
         }
         function test_madeWhenFirstWantedThenKept(data) {
-            const loader = createTemporaryObject(onDemandComponent, root,
+            const loader = createTemporaryObject(data.component, root,
                                                  { wanted: data.wantedAtStart })
             if (!data.wantedAtStart) {
                 compare(loader.item, null)

@@ -1,0 +1,48 @@
+import QtQuick
+import QtQuick.Controls
+import Cartwheel.Ui
+
+// The About sheet: a modal frame over the window holding a fresh About view each time it opens.
+Popup {
+    id: aboutSheet
+
+    required property var desktop
+
+    objectName: "aboutSheet"
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: 460
+    padding: 0
+    // Named by the view's title and described by its first paragraph; like the questions'
+    // frame, the sheet's own is in the tree only with a role.
+    Component.onCompleted: {
+        const frame = contentItem.parent
+        frame.Accessible.role = Accessible.Dialog
+        frame.Accessible.name = Qt.binding(() => aboutView.item ? aboutView.item.title : "")
+        frame.Accessible.description =
+            Qt.binding(() => aboutView.item ? aboutView.item.summary : "")
+    }
+
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+
+    background: Rectangle {
+        color: aboutSheet.palette.window
+        border.color: Theme.whiteAt(0.15)
+        radius: 10
+    }
+
+    // A new view each time the sheet opens.
+    contentItem: Loader {
+        id: aboutView
+        focus: true
+        active: aboutSheet.visible
+        sourceComponent: AboutView {
+            focus: true
+            desktop: aboutSheet.desktop
+            onDismiss: aboutSheet.close()
+        }
+    }
+}
