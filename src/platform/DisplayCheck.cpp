@@ -5,8 +5,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStringList>
+#include <QStringView>
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -84,20 +85,32 @@ bool tcpAnswers(const QString& host, int port) {
     return answered;
 }
 
+bool allDigits(QStringView text) {
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // DISPLAY is "[host]:number[.screen]"; no host or "unix" means this machine's local socket.
+// Read by hand: a regular expression here would load and compile one on every window's start.
 bool x11Answers(const QString& display, const QString& sockets) {
-    static const QRegularExpression form(QStringLiteral("^(.*):(\\d+)(?:\\.\\d+)?$"));
-    const QRegularExpressionMatch match = form.match(display);
-    if (!match.hasMatch()) return false;
-    const QString host = match.captured(1);
-    const QString number = match.captured(2);
-    if (host.isEmpty() || host == QStringLiteral("unix")) {
-        const QString path = sockets + QStringLiteral("/X") + number;
+    const qsizetype colon = display.lastIndexOf(u':');
+    if (colon < 0) return false;
+    const QStringView host = QStringView(display).left(colon);
+    QStringView number = QStringView(display).mid(colon + 1);
+    const qsizetype dot = number.indexOf(u'.');
+    if (dot >= 0) {
+        if (!allDigits(number.mid(dot + 1))) return false;
+        number = number.left(dot);
+    }
+    if (!allDigits(number)) return false;
+    if (host.isEmpty() || host == u"unix") {
+        const QString path = sockets + QStringLiteral("/X") + number.toString();
         return localAnswers(path, true) || localAnswers(path, false);
     }
     bool valid = false;
     const int offset = number.toInt(&valid);
-    return valid && offset < 65536 - kX11BasePort && tcpAnswers(host, kX11BasePort + offset);
+    return valid && offset < 65536 - kX11BasePort &&
+           tcpAnswers(host.toString(), kX11BasePort + offset);
 }
 
 bool waylandAnswers(const QProcessEnvironment& environment) {

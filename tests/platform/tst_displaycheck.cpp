@@ -50,6 +50,9 @@ private slots:
         QTest::newRow("X with a screen number") << QStringList{"DISPLAY=unix:5.0"} << true;
         QTest::newRow("X that is not running") << QStringList{"DISPLAY=:6"} << false;
         QTest::newRow("not a display") << QStringList{"DISPLAY=nonsense"} << false;
+        QTest::newRow("no number") << QStringList{"DISPLAY=:"} << false;
+        QTest::newRow("not a number") << QStringList{"DISPLAY=:5x"} << false;
+        QTest::newRow("no screen number after the dot") << QStringList{"DISPLAY=:5."} << false;
         QTest::newRow("X over TCP") << QStringList{"DISPLAY=127.0.0.1:{tcp}"} << true;
         QTest::newRow("X over TCP, nobody there")
             << QStringList{"DISPLAY=127.0.0.1:{free}"} << false;
