@@ -25,8 +25,9 @@ void override(QUrl& target, const QString& value) {
     if (!value.isEmpty()) target = QUrl(value);
 }
 
+// Unset is the common case, and needs no pattern compiled to tell.
 void overrideRepository(QString& target, const QString& value) {
-    if (ServiceAddresses::isRepositoryName(value)) target = value;
+    if (!value.isEmpty() && ServiceAddresses::isRepositoryName(value)) target = value;
 }
 
 const QString kLinuxReleasesVariable = QStringLiteral("CARTWHEEL_LINUX_RELEASES");
