@@ -25,6 +25,11 @@ Item {
     readonly property var aboutSheet: aboutLoader.item
 
     function isSet(value) { return value !== undefined && value !== null }
+    // The progress while a fetch or a start runs; the current error or notice.
+    readonly property bool showsProgress: model.stage === AppModel.Stage.GettingAres
+                                          || model.stage === AppModel.Stage.GettingGame
+                                          || model.stage === AppModel.Stage.Starting
+    readonly property bool showsMessage: isSet(model.errorMessage) || isSet(model.notice)
 
     Rectangle {
         objectName: "backdrop"
@@ -85,19 +90,25 @@ Item {
                 model: root.model
             }
 
-            StatusArea {
+            // Both are hidden at an idle start, so they are made when first shown.
+            OnDemand {
                 objectName: "statusArea"
                 Layout.fillWidth: true
-                model: root.model
+                visible: root.showsProgress
+                wanted: root.showsProgress
+                file: Qt.resolvedUrl("StatusArea.qml")
+                initialProperties: ({ model: root.model })
             }
 
-            MessagesPanel {
+            OnDemand {
+                id: messages
                 objectName: "messagesPanel"
                 Layout.fillWidth: true
-                model: root.model
-                desktop: root.desktop
-                openPanel: root.openPanel
-                onPageKeyPressed: (event) => root.scrollByKey(event)
+                visible: root.showsMessage
+                wanted: root.showsMessage
+                file: Qt.resolvedUrl("MessagesPanel.qml")
+                initialProperties: ({ model: root.model, desktop: root.desktop,
+                                      openPanel: root.openPanel })
             }
 
             PushButton {
@@ -195,6 +206,11 @@ Item {
             root.showAbout = false
             focusMemory.restore()
         }
+    }
+
+    Connections {
+        target: messages.item
+        function onPageKeyPressed(event) { root.scrollByKey(event) }
     }
 
     // Each question gives the focus back when it closes.

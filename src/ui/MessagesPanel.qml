@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Cartwheel.Ui
 
 // The current error in an orange box (details behind a disclosure, and the ways out of a failed
-// game download), or else the calm notice line.
+// game download), or else the calm notice line. The view shows it while there is either.
 ColumnLayout {
     id: root
 
@@ -14,7 +14,6 @@ ColumnLayout {
     readonly property bool hasError: model.errorMessage !== undefined && model.errorMessage !== null
     readonly property bool hasNotice: model.notice !== undefined && model.notice !== null
 
-    visible: hasError || hasNotice
     spacing: 0
 
     // A key for the whole page, pressed while the details have the focus.

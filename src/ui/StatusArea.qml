@@ -3,16 +3,13 @@ import QtQuick.Layouts
 import Cartwheel.Ui
 
 // Progress of the running fetch or start: bar, stage, sizes and speed, and Cancel while the
-// work can be cancelled.
+// work can be cancelled. The view shows it while that work runs.
 ColumnLayout {
     id: root
 
     required property var model
     readonly property bool fractionKnown: model.fraction !== undefined && model.fraction !== null
 
-    visible: model.stage === AppModel.Stage.GettingAres
-             || model.stage === AppModel.Stage.GettingGame
-             || model.stage === AppModel.Stage.Starting
     spacing: 6
 
     SlimProgressBar {

@@ -56,4 +56,10 @@ TestCase {
         verify(item, "no item named " + name)
         return item
     }
+    // Whether an item of that name is on the page and visible: what the view makes only when
+    // first shown is absent until then.
+    function isShown(name) {
+        const item = findChild(view, name)
+        return item !== null && item.visible
+    }
 }

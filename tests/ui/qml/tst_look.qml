@@ -134,6 +134,9 @@ Item {
         }
 
         function test_sheetAndQuestionsAreMadeWhenFirstWanted() {
+            // Nor, at an idle start, the progress and the messages.
+            compare(findChild(view, "progressBar"), null)
+            compare(findChild(view, "errorBox"), null)
             compare(view.aboutSheet, null)
             compare(view.resetDialog, null)
             compare(view.updateOfferDialog, null)

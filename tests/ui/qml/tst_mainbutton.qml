@@ -36,7 +36,7 @@ Item {
             compare(button.enabled, data.enabled)
             compare(child("hint").visible, data.hint)
             compare(child("statusArea").visible, data.status)
-            compare(child("cancelButton").visible, data.cancel)
+            compare(isShown("cancelButton"), data.cancel)
             compare(child("openRom").enabled, data.stage === 0)
             if (data.status)
                 compare(child("stageText").text, data.title)

@@ -29,8 +29,8 @@ Item {
             model.notice = data.notice
             const panel = child("messagesPanel")
             compare(panel.visible, data.box || data.line)
-            compare(child("errorBox").visible, data.box)
-            compare(child("noticeText").visible, data.line)
+            compare(isShown("errorBox"), data.box)
+            compare(isShown("noticeText"), data.line)
             if (data.box)
                 compare(child("errorText").text, data.error)
             if (data.line)
