@@ -1,14 +1,9 @@
 #include "PaintedPath.h"
 
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPen>
 #include <QStringView>
 #include <QtDebug>
 
-PaintedPath::PaintedPath(QQuickItem* parent) : QQuickPaintedItem(parent) {
-    setAntialiasing(true);
-}
+PaintedPath::PaintedPath(QQuickItem* parent) : PaintedShape(parent) {}
 
 std::optional<QPainterPath> PaintedPath::parse(const QString& source) {
     QPainterPath outline;
@@ -49,50 +44,4 @@ void PaintedPath::setPath(const QString& source) {
     m_outline = outline.value_or(QPainterPath());
     emit pathChanged();
     update();
-}
-
-void PaintedPath::setFillColor(const QColor& color) {
-    if (color == m_fill) return;
-    m_fill = color;
-    changeLook();
-}
-
-void PaintedPath::setFillBottomColor(const QColor& color) {
-    if (color == m_fillBottom) return;
-    m_fillBottom = color;
-    changeLook();
-}
-
-void PaintedPath::setStrokeColor(const QColor& color) {
-    if (color == m_stroke) return;
-    m_stroke = color;
-    changeLook();
-}
-
-void PaintedPath::setStrokeWidth(qreal width) {
-    if (qFuzzyCompare(width, m_strokeWidth)) return;
-    m_strokeWidth = width;
-    changeLook();
-}
-
-void PaintedPath::changeLook() {
-    emit lookChanged();
-    update();
-}
-
-void PaintedPath::paint(QPainter* painter) {
-    if (m_outline.isEmpty()) return;
-    painter->setRenderHint(QPainter::Antialiasing, true);
-    if (m_fillBottom.isValid()) {
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, m_fill);
-        gradient.setColorAt(1, m_fillBottom);
-        painter->fillPath(m_outline, gradient);
-    } else if (m_fill.alpha() > 0) {
-        painter->fillPath(m_outline, m_fill);
-    }
-    if (m_strokeWidth > 0 && m_stroke.alpha() > 0) {
-        QPen pen(m_stroke, m_strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-        painter->strokePath(m_outline, pen);
-    }
 }

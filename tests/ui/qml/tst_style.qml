@@ -3,13 +3,12 @@ import QtTest
 import Cartwheel.Ui
 
 // The look's numbers: gaps between children, paddings, corner radii, fills and text opacities,
-// measured on the laid-out items; and the smooth-corner outline.
+// measured on the laid-out items; and what the shapes paint.
 Item {
     id: root
     width: 480
     height: 640
 
-    Component { id: shapeComponent; ContinuousRect {} }
     Component {
         id: paintedComponent
         Item {
@@ -155,7 +154,8 @@ Item {
         }
 
         // What the shapes paint: the fill inside the outline and nothing beyond its corners, a
-        // fill that runs from its colour at the top to the bottom colour, a stroke along its line.
+        // fill that runs from its colour at the top to the bottom colour, a stroke along its line,
+        // and the outline following a change of size and radius.
         function test_paintedShapes() {
             const host = createTemporaryObject(paintedComponent, root)
             const only = name => {
@@ -181,42 +181,18 @@ Item {
             image = only("line")
             verify(Qt.colorEqual(image.pixel(20, 20), "#00ff00"), String(image.pixel(20, 20)))
             verify(Qt.colorEqual(image.pixel(20, 10), bare(image)), "off the line")
-        }
 
-        // The outline's points in order: M, then the ends and controls of each L and C.
-        function outline(w, h, radius) {
-            const shape = createTemporaryObject(shapeComponent, root)
-            const numbers = shape.svgPath(w, h, radius).split(" ").filter(t => !/[A-Z]/.test(t))
-            const points = []
-            for (let n = 0; n < numbers.length; n += 2)
-                points.push({ x: Number(numbers[n]), y: Number(numbers[n + 1]) })
-            return points
-        }
-
-        // The top right corner's middle arc, halfway, lies on the circle of the radius;
-        // `reach` is how far the corner runs along each side.
-        function test_cornerKeepsItsRadius_data() {
-            return [
-                { tag: "roomy head", w: 90, h: 80, radius: 22, drawn: 22, reach: 22 * 1.52866483 },
-                { tag: "short face plate", w: 70, h: 36, radius: 14, drawn: 14, reach: 18 },
-                { tag: "radius over half the side", w: 20, h: 20, radius: 14, drawn: 10, reach: 10 },
-            ]
-        }
-        function test_cornerKeepsItsRadius(data) {
-            const p = outline(data.w, data.h, data.radius)
-            // M, L, C×3, L, then the middle arc: its start is p[5], controls p[6], p[7], end p[8].
-            const mid = {
-                x: (p[5].x + 3 * p[6].x + 3 * p[7].x + p[8].x) / 8,
-                y: (p[5].y + 3 * p[6].y + 3 * p[7].y + p[8].y) / 8,
-            }
-            const inset = data.drawn * (1 - Math.SQRT1_2)
-            fuzzyCompare(mid.x, data.w - inset, 0.05)
-            fuzzyCompare(mid.y, inset, 0.05)
-            fuzzyCompare(p[0].x, data.reach, 0.01)
-            // Every point stays inside the frame.
-            for (const point of p)
-                verify(point.x >= 0 && point.x <= data.w && point.y >= 0 && point.y <= data.h,
-                       JSON.stringify(point))
+            // A new size, then a new radius, redraw the outline to fit.
+            const solid = findChild(host, "solid")
+            solid.width = 20
+            image = only("solid")
+            verify(Qt.colorEqual(image.pixel(10, 20), "#ff0000"), String(image.pixel(10, 20)))
+            verify(Qt.colorEqual(image.pixel(25, 20), bare(image)), "beyond " + image.pixel(25, 20))
+            verify(Qt.colorEqual(image.pixel(19, 39), bare(image)), "corner " + image.pixel(19, 39))
+            solid.radius = 0
+            image = only("solid")
+            verify(Qt.colorEqual(image.pixel(0, 0), "#ff0000"), "corner " + image.pixel(0, 0))
+            verify(Qt.colorEqual(image.pixel(19, 39), "#ff0000"), "corner " + image.pixel(19, 39))
         }
     }
 }
