@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Cartwheel.Ui
 
 // The window's view: the backdrop, the scrolling stack of everything, the About sheet and the
@@ -48,7 +47,9 @@ Item {
         ScrollBar.vertical.policy: contentHeight - 24 > height ? ScrollBar.AlwaysOn
                                                                : ScrollBar.AsNeeded
 
-        ColumnLayout {
+        // A plain column: each part is as wide as the page or centred in it on whole pixels,
+        // which needs no layout's rounds of measuring.
+        Column {
             id: stack
             x: 24
             y: 24
@@ -57,12 +58,12 @@ Item {
 
             RobotIcon {
                 objectName: "robotIcon"
-                Layout.alignment: Qt.AlignHCenter
+                x: Math.round((parent.width - width) / 2)
             }
 
             Text {
                 objectName: "title"
-                Layout.alignment: Qt.AlignHCenter
+                x: Math.round((parent.width - width) / 2)
                 text: "Rivvet!64"
                 font.family: Theme.roundedFamily
                 font.pixelSize: 30
@@ -74,7 +75,7 @@ Item {
 
             Text {
                 objectName: "description"
-                Layout.fillWidth: true
+                width: parent.width
                 text: "A free 3D platformer for the Nintendo 64, made for the 2025 Quillon Game Jam. Plays in the Ares emulator."
                 font.pixelSize: Theme.calloutSize
                 color: Theme.whiteAt(0.7)
@@ -86,14 +87,14 @@ Item {
 
             MainButton {
                 objectName: "mainButtonArea"
-                Layout.fillWidth: true
+                width: parent.width
                 model: root.model
             }
 
             // Both are hidden at an idle start, so they are made when first shown.
             OnDemand {
                 objectName: "statusArea"
-                Layout.fillWidth: true
+                width: parent.width
                 visible: root.showsProgress
                 wanted: root.showsProgress
                 file: Qt.resolvedUrl("StatusArea.qml")
@@ -103,7 +104,7 @@ Item {
             OnDemand {
                 id: messages
                 objectName: "messagesPanel"
-                Layout.fillWidth: true
+                width: parent.width
                 visible: root.showsMessage
                 wanted: root.showsMessage
                 file: Qt.resolvedUrl("MessagesPanel.qml")
@@ -113,7 +114,9 @@ Item {
 
             PushButton {
                 objectName: "openRom"
-                Layout.alignment: Qt.AlignHCenter
+                // Whole pixels, as a layout would give it, so its title is drawn on them.
+                width: Math.ceil(implicitWidth)
+                x: Math.round((parent.width - width) / 2)
                 text: "Open a ROM file (.z64 / .v64)..."
                 enabled: root.model.stage === AppModel.Stage.Idle
                 onClicked: if (root.model.stage === AppModel.Stage.Idle)
@@ -122,14 +125,12 @@ Item {
 
             ControlsCard {
                 objectName: "controlsCard"
-                Layout.fillWidth: true
+                width: parent.width
             }
 
             Footer {
                 objectName: "footer"
-                Layout.fillWidth: true
-                // A nested layout is no wider than its children allow unless told otherwise.
-                Layout.maximumWidth: Infinity
+                width: parent.width
                 model: root.model
                 desktop: root.desktop
                 onAboutRequested: root.showAbout = true

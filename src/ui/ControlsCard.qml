@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Cartwheel.Ui
 
 // The game's buttons, and how to give the emulator keyboard keys.
@@ -15,7 +14,7 @@ Item {
         color: Theme.whiteAt(0.06)
     }
 
-    ColumnLayout {
+    Column {
         id: stack
         x: 12
         y: 12
@@ -44,7 +43,7 @@ Item {
                 required property string modelData
                 required property int index
                 objectName: "controlLine" + index
-                Layout.fillWidth: true
+                width: parent.width
                 text: modelData
                 font.pixelSize: Theme.captionSize
                 color: Theme.label
@@ -55,14 +54,14 @@ Item {
         }
 
         Rectangle {
-            Layout.fillWidth: true
+            width: parent.width
             implicitHeight: 1
             color: Theme.whiteAt(0.15)
         }
 
         Text {
             objectName: "controlsAdvice"
-            Layout.fillWidth: true
+            width: parent.width
             text: "Ares does not come with preset keyboard keys. In Ares, open Settings, then Input, to assign keys to the N64 buttons once. A USB or Bluetooth game controller works too: map it in the same place."
             font.pixelSize: Theme.captionSize
             color: Theme.whiteAt(0.7)

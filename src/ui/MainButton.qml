@@ -1,9 +1,8 @@
 import QtQuick
-import QtQuick.Layouts
 import Cartwheel.Ui
 
 // The big button and, before the first set-up, the hint of what it downloads.
-ColumnLayout {
+Column {
     id: root
 
     required property var model
@@ -17,7 +16,7 @@ ColumnLayout {
     BigGreenButtonStyle {
         id: button
         objectName: "mainButton"
-        Layout.fillWidth: true
+        width: parent.width
         text: root.title
         enabled: root.idle
         onClicked: root.model.play()
@@ -25,7 +24,7 @@ ColumnLayout {
 
     Text {
         objectName: "hint"
-        Layout.fillWidth: true
+        width: parent.width
         visible: !root.model.setupDone && root.idle
         text: "Downloads the Ares emulator (about 80 MB) and the game (about 16 MB). Once only."
         font.pixelSize: Theme.captionSize
