@@ -1,11 +1,10 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Cartwheel.Ui
 
 // The secondary controls: the full-screen setting, the small link buttons and which emulator
 // copy is in use.
-ColumnLayout {
+Column {
     id: root
 
     required property var model
@@ -21,58 +20,67 @@ ColumnLayout {
 
     Toggle {
         objectName: "fullscreenToggle"
-        Layout.alignment: Qt.AlignHCenter
+        width: Math.ceil(implicitWidth)
+        x: Math.round((parent.width - width) / 2)
         text: "Fullscreen"
         checked: root.model.fullscreen
         onToggled: root.model.fullscreen = checked
     }
 
-    RowLayout {
-        id: links
-        // Each link takes clicks over 24 px, more than its line of text; the row overlaps its
-        // neighbours' gaps by the difference, so the links sit where their text alone would.
-        readonly property real slack: (height - showInFinder.contentItem.implicitHeight) / 2
-        Layout.alignment: Qt.AlignHCenter
-        Layout.topMargin: -slack
-        Layout.bottomMargin: -slack
-        spacing: 14
+    // Each link takes clicks over 24 px, more than its line of text; the row overlaps its
+    // neighbours' gaps by the difference, so the links sit where their text alone would.
+    Item {
+        x: Math.round((parent.width - width) / 2)
+        width: links.width
+        height: links.height - 2 * links.slack
 
-        LinkButton {
-            id: showInFinder
-            objectName: "showInFinder"
-            text: UiTexts.showSupportFolder
-            pixelSize: Theme.captionSize
-            hitHeight: 24
-            onClicked: root.desktop.showSupportFolder()
-        }
-        LinkButton {
-            objectName: "checkForUpdate"
-            text: "Check for a newer Ares"
-            pixelSize: Theme.captionSize
-            hitHeight: 24
-            enabled: root.idle
-            onClicked: root.model.checkForUpdate()
-        }
-        LinkButton {
-            objectName: "reset"
-            text: "Reset"
-            pixelSize: Theme.captionSize
-            hitHeight: 24
-            enabled: root.idle
-            onClicked: root.model.confirmReset = true
-        }
-        LinkButton {
-            objectName: "about"
-            text: "About"
-            pixelSize: Theme.captionSize
-            hitHeight: 24
-            onClicked: root.aboutRequested()
+        Row {
+            id: links
+            readonly property real slack: (height - showInFinder.contentItem.implicitHeight) / 2
+            y: -slack
+            spacing: 14
+
+            LinkButton {
+                id: showInFinder
+                objectName: "showInFinder"
+                text: UiTexts.showSupportFolder
+                pixelSize: Theme.captionSize
+                hitHeight: 24
+                width: Math.ceil(implicitWidth)
+                onClicked: root.desktop.showSupportFolder()
+            }
+            LinkButton {
+                objectName: "checkForUpdate"
+                text: "Check for a newer Ares"
+                pixelSize: Theme.captionSize
+                hitHeight: 24
+                width: Math.ceil(implicitWidth)
+                enabled: root.idle
+                onClicked: root.model.checkForUpdate()
+            }
+            LinkButton {
+                objectName: "reset"
+                text: "Reset"
+                pixelSize: Theme.captionSize
+                hitHeight: 24
+                width: Math.ceil(implicitWidth)
+                enabled: root.idle
+                onClicked: root.model.confirmReset = true
+            }
+            LinkButton {
+                objectName: "about"
+                text: "About"
+                pixelSize: Theme.captionSize
+                hitHeight: 24
+                width: Math.ceil(implicitWidth)
+                onClicked: root.aboutRequested()
+            }
         }
     }
 
     Text {
         objectName: "versionLine"
-        Layout.alignment: Qt.AlignHCenter
+        x: Math.round((parent.width - width) / 2)
         visible: root.versionLine !== ""
         text: root.versionLine
         font.pixelSize: Theme.caption2Size
