@@ -6,7 +6,9 @@
 // `status` runs once more with no emulator on PATH, where it has none to read through.
 // Also the window's road up to where it needs a display, with no display: `cartwheel`, which
 // becomes the window's program, against that program started directly (when it is beside
-// `cartwheel`); the difference is what the hop costs the window's start.
+// `cartwheel`); the difference is what the hop costs the window's start. Likewise
+// `cartwheel --version` against the command-line program `cartwheel-cli` started directly (when
+// it is beside: the starter becomes it for any argument), what the starter costs a command.
 //
 // Usage: bench_status [rounds] [program]   (defaults: 40 and the `cartwheel` beside this one)
 #include <QCoreApplication>
@@ -118,12 +120,29 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("status, no emulator on PATH"), {cartwheel, "status"}, noEmulatorp.data()},
         {QStringLiteral("window, no display"), {cartwheel}, noDisplayp.data(), 1},
     };
+    // The helpers started directly, each measured against its road through `cartwheel`.
+    struct Hop {
+        size_t through;
+        size_t direct;
+        QString what;
+    };
+    std::vector<Hop> hops;
+    const QString cli = QFileInfo(program).path() + QStringLiteral("/cartwheel-cli");
+    if (QFileInfo(cli).isExecutable()) {
+        hops.push_back({1, contenders.size(), QStringLiteral("a command's hop through cartwheel")});
+        contenders.push_back({QStringLiteral("cartwheel-cli --version"),
+                              {QFile::encodeName(cli).toStdString(), "--version"},
+                              envp.data()});
+    }
     const QString window = QFileInfo(program).path() + QStringLiteral("/cartwheel-window");
-    if (QFileInfo(window).isExecutable())
+    if (QFileInfo(window).isExecutable()) {
+        hops.push_back(
+            {3, contenders.size(), QStringLiteral("the window's hop through cartwheel")});
         contenders.push_back({QStringLiteral("cartwheel-window, no display"),
                               {QFile::encodeName(window).toStdString()},
                               noDisplayp.data(),
                               1});
+    }
     // The reference comes last.
     contenders.push_back({QStringLiteral("bare QCoreApplication"),
                           {QFile::encodeName(bare).toStdString()},
@@ -154,9 +173,10 @@ int main(int argc, char* argv[]) {
         out << "  " << contender.label.leftJustified(30) << QString::number(m, 'f', 2)
             << " ms  ratio " << QString::number(m / reference, 'f', 2) << '\n';
     }
-    if (contenders.size() == 6)
-        out << "the window's hop through cartwheel: "
-            << QString::number(median(contenders[3].ms) - median(contenders[4].ms), 'f', 2)
+    for (const Hop& hop : hops)
+        out << hop.what << ": "
+            << QString::number(
+                   median(contenders[hop.through].ms) - median(contenders[hop.direct].ms), 'f', 2)
             << " ms\n";
     const double ratio = median(contenders.front().ms) / reference;
     out << (ratio <= 2.5 ? "goal met" : "goal missed")

@@ -24,6 +24,7 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix /usr --strip >/dev/null
 step "layout"
 expected=(
   bin/cartwheel
+  libexec/cartwheel/cartwheel-cli
   libexec/cartwheel/cartwheel-window
   share/applications/$id.desktop
   share/metainfo/$id.metainfo.xml
@@ -37,7 +38,7 @@ for size in 16 32 48 64 128 256 512; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$id.png")
 done
 # The unpacker is installed only where the program unpacks the emulator with it.
-programs=(bin/cartwheel libexec/cartwheel/cartwheel-window)
+programs=(bin/cartwheel libexec/cartwheel/cartwheel-cli libexec/cartwheel/cartwheel-window)
 if grep -q '^CARTWHEEL_INSTALL_UNZIP:BOOL=ON$' "$build/CMakeCache.txt"; then
   expected+=(libexec/cartwheel/cartwheel-unzip)
   programs+=(libexec/cartwheel/cartwheel-unzip)
@@ -51,7 +52,7 @@ for size in 16 32 48 64 128 256 512; do
   file -b "$root/share/icons/hicolor/${size}x${size}/apps/$id.png" | grep -q "PNG image data, $size x $size," ||
     fail "the ${size}x${size} icon is not a ${size}x${size} PNG"
 done
-for helper in cartwheel-unzip cartwheel-window; do
+for helper in cartwheel-cli cartwheel-unzip cartwheel-window; do
   [ ! -e "$root/bin/$helper" ] || fail "$helper is a helper, not a command on PATH"
 done
 (cd "$root" && find . -type f | sort | sed 's|^\.|  /usr|')
@@ -65,24 +66,36 @@ for exe in "${programs[@]}"; do
     [ -z "$p" ] || [[ $p == '$ORIGIN'* ]] || fail "$exe has a RUNPATH outside the prefix: $p"
   done <<<"$paths"
 done
-# Every command works without a display.
-env -u DISPLAY -u WAYLAND_DISPLAY "$root/bin/cartwheel" --version | grep -qx "Cartwheel [0-9.]*" ||
-  fail "the installed program does not tell its version"
-
-step "the command line loads none of the window's libraries"
-needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
-cli_needs="$(needed "$root/bin/cartwheel")"
-sed 's/^/  /' <<<"$cli_needs"
-for lib in Qt6Gui Qt6Qml Qt6Quick Qt6QuickControls2 Qt6Widgets Qt6DBus archive plist crypto; do
-  if grep -q "^lib$lib[.-]" <<<"$cli_needs"; then fail "bin/cartwheel links lib$lib"; fi
+# Every command works without a display: the command-line program itself, and through
+# bin/cartwheel, which has no answer of its own and becomes it.
+for exe in libexec/cartwheel/cartwheel-cli bin/cartwheel; do
+  env -u DISPLAY -u WAYLAND_DISPLAY "$root/$exe" --version | grep -qx "Cartwheel [0-9.]*" ||
+    fail "the installed $exe does not tell its version"
 done
-# The installed program finds its window's program: without a display that one answers.
+
+step "bin/cartwheel loads no Qt, the command line none of the window's libraries"
+needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+# The whole closure the loader maps, not only what the starter names itself.
+starter_loads="$(ldd "$root/bin/cartwheel")"
+sed 's/^/  bin\/cartwheel: /' <<<"$(needed "$root/bin/cartwheel")"
+if grep -qi "libQt6\|libQCoro" <<<"$starter_loads"; then
+  fail "bin/cartwheel loads Qt: $(grep -i "libQt6\|libQCoro" <<<"$starter_loads" | head -3)"
+fi
+cli_needs="$(needed "$root/libexec/cartwheel/cartwheel-cli")"
+sed 's/^/  cartwheel-cli: /' <<<"$cli_needs"
+for lib in Qt6Gui Qt6Qml Qt6Quick Qt6QuickControls2 Qt6Widgets Qt6DBus archive plist crypto; do
+  if grep -q "^lib$lib[.-]" <<<"$cli_needs"; then fail "cartwheel-cli links lib$lib"; fi
+done
+# The installed program finds its window's program, without an argument at once and through the
+# command-line program for an option that asks for the window: without a display it answers.
 home="$work/home"
 mkdir -p "$home"
-window_err="$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_DATA_HOME="$home/data" \
-  XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" "$root/bin/cartwheel" 2>&1 >/dev/null)" || true
-grep -q "needs a display" <<<"$window_err" ||
-  fail "bin/cartwheel did not reach libexec/cartwheel/cartwheel-window: $window_err"
+for arguments in "" "--fullscreen"; do
+  window_err="$(env -u DISPLAY -u WAYLAND_DISPLAY HOME="$home" XDG_DATA_HOME="$home/data" \
+    XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config" "$root/bin/cartwheel" $arguments 2>&1 >/dev/null)" || true
+  grep -q "needs a display" <<<"$window_err" ||
+    fail "bin/cartwheel $arguments did not reach libexec/cartwheel/cartwheel-window: $window_err"
+done
 
 # Libraries opened by soname at run time: named in a program but not linked. dpkg-shlibdeps does
 # not see them, so each must be in Depends by hand (cmake/Packaging.cmake).
@@ -147,20 +160,35 @@ dpkg-deb --field "$deb" Package Version Architecture Depends Recommends | sed 's
 contents="$(dpkg-deb --contents "$deb" | awk '{ print $6 }')"
 sed 's/^/  /' <<<"$contents"
 depends="$(dpkg-deb --field "$deb" Depends)"
+# Whether Depends names the package, compared as plain text (names like libstdc++6).
+depends_on() { tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ (].*//' | grep -qxF -- "$1"; }
 # From the shared libraries, and what the program loads by name at run time.
 runtime=(libqt6core6 libqt6gui6 libqt6qml6 fonts-comfortaa libqt6svg6 qt6-qpa-plugins)
-[ ${#programs[@]} -eq 1 ] || runtime+=(libarchive13) # the unpacker's
+[[ " ${programs[*]} " != *cartwheel-unzip* ]] || runtime+=(libarchive13) # the unpacker's
 runtime+=($(sed -n '/^build_pkgs=(/,/^)/p' "$here/scripts/deps.sh" | grep -oE 'qml6-module-[a-z0-9-]+'))
 for p in "${runtime[@]}"; do
-  grep -qE "(^|, )$p( |,|$)" <<<"$depends" || fail "the .deb does not depend on $p"
+  depends_on "$p" || fail "the .deb does not depend on $p"
 done
 for p in "${opened_packages[@]}"; do
-  grep -qE "(^|, )$p( |,|$)" <<<"$depends" ||
+  depends_on "$p" ||
     fail "the .deb does not depend on $p, whose library the program opens at run time"
 done
-grep -qx "\./usr/libexec/cartwheel/cartwheel-window" <<<"$contents" ||
-  fail "the .deb has no /usr/libexec/cartwheel/cartwheel-window"
+for helper in cartwheel-cli cartwheel-window; do
+  grep -qx "\./usr/libexec/cartwheel/$helper" <<<"$contents" ||
+    fail "the .deb has no /usr/libexec/cartwheel/$helper"
+done
 grep -qx "\./usr/bin/cartwheel" <<<"$contents" || fail "the .deb has no /usr/bin/cartwheel"
+# Every library a program links comes from a package in Depends.
+multiarch="$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)"
+for exe in "${programs[@]}"; do
+  for soname in $(needed "$root/$exe"); do
+    owner="$(dpkg -S "*/$multiarch/$soname" 2>/dev/null | head -1 | cut -d: -f1)"
+    [ -n "$owner" ] || fail "no installed package holds $soname, which $exe links"
+    depends_on "$owner" ||
+      fail "the .deb does not depend on $owner, whose $soname $exe links"
+  done
+done
+echo "  every linked library's package is in Depends"
 # Every dependency is a package of this distribution (needs apt's package lists).
 policy="$(apt-cache policy libqt6core6 2>/dev/null || true)"
 if command -v apt-get >/dev/null && grep -q 'Candidate: [0-9]' <<<"$policy"; then
@@ -171,6 +199,8 @@ fi
 entries="$(tar -tzf "$tgz")"
 echo "$(basename "$tgz"): $(wc -l <<<"$entries") entries"
 grep -q "/bin/cartwheel$" <<<"$entries" || fail "the .tar.gz has no bin/cartwheel"
-grep -q "/libexec/cartwheel/cartwheel-window$" <<<"$entries" ||
-  fail "the .tar.gz has no libexec/cartwheel/cartwheel-window"
+for helper in cartwheel-cli cartwheel-window; do
+  grep -q "/libexec/cartwheel/$helper$" <<<"$entries" ||
+    fail "the .tar.gz has no libexec/cartwheel/$helper"
+done
 echo "package-check: all good"

@@ -1,35 +1,37 @@
 #include "platform/HelperProgram.h"
 
-#include <QDir>
+#include "platform/HelperLaunch.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-#include <unistd.h>
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
 
 namespace HelperProgram {
 
+namespace {
+
+std::string encoded(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+QString decoded(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+} // namespace
+
 QString pathFor(const QString& programFolder, const QString& name) {
-    const QString installed = QDir::cleanPath(
-        programFolder + u'/' + QStringLiteral(CARTWHEEL_HELPERS_FROM_BIN) + u'/' + name);
-    if (QFileInfo(installed).isExecutable()) return installed;
-    return programFolder + u'/' + name;
+    return decoded(HelperLaunch::pathFor(encoded(programFolder), encoded(name)));
 }
 
 QString runningProgramFolder() {
-#ifdef __linux__
-    const QString file = QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-    return file.isEmpty() ? QString() : QFileInfo(file).absolutePath();
-#else
-    return {};
-#endif
+    return decoded(HelperLaunch::runningProgramFolder());
 }
 
 int become(const QString& program, char** argv) {
-    ::execv(QFile::encodeName(program).constData(), argv);
-    return errno;
+    return HelperLaunch::become(encoded(program), argv);
 }
 
 void takeNameOf(const char* argv0) {

@@ -3,7 +3,8 @@
 #include <QString>
 
 // Programs of ours that only our own programs start. Installed, they sit in the helpers folder
-// (libexec/cartwheel beside bin); in the build tree, beside the program that starts them.
+// (libexec/cartwheel beside bin); in the build tree, beside the program that starts them. The
+// rule itself is HelperLaunch's, which the starter `cartwheel` uses without Qt.
 namespace HelperProgram {
 
 // The helper `name` for a program in `programFolder`: the helpers folder's when it is there and

@@ -33,18 +33,22 @@
 
 namespace {
 
-// The program beside a cartwheel-unzip that waits for a go-ahead before it unpacks, so a test
-// can act while an unpack is under way. The program is a hard link (a copy across volumes):
-// it looks for its unpacker in its own folder.
+// The programs beside a cartwheel-unzip that waits for a go-ahead before it unpacks, so a test
+// can act while an unpack is under way. The programs (the starter and the command-line program
+// it becomes) are hard links (copies across volumes): they look for their helpers in their own
+// folder.
 struct SlowUnpacker {
     explicit SlowUnpacker(const QString& folder)
         : cartwheel(folder + QStringLiteral("/cartwheel")),
           started(folder + QStringLiteral("/unpack-started")), go(folder + QStringLiteral("/go")) {
         const QString built = QCoreApplication::applicationDirPath();
         QDir().mkpath(folder);
-        if (::link(QFile::encodeName(built + QStringLiteral("/cartwheel")).constData(),
-                   QFile::encodeName(cartwheel).constData()) != 0)
-            QFile::copy(built + QStringLiteral("/cartwheel"), cartwheel);
+        for (const QString& name : {QStringLiteral("cartwheel"), QStringLiteral("cartwheel-cli")}) {
+            const QString from = built + u'/' + name;
+            const QString to = folder + u'/' + name;
+            if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+                QFile::copy(from, to);
+        }
         const QString unzip = folder + QStringLiteral("/cartwheel-unzip");
         writeFile(unzip, QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\n: > '%1'\n"
                                         "while [ ! -e '%2' ]; do sleep 0.05; done\n"
@@ -577,6 +581,10 @@ private slots:
             run = cartwheel({QStringLiteral("status")});
             QCOMPARE(run.code, 2);
             QVERIFY(run.err.contains(QStringLiteral("CARTWHEEL_LINUX_RELEASES")));
+            // The window's program, which a start without arguments becomes, says the same.
+            const Run window = cartwheel({});
+            QCOMPARE(window.code, 2);
+            QCOMPARE(window.err, run.err);
         }
         if (Platform::macWords) return;
 

@@ -1,6 +1,11 @@
-// `cartwheel` opens the window by becoming the window's program: the same process with the same
-// arguments, found in the helpers folder when installed and beside it when built, and one clear
-// sentence when that program is missing or cannot run.
+// `cartwheel` is a starter that becomes one of its helpers: the window's program without any
+// argument, the command-line program with any, which in turn becomes the window's program for
+// arguments that ask for the window. Each takes over the same process with the same arguments,
+// found in the helpers folder when installed and beside the program when built, and a helper
+// that is missing or cannot run is one clear sentence. Every one keeps the name the player
+// started.
+#include "CartwheelProcess.h"
+#include "FakeServer.h"
 #include "TestHome.h"
 #include "entry/EntryTexts.h"
 #include "install/Paths.h"
@@ -17,17 +22,19 @@
 
 namespace {
 
+const QString kWindow = QStringLiteral("cartwheel-window");
+const QString kCli = QStringLiteral("cartwheel-cli");
+const QString kInstalled = QStringLiteral("libexec/cartwheel");
+const QString kBuilt = QStringLiteral("bin");
+
 QString builtProgram(const QString& name) {
     return QCoreApplication::applicationDirPath() + u'/' + name;
 }
 
-// A copy of the built `cartwheel` in `prefix`/bin, which finds no window program of the build.
-QString copyCartwheel(const QString& prefix) {
-    const QString bin = prefix + QStringLiteral("/bin");
-    QDir().mkpath(bin);
-    const QString copy = bin + QStringLiteral("/cartwheel");
-    if (!QFile::copy(builtProgram(QStringLiteral("cartwheel")), copy)) return {};
-    return copy;
+// A copy of the built program `name` at `path`, away from the build's other programs.
+bool copyBuilt(const QString& name, const QString& path) {
+    QDir().mkpath(QFileInfo(path).path());
+    return QFile::copy(builtProgram(name), path);
 }
 
 bool writeProgram(const QString& path, const QByteArray& text, bool executable) {
@@ -37,6 +44,17 @@ bool writeProgram(const QString& path, const QByteArray& text, bool executable) 
     file.close();
     const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     return file.setPermissions(executable ? permissions | QFileDevice::ExeOwner : permissions);
+}
+
+// A stand-in helper that writes down its process id and its arguments beside itself.
+bool writeRecorder(const QString& path) {
+    return writeProgram(path, "#!/bin/sh\nprintf '%s\\n' \"$$\" \"$@\" > \"$0.record\"\n", true);
+}
+
+QStringList recordOf(const QString& helper) {
+    QFile file(helper + QStringLiteral(".record"));
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QString::fromLocal8Bit(file.readAll()).split(u'\n');
 }
 
 struct Ended {
@@ -54,6 +72,19 @@ QString claimPath() {
     return InstanceKey::file(QStringLiteral("window"), Paths::support(), QStringLiteral(".lock"));
 }
 
+std::string encoded(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// The name the system lists for a process, and the file it runs.
+QByteArray commOf(qint64 pid) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? comm.readAll() : QByteArray();
+}
+QString exeNameOf(qint64 pid) {
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+}
+
 } // namespace
 
 class TestWindowProgram : public QObject {
@@ -66,60 +97,128 @@ private slots:
         useTestApplicationNames();
     }
 
-    void aMissingOrBrokenWindowProgramIsSaidInOneSentence_data() {
-        QTest::addColumn<bool>("present");
-        QTest::addColumn<int>("error");
-        QTest::newRow("missing") << false << ENOENT;
-        QTest::newRow("cannot run") << true << EACCES;
-    }
-    void aMissingOrBrokenWindowProgramIsSaidInOneSentence() {
-        QFETCH(bool, present);
-        QFETCH(int, error);
-        QTemporaryDir prefix;
-        const QString cartwheel = copyCartwheel(prefix.path());
-        QVERIFY(!cartwheel.isEmpty());
-        const QString window = prefix.path() + QStringLiteral("/bin/cartwheel-window");
-        if (present) QVERIFY(writeProgram(window, "#!/bin/sh\nexit 0\n", false));
-
-        QProcess process;
-        process.start(cartwheel, {});
-        const Ended ended = runToEnd(process);
-        QCOMPARE(ended.code, 1);
-        QCOMPARE(ended.out, QByteArray());
-        QCOMPARE(QString::fromLocal8Bit(ended.err),
-                 EntryTexts::windowProgramFailed(window, error) + u'\n');
-    }
-
-    // The stand-in writes down its process id and its arguments.
-    void theWindowProgramTakesOverTheProcess_data() {
+    // Stand-ins for both helpers in `place`; an installed layout also has decoys beside
+    // `cartwheel` that fail, since the helpers folder comes first.
+    void theStarterHandsTheProcessOn_data() {
         QTest::addColumn<QString>("place");
-        QTest::newRow("installed: the helpers folder") << QStringLiteral("libexec/cartwheel");
-        QTest::newRow("built: beside it") << QStringLiteral("bin");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("helper");
+        const QString rom = QStringLiteral("a ROM with spaces.z64");
+        for (const QString& place : {kInstalled, kBuilt}) {
+            const QByteArray where = place == kInstalled ? "installed" : "built";
+            QTest::addRow("%s: no arguments", where.constData())
+                << place << QStringList() << kWindow;
+            QTest::addRow("%s: a command", where.constData())
+                << place << QStringList{QStringLiteral("status"), QStringLiteral("--json")} << kCli;
+            QTest::addRow("%s: the window's options", where.constData())
+                << place << QStringList{QStringLiteral("--fullscreen"), rom} << kCli;
+            QTest::addRow("%s: one empty argument", where.constData())
+                << place << QStringList{QString()} << kCli;
+        }
     }
-    void theWindowProgramTakesOverTheProcess() {
+    void theStarterHandsTheProcessOn() {
         QFETCH(QString, place);
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, helper);
         QTemporaryDir prefix;
-        const QString cartwheel = copyCartwheel(prefix.path());
-        QVERIFY(!cartwheel.isEmpty());
-        QVERIFY(writeProgram(prefix.path() + u'/' + place + QStringLiteral("/cartwheel-window"),
-                             "#!/bin/sh\nprintf '%s\\n' \"$$\" \"$@\" > \"$0.record\"\n", true));
-        const QString written =
-            prefix.path() + u'/' + place + QStringLiteral("/cartwheel-window.record");
+        const QString cartwheel = prefix.filePath(QStringLiteral("bin/cartwheel"));
+        QVERIFY(copyBuilt(QStringLiteral("cartwheel"), cartwheel));
+        for (const QString& name : {kWindow, kCli}) {
+            QVERIFY(writeRecorder(prefix.filePath(place + u'/' + name)));
+            if (place == kInstalled)
+                QVERIFY(writeProgram(prefix.filePath(kBuilt + u'/' + name), "#!/bin/sh\nexit 3\n",
+                                     true));
+        }
 
-        // "Open with": an existing file alone opens the window.
-        const QString rom = prefix.filePath(QStringLiteral("a ROM with spaces.z64"));
-        QVERIFY(writeProgram(rom, "rom", false));
-        const QStringList arguments{QStringLiteral("--fullscreen"), rom};
         QProcess process;
         process.start(cartwheel, arguments);
         const qint64 pid = process.processId();
         const Ended ended = runToEnd(process);
         QCOMPARE(ended.code, 0);
         QCOMPARE(ended.err, QByteArray());
-        QFile file(written);
-        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(written));
-        const QStringList lines = QString::fromLocal8Bit(file.readAll()).split(u'\n');
-        QCOMPARE(lines, QStringList{QString::number(pid)} + arguments + QStringList{QString()});
+        const QString chosen = prefix.filePath(place + u'/' + helper);
+        QCOMPARE(recordOf(chosen),
+                 QStringList{QString::number(pid)} + arguments + QStringList{QString()});
+        const QString other = prefix.filePath(place + u'/' + (helper == kWindow ? kCli : kWindow));
+        QVERIFY(!QFileInfo::exists(other + QStringLiteral(".record")));
+    }
+
+    // The real command-line program, reached through the starter, becomes the window's program
+    // for arguments that ask for the window ("Open with": an existing file alone), from the
+    // helpers folder where it is installed itself and from beside it in the build tree.
+    void theCommandLineHandsTheWindowOn_data() {
+        QTest::addColumn<QString>("place");
+        QTest::newRow("installed") << kInstalled;
+        QTest::newRow("built") << kBuilt;
+    }
+    void theCommandLineHandsTheWindowOn() {
+        QFETCH(QString, place);
+        QTemporaryDir prefix;
+        const QString cartwheel = prefix.filePath(QStringLiteral("bin/cartwheel"));
+        QVERIFY(copyBuilt(QStringLiteral("cartwheel"), cartwheel));
+        QVERIFY(copyBuilt(kCli, prefix.filePath(place + u'/' + kCli)));
+        const QString window = prefix.filePath(place + u'/' + kWindow);
+        QVERIFY(writeRecorder(window));
+        const QString rom = prefix.filePath(QStringLiteral("a ROM with spaces.z64"));
+        QVERIFY(writeProgram(rom, "rom", false));
+
+        for (const QStringList& arguments :
+             {QStringList{QStringLiteral("--fullscreen"), rom}, QStringList{rom}}) {
+            QProcess process;
+            process.start(cartwheel, arguments);
+            const qint64 pid = process.processId();
+            const Ended ended = runToEnd(process);
+            QCOMPARE(ended.code, 0);
+            QCOMPARE(ended.err, QByteArray());
+            QCOMPARE(recordOf(window),
+                     QStringList{QString::number(pid)} + arguments + QStringList{QString()});
+        }
+    }
+
+    // `realCli`: the built command-line program stands beside the starter, so the window's
+    // program is the one it fails to become.
+    void aMissingOrBrokenHelperIsSaidInOneSentence_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("realCli");
+        QTest::addColumn<QString>("helper");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("error");
+        const QStringList none;
+        const QStringList version{QStringLiteral("--version")};
+        const QStringList fullscreen{QStringLiteral("--fullscreen")};
+        QTest::newRow("window's program missing") << none << false << kWindow << false << ENOENT;
+        QTest::newRow("window's program cannot run") << none << false << kWindow << true << EACCES;
+        QTest::newRow("command-line program missing")
+            << version << false << kCli << false << ENOENT;
+        QTest::newRow("command-line program cannot run")
+            << version << false << kCli << true << EACCES;
+        QTest::newRow("window's program missing, from the command line")
+            << fullscreen << true << kWindow << false << ENOENT;
+        QTest::newRow("window's program cannot run, from the command line")
+            << fullscreen << true << kWindow << true << EACCES;
+    }
+    void aMissingOrBrokenHelperIsSaidInOneSentence() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, realCli);
+        QFETCH(QString, helper);
+        QFETCH(bool, present);
+        QFETCH(int, error);
+        QTemporaryDir prefix;
+        const QString cartwheel = prefix.filePath(QStringLiteral("bin/cartwheel"));
+        QVERIFY(copyBuilt(QStringLiteral("cartwheel"), cartwheel));
+        if (realCli) QVERIFY(copyBuilt(kCli, prefix.filePath(QStringLiteral("bin/") + kCli)));
+        const QString broken = prefix.filePath(QStringLiteral("bin/") + helper);
+        if (present) QVERIFY(writeProgram(broken, "#!/bin/sh\nexit 0\n", false));
+
+        QProcess process;
+        process.start(cartwheel, arguments);
+        const Ended ended = runToEnd(process);
+        QCOMPARE(ended.code, 1);
+        QCOMPARE(ended.out, QByteArray());
+        const std::string sentence = helper == kWindow
+                                         ? EntryTexts::windowProgramFailed(encoded(broken), error)
+                                         : EntryTexts::commandProgramFailed(encoded(broken), error);
+        QCOMPARE(ended.err, QByteArray::fromStdString(sentence) + '\n');
     }
 
     // The real window program, started as the player starts Cartwheel, keeps the process's
@@ -145,12 +244,38 @@ private slots:
             },
             kUntilDone));
         QCOMPARE(window.state(), QProcess::Running);
-        const QString proc = QStringLiteral("/proc/%1").arg(window.processId());
-        QCOMPARE(QFileInfo(QFile::symLinkTarget(proc + QStringLiteral("/exe"))).fileName(),
-                 QStringLiteral("cartwheel-window"));
-        QFile comm(proc + QStringLiteral("/comm"));
-        QVERIFY(comm.open(QIODevice::ReadOnly));
-        QCOMPARE(comm.readAll(), QByteArray("cartwheel\n"));
+        QCOMPARE(exeNameOf(window.processId()), kWindow);
+        QCOMPARE(commOf(window.processId()), QByteArray("cartwheel\n"));
+    }
+
+    // So does the real command-line program, caught while it waits for a release list that
+    // never comes.
+    void theCommandLineKeepsTheProgramName() {
+        TestHome home;
+        FakeServer github;
+        QVERIFY(github.start());
+        FakeServer::Response stalled;
+        stalled.body = QByteArray(1024, '{');
+        stalled.stallAfter = 0;
+        github.on("GET", QStringLiteral("/repos/pkgforge-dev/ares-emu-appimage/releases/latest"),
+                  stalled);
+        Cartwheel cli(home, nullptr);
+        cli.env.insert(QStringLiteral("CARTWHEEL_GITHUB_API"),
+                       github.url(QString()).adjusted(QUrl::RemovePath).toString());
+        cli.process.setProcessEnvironment(cli.env);
+        cli.start({QStringLiteral("check-update")});
+        const auto stop = qScopeGuard([&] {
+            cli.process.kill();
+            cli.process.waitForFinished(-1);
+        });
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !github.requests().isEmpty() || cli.process.state() == QProcess::NotRunning;
+            },
+            kUntilDone));
+        QCOMPARE(cli.process.state(), QProcess::Running);
+        QCOMPARE(exeNameOf(cli.process.processId()), kCli);
+        QCOMPARE(commOf(cli.process.processId()), QByteArray("cartwheel\n"));
     }
 };
 
