@@ -7,6 +7,17 @@ Item {
     implicitHeight: stack.implicitHeight + 24
     implicitWidth: stack.implicitWidth + 24
 
+    // One line of the list; written out rather than repeated from a model, which would load
+    // Qt's model machinery for five fixed lines.
+    component ControlLine: Text {
+        width: parent.width
+        font.pixelSize: Theme.captionSize
+        color: Theme.label
+        wrapMode: Text.Wrap
+        Accessible.role: Accessible.StaticText
+        Accessible.name: text
+    }
+
     ContinuousRect {
         objectName: "controlsFill"
         anchors.fill: parent
@@ -31,27 +42,11 @@ Item {
             Accessible.name: text
         }
 
-        Repeater {
-            model: [
-                "A: jump. Press A against a wall to wall jump.",
-                "C-Up / C-Down: change camera distance.",
-                "Torso: hold A for double and triple jumps.",
-                "Arms: B spin attack; spin in the air to hover.",
-                "Fullbody: Z crouch; Z + C-Left kick."
-            ]
-            delegate: Text {
-                required property string modelData
-                required property int index
-                objectName: "controlLine" + index
-                width: parent.width
-                text: modelData
-                font.pixelSize: Theme.captionSize
-                color: Theme.label
-                wrapMode: Text.Wrap
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-        }
+        ControlLine { objectName: "controlLine0"; text: "A: jump. Press A against a wall to wall jump." }
+        ControlLine { objectName: "controlLine1"; text: "C-Up / C-Down: change camera distance." }
+        ControlLine { objectName: "controlLine2"; text: "Torso: hold A for double and triple jumps." }
+        ControlLine { objectName: "controlLine3"; text: "Arms: B spin attack; spin in the air to hover." }
+        ControlLine { objectName: "controlLine4"; text: "Fullbody: Z crouch; Z + C-Left kick." }
 
         Rectangle {
             width: parent.width
