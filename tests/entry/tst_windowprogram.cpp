@@ -58,14 +58,20 @@ QStringList recordOf(const QString& helper) {
 }
 
 struct Ended {
+    qint64 pid = -1;
     int code = -1;
     QByteArray out;
     QByteArray err;
 };
 
-Ended runToEnd(QProcess& process) {
+// Starts `program` and waits for it to end; the process id is the one it started under.
+Ended runToEnd(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    const qint64 pid = process.processId();
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) return {};
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    return {pid, process.exitCode(), process.readAllStandardOutput(),
+            process.readAllStandardError()};
 }
 
 QString claimPath() {
@@ -130,15 +136,12 @@ private slots:
                                      true));
         }
 
-        QProcess process;
-        process.start(cartwheel, arguments);
-        const qint64 pid = process.processId();
-        const Ended ended = runToEnd(process);
+        const Ended ended = runToEnd(cartwheel, arguments);
         QCOMPARE(ended.code, 0);
         QCOMPARE(ended.err, QByteArray());
         const QString chosen = prefix.filePath(place + u'/' + helper);
         QCOMPARE(recordOf(chosen),
-                 QStringList{QString::number(pid)} + arguments + QStringList{QString()});
+                 QStringList{QString::number(ended.pid)} + arguments + QStringList{QString()});
         const QString other = prefix.filePath(place + u'/' + (helper == kWindow ? kCli : kWindow));
         QVERIFY(!QFileInfo::exists(other + QStringLiteral(".record")));
     }
@@ -164,14 +167,11 @@ private slots:
 
         for (const QStringList& arguments :
              {QStringList{QStringLiteral("--fullscreen"), rom}, QStringList{rom}}) {
-            QProcess process;
-            process.start(cartwheel, arguments);
-            const qint64 pid = process.processId();
-            const Ended ended = runToEnd(process);
+            const Ended ended = runToEnd(cartwheel, arguments);
             QCOMPARE(ended.code, 0);
             QCOMPARE(ended.err, QByteArray());
             QCOMPARE(recordOf(window),
-                     QStringList{QString::number(pid)} + arguments + QStringList{QString()});
+                     QStringList{QString::number(ended.pid)} + arguments + QStringList{QString()});
         }
     }
 
@@ -210,9 +210,7 @@ private slots:
         const QString broken = prefix.filePath(QStringLiteral("bin/") + helper);
         if (present) QVERIFY(writeProgram(broken, "#!/bin/sh\nexit 0\n", false));
 
-        QProcess process;
-        process.start(cartwheel, arguments);
-        const Ended ended = runToEnd(process);
+        const Ended ended = runToEnd(cartwheel, arguments);
         QCOMPARE(ended.code, 1);
         QCOMPARE(ended.out, QByteArray());
         const std::string sentence = helper == kWindow
