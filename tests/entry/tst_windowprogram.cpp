@@ -37,6 +37,12 @@ bool copyBuilt(const QString& name, const QString& path) {
     return QFile::copy(builtProgram(name), path);
 }
 
+// A copy of the built starter in `prefix`/bin, as installed; empty when it could not be made.
+QString copyStarter(const QTemporaryDir& prefix) {
+    const QString cartwheel = prefix.filePath(QStringLiteral("bin/cartwheel"));
+    return copyBuilt(QStringLiteral("cartwheel"), cartwheel) ? cartwheel : QString();
+}
+
 bool writeProgram(const QString& path, const QByteArray& text, bool executable) {
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
@@ -127,8 +133,8 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(QString, helper);
         QTemporaryDir prefix;
-        const QString cartwheel = prefix.filePath(QStringLiteral("bin/cartwheel"));
-        QVERIFY(copyBuilt(QStringLiteral("cartwheel"), cartwheel));
+        const QString cartwheel = copyStarter(prefix);
+        QVERIFY(!cartwheel.isEmpty());
         for (const QString& name : {kWindow, kCli}) {
             QVERIFY(writeRecorder(prefix.filePath(place + u'/' + name)));
             if (place == kInstalled)
@@ -157,8 +163,8 @@ private slots:
     void theCommandLineHandsTheWindowOn() {
         QFETCH(QString, place);
         QTemporaryDir prefix;
-        const QString cartwheel = prefix.filePath(QStringLiteral("bin/cartwheel"));
-        QVERIFY(copyBuilt(QStringLiteral("cartwheel"), cartwheel));
+        const QString cartwheel = copyStarter(prefix);
+        QVERIFY(!cartwheel.isEmpty());
         QVERIFY(copyBuilt(kCli, prefix.filePath(place + u'/' + kCli)));
         const QString window = prefix.filePath(place + u'/' + kWindow);
         QVERIFY(writeRecorder(window));
@@ -204,8 +210,8 @@ private slots:
         QFETCH(bool, present);
         QFETCH(int, error);
         QTemporaryDir prefix;
-        const QString cartwheel = prefix.filePath(QStringLiteral("bin/cartwheel"));
-        QVERIFY(copyBuilt(QStringLiteral("cartwheel"), cartwheel));
+        const QString cartwheel = copyStarter(prefix);
+        QVERIFY(!cartwheel.isEmpty());
         if (realCli) QVERIFY(copyBuilt(kCli, prefix.filePath(QStringLiteral("bin/") + kCli)));
         const QString broken = prefix.filePath(QStringLiteral("bin/") + helper);
         if (present) QVERIFY(writeProgram(broken, "#!/bin/sh\nexit 0\n", false));
