@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 import Cartwheel.Ui
 
 // The window's view: the backdrop, the scrolling stack of everything, the About sheet and the

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 import Cartwheel.Ui
 
 // The push button: a rounded fill with a hairline edge, lighter under the pointer and darker

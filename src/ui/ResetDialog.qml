@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 import Cartwheel.Ui
 
 // Asks before deleting everything. Open exactly while `model.confirmReset` is true; closing it

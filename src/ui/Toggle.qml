@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 import Cartwheel.Ui
 
 // A check box that reads on the dark backdrop: unchecked is an empty square with a light edge,

@@ -1,5 +1,5 @@
 import QtQuick
-import QtQuick.Controls
+import QtQuick.Controls.Fusion
 import Cartwheel.Ui
 
 // Offers a newer emulator release. Open exactly while `model.updateOffer` holds one; closing it
