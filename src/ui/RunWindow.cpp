@@ -2,6 +2,7 @@
 
 #include "AppModelSingleton.h"
 #include "FontListPreload.h"
+#include "WindowIcon.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
 #include "install/Paths.h"
@@ -13,7 +14,6 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -79,7 +79,6 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     AppNames::set();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
     QGuiApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/cartwheel/cartwheel.svg")));
     ServiceAddresses::setCurrent(ServiceAddresses::resolve(environment, app.arguments()));
     // Fusion draws every control from the palette, and the window sets a dark one itself (the
     // open panel, where Qt Quick draws it, takes the window's).
@@ -108,8 +107,9 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
         },
         Qt::QueuedConnection);
     engine.load(QUrl(QStringLiteral("qrc:/cartwheel/Main.qml")));
-    auto* window = qobject_cast<QWindow*>(engine.rootObjects().value(0));
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window) return 1;
+    WindowIcon::setAfterFirstFrame(window);
 
     // 5. Later launches come to this window; a ROM they bring plays as "Open a ROM file" does.
     if (claim == WindowHandoff::Claim::Taken) {

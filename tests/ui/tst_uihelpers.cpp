@@ -3,12 +3,14 @@
 #include "OpenPanelOptions.h"
 #include "TestHome.h"
 #include "UiTexts.h"
+#include "WindowIcon.h"
 #include "install/Paths.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QQuickWindow>
 #include <QtTest>
 
 namespace {
@@ -166,6 +168,21 @@ private slots:
         const QUrl start = OpenPanelOptions::startFolder();
         QCOMPARE(start, QUrl::fromLocalFile(downloads));
         QVERIFY(QDir(start.toLocalFile()).canonicalPath() != QDir(working).canonicalPath());
+    }
+
+    // The application's icon is read once the window has drawn, not before it shows.
+    void windowIconComesWithTheFirstFrame() {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QQuickWindow window;
+        window.resize(64, 64);
+        WindowIcon::setAfterFirstFrame(&window);
+        window.create();
+        QVERIFY(QGuiApplication::windowIcon().isNull());
+        QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
+        window.show();
+        QVERIFY(frames.wait(60000));
+        QVERIFY(!QGuiApplication::windowIcon().pixmap(32).isNull());
+        QVERIFY(!window.icon().isNull());
     }
 };
 
