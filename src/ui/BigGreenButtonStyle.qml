@@ -1,11 +1,16 @@
 import QtQuick
-import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Cartwheel.Ui
 
 // The main button's look: a bold white title on a green rounded panel that darkens while
 // pressed. It stretches to the width it is given.
-Button {
+T.Button {
     id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
 
     focusPolicy: Qt.StrongFocus
     leftPadding: 0

@@ -1,10 +1,15 @@
 import QtQuick
-import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Cartwheel.Ui
 
 // The title row of a disclosure group: a triangle that turns down while open, and a label.
-AbstractButton {
+T.AbstractButton {
     id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
 
     checkable: true
     focusPolicy: Qt.StrongFocus

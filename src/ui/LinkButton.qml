@@ -1,10 +1,15 @@
 import QtQuick
-import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Cartwheel.Ui
 
 // A text-only button in the link colour, without a bezel.
-AbstractButton {
+T.AbstractButton {
     id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
 
     property int pixelSize: Theme.bodySize
     // Off where Return belongs to a default button instead (Space still presses the link).

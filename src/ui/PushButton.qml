@@ -1,12 +1,12 @@
 import QtQuick
-import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Cartwheel.Ui
 
 // The push button: a rounded fill with a hairline edge, lighter under the pointer and darker
 // while pressed. `highlighted` marks the default button with the accent fill; `destructive`
 // draws the title in red. Keyboard focus is a ring outside the button, apart from both marks.
 // Return and Enter press it when it has the focus, as Space does.
-Button {
+T.Button {
     id: control
 
     property bool destructive: false

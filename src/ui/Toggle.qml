@@ -1,11 +1,17 @@
 import QtQuick
-import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Cartwheel.Ui
 
 // A check box that reads on the dark backdrop: unchecked is an empty square with a light edge,
 // checked is filled with the accent colour and carries a white tick.
-CheckBox {
+T.CheckBox {
     id: control
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding,
+                             implicitIndicatorHeight + topPadding + bottomPadding)
 
     focusPolicy: Qt.StrongFocus
     padding: 4
