@@ -1,6 +1,7 @@
 #include "RunWindow.h"
 
 #include "AppModelSingleton.h"
+#include "FillThreads.h"
 #include "FontListPreload.h"
 #include "WindowIcon.h"
 #include "app/AppModel.h"
@@ -76,6 +77,7 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     QGuiApplication app(argc, argv);
     // Read while the window's QML types load below.
     const FontListPreload fonts;
+    FillThreads::keepOne();
     AppNames::set();
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
     QGuiApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
