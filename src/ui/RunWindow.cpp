@@ -108,7 +108,7 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
             if (!object) QCoreApplication::exit(1);
         },
         Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/cartwheel/Main.qml")));
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Cartwheel/Ui/Main.qml")));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window) return 1;
     WindowIcon::setAfterFirstFrame(window);
