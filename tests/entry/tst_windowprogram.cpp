@@ -10,9 +10,11 @@
 #include "entry/EntryTexts.h"
 #include "install/Paths.h"
 #include "platform/InstanceKey.h"
+#include "platform/WindowHandoff.h"
 #include "support/Patience.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -250,6 +252,34 @@ private slots:
         QCOMPARE(window.state(), QProcess::Running);
         QCOMPARE(exeNameOf(window.processId()), kWindow);
         QCOMPARE(commOf(window.processId()), QByteArray("cartwheel\n"));
+    }
+
+    // Every QML file of the window is compiled into the program: a start compiles none from
+    // source and so writes nothing into Qt's cache of compiled files in the player's home.
+    void theWindowCompilesNoQmlAtStart() {
+        TestHome home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        QProcess window;
+        window.setProcessEnvironment(env);
+        window.start(builtProgram(QStringLiteral("cartwheel")), {});
+        QVERIFY(window.waitForStarted(-1));
+        const auto stop = qScopeGuard([&] {
+            window.kill();
+            window.waitForFinished(-1);
+        });
+        // Later launches are listened for once the window's QML has loaded.
+        const QString socket = WindowHandoff::serverName(Paths::support());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QFileInfo::exists(socket) || window.state() == QProcess::NotRunning; },
+            kUntilDone));
+        QCOMPARE(window.state(), QProcess::Running);
+        QStringList compiled;
+        QDirIterator files(home.path(), {QStringLiteral("*.qmlc")}, QDir::Files | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            compiled << files.next();
+        QCOMPARE(compiled, QStringList());
     }
 
     // So does the real command-line program, caught while it waits for a release list that
