@@ -264,7 +264,7 @@ int main(int argc, char* argv[]) {
     }
     for (size_t i = 1; i < count; ++i) {
         out << QStringLiteral("ratio to %1: time %2, first frame %3, memory %4 (goal <= 1.15 "
-                              "each)\n")
+                              "for the time and the memory)\n")
                    .arg(contenders[i].label)
                    .arg(median(ms[0]) / median(ms[i]), 0, 'f', 2)
                    .arg(median(drawnMs[0]) / median(drawnMs[i]), 0, 'f', 2)
