@@ -99,6 +99,39 @@ QString exeNameOf(qint64 pid) {
     return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
 }
 
+// The real window program, started offscreen as the player starts Cartwheel, without an
+// emulator on the PATH, in `home`; killed when this goes.
+class RealWindow {
+public:
+    explicit RealWindow(const QString& home) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), QStringLiteral("/nonexistent"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        m_process.setProcessEnvironment(env);
+        m_process.setWorkingDirectory(home);
+        m_process.start(builtProgram(QStringLiteral("cartwheel")), {});
+    }
+    ~RealWindow() {
+        m_process.kill();
+        m_process.waitForFinished(-1);
+    }
+    RealWindow(const RealWindow&) = delete;
+    RealWindow& operator=(const RealWindow&) = delete;
+
+    // Waits until `file` exists; false when the program ended first.
+    bool runsUntil(const QString& file) {
+        if (!m_process.waitForStarted(-1)) return false;
+        const bool seen = QTest::qWaitFor(
+            [&] { return QFileInfo::exists(file) || m_process.state() == QProcess::NotRunning; },
+            kUntilDone);
+        return seen && m_process.state() == QProcess::Running;
+    }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
 } // namespace
 
 class TestWindowProgram : public QObject {
@@ -231,49 +264,20 @@ private slots:
     // name: system monitors and `pgrep cartwheel` still find it.
     void theWindowKeepsTheProgramName() {
         TestHome home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PATH"), QStringLiteral("/nonexistent"));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QProcess window;
-        window.setProcessEnvironment(env);
-        window.setWorkingDirectory(home.path());
-        window.start(builtProgram(QStringLiteral("cartwheel")), {});
-        QVERIFY(window.waitForStarted(-1));
-        const auto stop = qScopeGuard([&] {
-            window.kill();
-            window.waitForFinished(-1);
-        });
+        RealWindow window(home.path());
         // The window claims its support folder after it has named itself.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return QFileInfo::exists(claimPath()) || window.state() == QProcess::NotRunning;
-            },
-            kUntilDone));
-        QCOMPARE(window.state(), QProcess::Running);
-        QCOMPARE(exeNameOf(window.processId()), kWindow);
-        QCOMPARE(commOf(window.processId()), QByteArray("cartwheel\n"));
+        QVERIFY(window.runsUntil(claimPath()));
+        QCOMPARE(exeNameOf(window.pid()), kWindow);
+        QCOMPARE(commOf(window.pid()), QByteArray("cartwheel\n"));
     }
 
     // Every QML file of the window is compiled into the program: a start compiles none from
     // source and so writes nothing into Qt's cache of compiled files in the player's home.
     void theWindowCompilesNoQmlAtStart() {
         TestHome home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        QProcess window;
-        window.setProcessEnvironment(env);
-        window.start(builtProgram(QStringLiteral("cartwheel")), {});
-        QVERIFY(window.waitForStarted(-1));
-        const auto stop = qScopeGuard([&] {
-            window.kill();
-            window.waitForFinished(-1);
-        });
+        RealWindow window(home.path());
         // Later launches are listened for once the window's QML has loaded.
-        const QString socket = WindowHandoff::serverName(Paths::support());
-        QVERIFY(QTest::qWaitFor(
-            [&] { return QFileInfo::exists(socket) || window.state() == QProcess::NotRunning; },
-            kUntilDone));
-        QCOMPARE(window.state(), QProcess::Running);
+        QVERIFY(window.runsUntil(WindowHandoff::serverName(Paths::support())));
         QStringList compiled;
         QDirIterator files(home.path(), {QStringLiteral("*.qmlc")}, QDir::Files | QDir::Hidden,
                            QDirIterator::Subdirectories);
