@@ -125,7 +125,7 @@ bool waylandAnswers(const QProcessEnvironment& environment) {
 } // namespace
 
 bool windowCanOpen(const QProcessEnvironment& environment, const QString& x11Sockets) {
-    if (Platform::macWords) return true;
+    if (Platform::buildFlavor == PlatformFlavor::Mac) return true;
     const auto x11 = [&] {
         return x11Answers(environment.value(QStringLiteral("DISPLAY")), x11Sockets);
     };

@@ -10,6 +10,8 @@ enum class PlatformFlavor { Mac, Linux };
 
 namespace Platform {
 
+// The machine the program was built for: what its windows and graphics can do is asked of this,
+// never of the words or of a flavor a test chose.
 #ifdef Q_OS_MACOS
 inline constexpr PlatformFlavor buildFlavor = PlatformFlavor::Mac;
 #else

@@ -22,7 +22,7 @@ bool hasGraphicsDevice(const QString& devices) {
 } // namespace
 
 bool preferred(const QProcessEnvironment& environment, const QString& devices) {
-    if (Platform::macWords) return false;
+    if (Platform::buildFlavor == PlatformFlavor::Mac) return false;
     for (const char* chosen : {"QT_QUICK_BACKEND", "QSG_RHI_BACKEND"}) {
         if (!environment.value(QString::fromLatin1(chosen)).isEmpty()) return false;
     }
