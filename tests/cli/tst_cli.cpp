@@ -285,7 +285,7 @@ private slots:
             man.setProcessEnvironment(env);
             man.start(QStringLiteral("man"), {QStringLiteral("-l"), CARTWHEEL_MAN_PAGE});
             if (!man.waitForStarted()) QSKIP("man is not installed");
-            QVERIFY(man.waitForFinished(30000));
+            QVERIFY(man.waitForFinished(patienceMs()));
             QCOMPARE(man.exitCode(), 0);
             text = QString::fromUtf8(man.readAllStandardOutput());
             QVERIFY(text.contains(QStringLiteral("SYNOPSIS")));

@@ -28,7 +28,7 @@ Run unzipTool(const QStringList& arguments,
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(AresInstaller::unzipProgram(), arguments);
-    if (!process.waitForFinished(60000)) return {};
+    if (!process.waitForFinished(patienceMs())) return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardError())};
 }
