@@ -49,7 +49,7 @@ done
 
 echo "Load: $busy busy processes on cores $cores ($count); each test up to $repeat times"
 # A session of its own, so that stopping it stops every worker.
-setsid stress-ng --cpu "$busy" --taskset "$cores" --quiet &
+setsid stress-ng --cpu "$busy" --taskset "$cores" --quiet >/dev/null 2>&1 &
 load_pid=$!
 
 status=0
