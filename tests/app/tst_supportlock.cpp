@@ -306,7 +306,8 @@ private slots:
         machine.build(home);
         const QStringList before = machine.state();
         QProcess running;
-        running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        running.start(QStringLiteral("/bin/sleep"),
+                      {QStringLiteral("infinity")}); // until the test stops it
         QVERIFY(running.waitForStarted());
         const auto stopRunning = qScopeGuard([&] {
             running.kill();

@@ -218,7 +218,8 @@ private slots:
         const QString rom = home.path() + QStringLiteral("/other.z64");
         makeRom(rom, kGoodRomSize);
         QProcess elsewhere;
-        elsewhere.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        elsewhere.start(QStringLiteral("/bin/sleep"),
+                        {QStringLiteral("infinity")}); // until the test stops it
         QVERIFY(elsewhere.waitForStarted());
         const auto stopElsewhere = qScopeGuard([&] {
             elsewhere.kill();
