@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need.
-# Usage: scripts/deps.sh [build|test|bench|fuzz]   ("test" adds what the test suite needs,
-# "bench" that and what the benchmarks compare against, "fuzz" the compiler and runtime of the
-# fuzz targets)
+# Usage: scripts/deps.sh [build|test|load|bench|fuzz]   ("test" adds what the test suite needs,
+# "load" that and the busy processes of scripts/test-under-load.sh, "bench" that and what the
+# benchmarks compare against, "fuzz" the compiler and runtime of the fuzz targets)
 set -euo pipefail
 
 build_pkgs=(
@@ -17,11 +17,13 @@ build_pkgs=(
 )
 test_pkgs=(qml6-module-qttest xvfb xauth curl ares dbus-daemon libxcb1-dev
   desktop-file-utils appstream man-db dpkg-dev file bash-completion zsh)
+load_pkgs=(stress-ng)
 bench_pkgs=(nginx libarchive-tools openssl)
 fuzz_pkgs=(clang libclang-rt-14-dev)
 
 want=("${build_pkgs[@]}")
 [ "${1:-build}" = test ] && want+=("${test_pkgs[@]}")
+[ "${1:-build}" = load ] && want+=("${test_pkgs[@]}" "${load_pkgs[@]}")
 [ "${1:-build}" = bench ] && want+=("${test_pkgs[@]}" "${bench_pkgs[@]}")
 [ "${1:-build}" = fuzz ] && want+=("${fuzz_pkgs[@]}")
 

@@ -10,6 +10,15 @@ namespace {
 constexpr double kShortestNormalRun = 3.0;
 constexpr int kQuotedLines = 5;
 
+// A shorter run is a failure to start. CARTWHEEL_SHORTEST_NORMAL_RUN=SECONDS sets another
+// bound: tests end a fake emulator whenever they like, or want a quick failure judged as one on
+// however loaded a machine.
+double shortestNormalRun() {
+    bool ok = false;
+    const double wanted = qEnvironmentVariable("CARTWHEEL_SHORTEST_NORMAL_RUN").toDouble(&ok);
+    return ok && wanted >= 0 ? wanted : kShortestNormalRun;
+}
+
 QString firstLines(const QString& text) {
     QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
     return lines.mid(0, kQuotedLines).join(u'\n');
@@ -19,7 +28,7 @@ QString firstLines(const QString& text) {
 // may roll back an update or discard the copy it set aside.
 CommandOutcome judgeRun(const LaunchResult& result, bool justUpdated, bool decides) {
     const bool normal =
-        result.seconds >= kShortestNormalRun && (result.status == 0 || result.errorText.isEmpty());
+        result.seconds >= shortestNormalRun() && (result.status == 0 || result.errorText.isEmpty());
     if (normal) {
         if (decides) AresInstaller::discardOldCopy();
         return {};

@@ -7,6 +7,7 @@
 #include "Pinned.h"
 #include "RomFixture.h"
 #include "RunTask.h"
+#include "ShortestNormalRun.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
@@ -38,7 +39,7 @@ void writeVersion(const QString& tag) {
 bool checkedForUpdate(AppModel& model) {
     QSignalSpy done(&model, &AppModel::updateCheckFinished);
     model.checkForUpdate();
-    return done.wait(10000);
+    return done.wait(patienceMs());
 }
 
 } // namespace
@@ -79,8 +80,8 @@ private slots:
     void openRomAndLenientCheck() {
         TestHome home;
         PathWithoutAres noAres;
-        const FakeAres fake =
-            makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
+        const ShortestNormalRun anyRunIsNormal(ShortestNormalRun::kAnyRun);
+        makeFakeAres(Paths::inSupport(Paths::aresName));
         AppModel model;
         const QString rom = home.path() + QStringLiteral("/roms/demo.n64");
         QDir().mkpath(QFileInfo(rom).path());
@@ -88,11 +89,13 @@ private slots:
 
         model.reset(); // leaves a notice behind
         QVERIFY(model.notice());
-        makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
+        const FakeAres fake =
+            makeFakeAres(Paths::inSupport(Paths::aresName), {.runsUntilEnded = true});
         model.openROMFile(rom);
         QCOMPARE(model.stage(), Stage::Playing);
         QVERIFY(!model.notice());
         WAIT_COMPARE(fake.recordedArguments().value(2), rom);
+        fake.end();
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
 
@@ -167,7 +170,7 @@ private slots:
         QSignalSpy done(&model, &AppModel::updateCheckFinished);
         model.checkForUpdate();
         QCOMPARE(model.stage(), Stage::Idle);
-        QVERIFY(done.wait(10000));
+        QVERIFY(done.wait(patienceMs()));
         QCOMPARE(model.updateOffer().has_value(), offered);
         if (offered)
             QCOMPARE(model.updateOffer()->tag, QStringLiteral("v146"));
@@ -180,7 +183,7 @@ private slots:
     // comes, and the command line's wait for the check ends with that answer shown.
     void updateCheckEndsDuringAPlay() {
         FlowWorld world;
-        world.archiveDelayMs = 50;
+        world.holdArchive(); // the play is still downloading when the check ends
         AppModel model;
         model.checkForUpdate();
         QCoro::Task<void> check = model.finished();
@@ -213,7 +216,6 @@ private slots:
         QCOMPARE(model.notice().value_or(QString()),
                  QStringLiteral("You are using your own copy of Ares, so update it yourself."));
         QVERIFY(model.errorMessage()); // not cleared
-        QTest::qWait(100);
         QCOMPARE(world.githubRequests(), 0);
 
         // A lookup that fails is worded with its step.
@@ -222,6 +224,9 @@ private slots:
         world.github.on("GET", QStringLiteral("/repos/ares-emulator/ares/releases/latest"),
                         FakeServer::json("{}", 500));
         QVERIFY(checkedForUpdate(model));
+        // This lookup was the only one: a request from the check with the own copy would have
+        // come in before it.
+        QCOMPARE(world.githubRequests(), 1);
         QCOMPARE(model.errorMessage().value_or(QString()),
                  QStringLiteral("GitHub answered with error 500 when asking for the latest Ares."));
         QVERIFY(!model.updateOffer());
@@ -246,9 +251,10 @@ private slots:
         QVERIFY(!model.fraction());
 
         // Cancelled half way: the current copy stays.
-        world.archiveDelayMs = 50;
+        const ReplyGate& archive = world.holdArchive();
         model.installUpdate(*model.updateOffer());
         QVERIFY(waitForStage(model, Stage::GettingAres));
+        WAIT_VERIFY(archive.reached());
         WAIT_VERIFY(!model.detailLine().isEmpty());
         const CancelHandle task = model.task();
         model.cancelTask();
@@ -321,8 +327,9 @@ private slots:
     void ownCopyAfterAnOfferFromOpenRom() {
         TestHome home;
         PathWithoutAres noAres;
+        const ShortestNormalRun anyRunIsNormal(ShortestNormalRun::kAnyRun);
         const FakeAres own =
-            makeFakeAres(home.path() + QStringLiteral("/Applications"), {.sleepSeconds = 3.2});
+            makeFakeAres(home.path() + QStringLiteral("/Applications"), {.runsUntilEnded = true});
         const QString rom = home.path() + QStringLiteral("/other.z64");
         makeRom(rom, 8'000'000);
         AppModel model;
@@ -339,13 +346,14 @@ private slots:
         QVERIFY(model.usingExternalAres());
         QCOMPARE(model.stage(), Stage::Playing);
         WAIT_COMPARE(own.recordedArguments().value(2), rom);
+        own.end();
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
     }
 
     void otherAnswersToTheOffer() {
         FlowWorld world;
-        world.archiveDelayMs = 20;
+        world.holdArchive(); // still downloading when cancelled
         QDir().mkpath(world.home.path() + QStringLiteral("/Applications/ares.app"));
         AppModel model;
         model.start();

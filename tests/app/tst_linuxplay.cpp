@@ -5,6 +5,7 @@
 #include "FlowWorld.h"
 #include "ModelWait.h"
 #include "RunTask.h"
+#include "ShortestNormalRun.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
@@ -63,7 +64,7 @@ QCoro::Task<AresRelease> installLatest() {
 bool waitForUpdateCheck(AppModel& model) {
     QSignalSpy spy(&model, &AppModel::updateCheckFinished);
     model.checkForUpdate();
-    return spy.count() > 0 || spy.wait(20000);
+    return spy.count() > 0 || spy.wait(patienceMs());
 }
 
 } // namespace
@@ -97,6 +98,7 @@ private slots:
         // The unusable copy was not kept as a previous copy to roll back to.
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
         QVERIFY(!QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares/ares-v140"))));
+        world.endEmulator();
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
     }
@@ -106,21 +108,23 @@ private slots:
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
+        world.endEmulator();
         QVERIFY(waitForStage(model, Stage::Idle));
         const QByteArray first = readFile(installedAppImage());
 
-        world.buildRelease(147, 0.1, 1);
+        world.buildRelease(147, 0, 1);
         QVERIFY(waitForUpdateCheck(model));
         QVERIFY(model.updateOffer());
         QCOMPARE(model.updateOffer()->tag, QStringLiteral("v147"));
         // The AppImage in "Ares" is kept as the old copy, and the offer says so.
         QVERIFY(model.updateKeepsCurrentCopy());
         model.installUpdate(*model.updateOffer());
-        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, kUntilDone));
+        WAIT_VERIFY(model.notice().has_value());
         QCOMPARE(*model.notice(), Texts::updateInstalled(QStringLiteral("v147"), true));
         QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
         QCOMPARE(readFile(installedAppImage()), readFile(world.appImageFile()));
 
+        const ShortestNormalRun quickExitFails(ShortestNormalRun::kLongAfterAnyQuickExit);
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
         QVERIFY(waitForStage(model, Stage::Idle));
@@ -139,6 +143,7 @@ private slots:
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
+        world.endEmulator();
         QVERIFY(waitForStage(model, Stage::Idle));
         const QByteArray first = readFile(installedAppImage());
 
@@ -147,7 +152,7 @@ private slots:
         QVERIFY(waitForUpdateCheck(model));
         QVERIFY(model.updateOffer());
         model.installUpdate(*model.updateOffer());
-        QVERIFY(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, kUntilDone));
+        WAIT_VERIFY(model.errorMessage().has_value());
         QCOMPARE(model.stage(), Stage::Idle);
         QCOMPARE(model.errorMessage().value_or(QString()), Texts::notAProgramKept);
         QCOMPARE(model.errorDetails(),
@@ -161,8 +166,9 @@ private slots:
         QVERIFY(QFile::remove(world.home.path() + QStringLiteral("/world/ares-args")));
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
-        QTRY_VERIFY(!world.recordedArguments().isEmpty());
+        WAIT_VERIFY(!world.recordedArguments().isEmpty());
         QCOMPARE(world.githubRequests(), asked);
+        world.endEmulator();
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
     }
@@ -184,11 +190,11 @@ private slots:
         QVERIFY(waitForUpdateCheck(model));
         QVERIFY(model.updateOffer());
         model.installUpdate(*model.updateOffer());
-        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, kUntilDone));
+        WAIT_VERIFY(model.notice().has_value());
         QCOMPARE(*model.notice(), Texts::updateInstalled(QStringLiteral("v147"), true));
 
         model.start();
-        QVERIFY(QTest::qWaitFor([&] { return model.errorMessage().has_value(); }, kUntilDone));
+        WAIT_VERIFY(model.errorMessage().has_value());
         QCOMPARE(model.stage(), Stage::Idle);
         const QString message = *model.errorMessage();
         QCOMPARE(message, QStringLiteral("Starting Ares failed: Could not start \u201C"
@@ -203,27 +209,22 @@ private slots:
     // A run of the previous copy that was still going when an update was installed says
     // nothing about the new copy: the way back stays until the new copy's own first run.
     void anUpdateDuringARunWaitsForTheNewCopysOwnRun() {
-        FlowWorld world;
-        // A normal run (over 3 seconds) that lasts until the test has installed the update.
-        const QString go = world.home.path() + QStringLiteral("/go");
-        world.buildRelease(146, QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\nsleep 3\n"
-                                               "while [ ! -e '%1' ]; do sleep 0.05; done\n")
-                                    .arg(go)
-                                    .toUtf8());
+        FlowWorld world; // whose emulator runs until the test has installed the update
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
         const QByteArray first = readFile(installedAppImage());
 
         // Installed by another process while the first copy runs.
-        world.buildRelease(147, 0.1, 1);
+        world.buildRelease(147, 0, 1);
         QVERIFY(runTask(installLatest()).value);
         QCOMPARE(model.stage(), Stage::Playing);
-        QVERIFY(writeFile(go, {}));
+        world.endEmulator();
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
         QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
 
+        const ShortestNormalRun quickExitFails(ShortestNormalRun::kLongAfterAnyQuickExit);
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
         QVERIFY(waitForStage(model, Stage::Idle));
@@ -250,8 +251,8 @@ private slots:
         QCOMPARE(model.offerExternal(), std::optional<QString>(appImage));
         model.setOfferExternal(std::nullopt);
         // Flatpak's launcher of the user's installation comes before the AppImage.
-        const FakeAres flatpak =
-            makeFakeAres(world.home.path() + QStringLiteral("/flatpak-app"), {.sleepSeconds = 3.2});
+        const FakeAres flatpak = makeFakeAres(world.home.path() + QStringLiteral("/flatpak-app"),
+                                              {.runsUntilEnded = true});
         const QString launcher = qEnvironmentVariable("XDG_DATA_HOME") +
                                  QStringLiteral("/flatpak/exports/bin/dev.ares.ares");
         QVERIFY(QDir().mkpath(QFileInfo(launcher).path()));
@@ -270,8 +271,9 @@ private slots:
         QVERIFY(model.usingExternalAres());
         QVERIFY(waitForStage(model, Stage::Playing));
         const QString rom = Paths::inSupport(Paths::gameFileName);
-        QTRY_COMPARE(flatpak.recordedArguments(),
+        WAIT_COMPARE(flatpak.recordedArguments(),
                      (QStringList{QStringLiteral("--system"), QStringLiteral("Nintendo 64"), rom}));
+        flatpak.end();
         QVERIFY(waitForStage(model, Stage::Idle));
     }
 
@@ -294,6 +296,7 @@ private slots:
         QCOMPARE(model.offerExternal(), std::nullopt);
         QCOMPARE(model.stage(), Stage::GettingAres);
         QVERIFY(waitForStage(model, Stage::Playing));
+        world.endEmulator();
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
 

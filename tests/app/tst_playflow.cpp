@@ -6,6 +6,7 @@
 #include "Pinned.h"
 #include "RomFixture.h"
 #include "RunTask.h"
+#include "ShortestNormalRun.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
@@ -65,6 +66,7 @@ private slots:
         QVERIFY(!model.errorMessage());
 
         // A normal run ends quietly; the next press plays at once, in full screen now.
+        world.endEmulator();
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
         model.setFullscreen(true);
@@ -78,6 +80,7 @@ private slots:
                                   QStringLiteral("--fullscreen"), rom}));
         QCOMPARE(world.githubRequests(), githubBefore);
         QCOMPARE(world.storeRequests(), storeBefore);
+        world.endEmulator();
         QVERIFY(waitForStage(model, Stage::Idle));
     }
 
@@ -90,7 +93,6 @@ private slots:
         QCOMPARE(model.offerExternal().value_or(QString()), own);
         QVERIFY(!model.pendingROM());
         QCOMPARE(model.stage(), Stage::Idle);
-        QTest::qWait(100);
         QCOMPARE(world.githubRequests(), 0);
 
         // Without the offer the emulator is downloaded.
@@ -99,6 +101,10 @@ private slots:
         QCOMPARE(model.stage(), Stage::GettingAres);
         QVERIFY(!model.offerExternal());
         QVERIFY(waitForStage(model, Stage::Playing));
+        // The download's own release lookup is the only one: the offer asked for none, and a
+        // request it had sent would have come in before this one.
+        QCOMPARE(world.githubRequests(), 1);
+        world.endEmulator();
         QVERIFY(waitForStage(model, Stage::Idle));
     }
 
@@ -156,11 +162,12 @@ private slots:
     void cancelDuringEachDownload() {
         QFETCH(int, stage);
         FlowWorld world;
-        world.archiveDelayMs = stage == int(Stage::GettingAres) ? 50 : 0;
-        world.romDelayMs = stage == int(Stage::GettingGame) ? 50 : 0;
+        ReplyGate& download =
+            stage == int(Stage::GettingAres) ? world.holdArchive() : world.holdRom();
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage(stage)));
+        WAIT_VERIFY(download.reached());
         WAIT_VERIFY(!model.detailLine().isEmpty()); // bytes are arriving
         QVERIFY(model.canCancel());
         model.cancelTask();
@@ -242,8 +249,9 @@ private slots:
     void customRomSkipsTheGame() {
         TestHome home;
         PathWithoutAres noAres;
+        const ShortestNormalRun anyRunIsNormal(ShortestNormalRun::kAnyRun);
         const FakeAres fake =
-            makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
+            makeFakeAres(Paths::inSupport(Paths::aresName), {.runsUntilEnded = true});
         const QString rom = home.path() + QStringLiteral("/my roms/other game.v64");
         QDir().mkpath(QFileInfo(rom).path());
         makeRom(rom, 8'000'000, RomHeader::v64);
@@ -263,6 +271,7 @@ private slots:
         QCOMPARE(model.stage(), Stage::Playing);
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::aresName)));
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        fake.end();
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
     }
@@ -285,15 +294,17 @@ private slots:
         // The run's end is told once it has been judged.
         std::optional<Stage> atRunEnd;
         QObject::connect(&model, &AppModel::runEnded, &model, [&] { atRunEnd = model.stage(); });
+        world.endEmulator();
         WAIT_VERIFY(atRunEnd);
         QCOMPARE(*atRunEnd, Stage::Idle);
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
 
         // A cancelled download: the wait ends with the cancel shown.
         QVERIFY(QFile::remove(Paths::inSupport(Paths::gameFileName)));
-        world.romDelayMs = 50;
+        const ReplyGate& game = world.holdRom();
         model.start();
         QVERIFY(waitForStage(model, Stage::GettingGame));
+        WAIT_VERIFY(game.reached());
         model.cancelTask();
         QVERIFY(runTask(model.finished()).finished);
         QCOMPARE(model.stage(), Stage::Idle);
@@ -303,15 +314,16 @@ private slots:
 
     void secondPressWhileBusyIsRefused() {
         FlowWorld world;
-        world.archiveDelayMs = 20;
+        const ReplyGate& archive = world.holdArchive();
         AppModel model;
         model.start();
         QCOMPARE(model.stage(), Stage::GettingAres);
         const CancelHandle first = model.task();
         model.start();
         QCOMPARE(model.task(), first);
-        WAIT_COMPARE(world.githubRequests(), 1);
-        QTest::qWait(200); // time for a second request, if one had been sent
+        // The first press's lookup was answered and its download has begun: a lookup that the
+        // second press had sent at the same time would have come in by now.
+        WAIT_VERIFY(archive.reached());
         QCOMPARE(world.githubRequests(), 1);
         model.cancelTask();
         QVERIFY(waitForStage(model, Stage::Idle));
@@ -339,8 +351,11 @@ private slots:
         QFETCH(QString, messageEnd);
         TestHome home;
         PathWithoutAres noAres;
+        // A run that quits with an error on standard error fails however long it took; the one
+        // that works lasts until the test ends it.
+        const ShortestNormalRun anyRunIsNormal(ShortestNormalRun::kAnyRun);
         const FakeAresOptions run =
-            runsWell ? FakeAresOptions{.sleepSeconds = 3.2}
+            runsWell ? FakeAresOptions{.runsUntilEnded = true}
                      : FakeAresOptions{.stderrBytes = "Library not loaded\n", .exitStatus = 134};
         // A fresh update: the new copy in "Ares", the previous one set aside.
         const FakeAres fresh = makeFakeAres(Paths::inSupport(Paths::aresName), run);
@@ -352,6 +367,7 @@ private slots:
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
+        if (runsWell) (ownCopy ? fresh : own).end();
         QVERIFY(waitForStage(model, Stage::Idle));
         QCOMPARE(own.ran(), !ownCopy);
         const QString message = model.errorMessage().value_or(QString());

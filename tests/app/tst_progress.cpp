@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(model.detailLine(), QString());
         second(1000, 10000);
         first(33000, 33000);
-        QTRY_COMPARE(model.detailLine(), QStringLiteral("1 KB of 10 KB"));
+        WAIT_COMPARE(model.detailLine(), QStringLiteral("1 KB of 10 KB"));
         QCoreApplication::processEvents();
         QCOMPARE(model.detailLine(), QStringLiteral("1 KB of 10 KB"));
     }

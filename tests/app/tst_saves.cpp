@@ -37,11 +37,13 @@ void writeFile(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-// An installed fake emulator that writes these saves beside the ROM it is given.
-FakeAres installEmulator(const QByteArray& eeprom, const QByteArray& state, double sleep = 0) {
+// An installed fake emulator that writes these saves beside the ROM it is given, then quits,
+// or with `runsUntilEnded` runs on until the test ends it.
+FakeAres installEmulator(const QByteArray& eeprom, const QByteArray& state,
+                         bool runsUntilEnded = false) {
     FakeAresOptions options;
     options.saves = {{QStringLiteral(".eeprom"), eeprom}, {QStringLiteral(".bs1"), state}};
-    options.sleepSeconds = sleep;
+    options.runsUntilEnded = runsUntilEnded;
     return makeFakeAres(Paths::inSupport(Paths::aresName), options);
 }
 
@@ -257,12 +259,12 @@ private slots:
         TestHome home;
         PathWithoutAres noAres;
         const QByteArray eeprom(2048, '\x5a'), state = QByteArray(1'000'000, '\x01') + "end";
-        const FakeAres fake = installEmulator(eeprom, state, 30);
+        const FakeAres fake = installEmulator(eeprom, state, true);
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
         AppModel model;
         model.start();
         QVERIFY(waitForStage(model, Stage::Playing));
-        QTRY_VERIFY(fake.ran() && QFileInfo::exists(Paths::inSupport(kState)));
+        WAIT_VERIFY(fake.started()); // its saves are written
         writeFile(Paths::inSupport(kEeprom), "newer");
 
         QVERIFY(!model.restoreSaves(SaveBackup::latest));
@@ -323,7 +325,7 @@ private slots:
     void failedBackupStillPlays() {
         TestHome home;
         PathWithoutAres noAres;
-        installEmulator("eeprom", "state", 0);
+        installEmulator("eeprom", "state");
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
         writeFile(Paths::inSupport(kEeprom), "progress");
         writeFile(SaveBackup::folder(), "a file where the backups belong");

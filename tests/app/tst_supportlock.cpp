@@ -7,6 +7,7 @@
 #include "FakeServices.h"
 #include "ModelWait.h"
 #include "RomFixture.h"
+#include "RunTask.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/SupportFolderLock.h"
@@ -42,41 +43,40 @@ const QString kAresRunning = QStringLiteral("Ares is running. Quit it, then try 
 const QString kAresAlreadyRunning =
     QStringLiteral("Ares is already running. Quit it before you start another game.");
 
-const char* const kHoldForVariable = "CARTWHEEL_TEST_HOLD_FOR_MS";
-
 // This test program started again as another process that takes the lock for the support
 // folder of the home it inherits ("look" in the variable: as a command that only looks), says
-// so, and keeps it until its input closes, or for the time kHoldForVariable gives.
+// so, and keeps it until its input closes, or until it reads a line "N": then it holds on for N
+// more milliseconds, as a command that only looks holds the lock for a moment.
 int holdLockUntilInputEnds(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const bool look = qgetenv(kHoldVariable) == "look";
     const SupportFolderLock lock = SupportFolderLock::tryTake(
         look ? SupportFolderLock::Hold::Look : SupportFolderLock::Hold::Change);
     std::cout << (lock ? "held" : "busy") << std::endl;
-    if (qEnvironmentVariableIsSet(kHoldForVariable)) {
-        ::usleep(useconds_t(qEnvironmentVariableIntValue(kHoldForVariable)) * 1000);
-        return 0;
-    }
     std::string line;
-    while (std::getline(std::cin, line)) {
-    }
+    if (std::getline(std::cin, line) && !line.empty()) ::usleep(useconds_t(std::stoi(line)) * 1000);
     return 0;
 }
 
 class OtherProcess {
 public:
     // Starts the holder in the current test home; false unless it took the lock. `look`: held
-    // as a command that only looks; `forMs`: let go by itself after that long.
-    [[nodiscard]] bool start(bool look = false, std::optional<int> forMs = std::nullopt) {
+    // as a command that only looks.
+    [[nodiscard]] bool start(bool look = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kHoldVariable),
                    look ? QStringLiteral("look") : QStringLiteral("1"));
-        if (forMs) env.insert(QString::fromLatin1(kHoldForVariable), QString::number(*forMs));
         m_process.setProcessEnvironment(env);
         m_process.start(QCoreApplication::applicationFilePath(), QStringList());
-        if (!m_process.waitForStarted(-1)) return false;
-        if (!QTest::qWaitFor([&] { return m_process.canReadLine(); }, kUntilDone)) return false;
+        if (!m_process.waitForStarted(patienceMs())) return false;
+        if (!waitUntil([&] { return m_process.canReadLine(); }, "the holder to take the lock"))
+            return false;
         return m_process.readLine() == "held\n";
+    }
+    // Lets go by itself `ms` from now.
+    void letGoAfter(int ms) {
+        m_process.write(QByteArray::number(ms) + '\n');
+        m_process.waitForBytesWritten(patienceMs()); // sent before this thread blocks
     }
     void release() {
         m_process.closeWriteChannel();
@@ -103,7 +103,7 @@ struct Machine {
     QString ownAres;
     QString rom;
     void build(const TestHome& home) {
-        ares = makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 0.2});
+        ares = makeFakeAres(Paths::inSupport(Paths::aresName));
         makeFakeAres(Paths::inSupport(Paths::aresOldName));
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
         ownAres = makeFakeAres(home.path() + QStringLiteral("/Applications")).bundle;
@@ -195,8 +195,9 @@ private slots:
         QVERIFY2(model.errorDetails().contains(QString::number(other.pid())),
                  qPrintable(model.errorDetails()));
         QCOMPARE(model.stage(), Stage::Idle);
-        QTest::qWait(300); // long enough for anything started by mistake to show on disk
-        QCOMPARE(model.stage(), Stage::Idle);
+        // Nothing goes on behind the refusal: no command is pending, no emulator was started.
+        QVERIFY(runTask(model.finished(), 0).finished);
+        QCOMPARE(model.launcher().lastProcessId(), 0);
         QVERIFY(!machine.ares.ran());
         QCOMPARE(machine.state(), before);
 
@@ -220,7 +221,7 @@ private slots:
         AppModel model; // the window's start-up
         QVERIFY(model.setupDone());
         model.checkForUpdate();
-        QVERIFY(QTest::qWaitFor([&] { return model.updateOffer().has_value(); }, kUntilDone));
+        WAIT_VERIFY(model.updateOffer().has_value());
         QVERIFY(!model.errorMessage());
         // The toggle's setting is written whoever works on the support folder.
         model.setFullscreen(true);
@@ -249,9 +250,12 @@ private slots:
         QElapsedTimer clock;
         {
             OtherProcess looking;
-            QVERIFY(looking.start(true, 300));
+            QVERIFY(looking.start(true));
             QCOMPARE(SupportFolderLock::tryTake(SupportFolderLock::Hold::Look).state(),
                      SupportFolderLock::State::Busy);
+            // The look ends while the change waits: far inside the change's limit, however
+            // slowly the holder wakes.
+            looking.letGoAfter(200);
             QVERIFY(SupportFolderLock::tryTake(SupportFolderLock::Hold::Change));
         }
         OtherProcess changing;
@@ -302,7 +306,8 @@ private slots:
         machine.build(home);
         const QStringList before = machine.state();
         QProcess running;
-        running.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        running.start(QStringLiteral("/bin/sleep"),
+                      {QStringLiteral("infinity")}); // until the test stops it
         QVERIFY(running.waitForStarted());
         const auto stopRunning = qScopeGuard([&] {
             running.kill();
@@ -380,7 +385,7 @@ private slots:
     void aFlowHoldsTheLockUntilTheEmulatorEnds() {
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
-        world.archiveDelayMs = 200;
+        ReplyGate& archive = world.holdArchive();
         world.apply();
         QDir().mkpath(Paths::support());
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
@@ -393,7 +398,8 @@ private slots:
         QCOMPARE(other.errorMessage().value_or(QString()), kBusy);
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
 
-        QVERIFY(waitForStage(playing, Stage::Playing, kUntilDone));
+        archive.open();
+        QVERIFY(waitForStage(playing, Stage::Playing));
         other.reset();
         QCOMPARE(other.errorMessage().value_or(QString()), kAresRunning);
         QVERIFY(other.errorDetails().contains(QString::number(playing.launcher().lastProcessId())));
@@ -402,6 +408,7 @@ private slots:
         QCOMPARE(other.stage(), Stage::Idle);
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
 
+        world.endEmulator();
         QVERIFY(waitForStage(playing, Stage::Idle));
         QVERIFY(SupportFolderLock::tryTake());
         QVERIFY(!QFileInfo::exists(SupportFolderLock::emulatorRecordPath()));

@@ -4,6 +4,7 @@
 #include "FakeServices.h"
 #include "Pinned.h"
 #include "RomFixture.h"
+#include "ShortestNormalRun.h"
 #include "TestHome.h"
 #include "app/ByteFormat.h"
 #include "app/SupportFolderLock.h"
@@ -61,6 +62,25 @@ struct SlowUnpacker {
     QString started;
     QString go;
 };
+
+// The fake services for commands, which wait for the emulator's run to end by itself: theirs
+// quits at once, a normal run in this program (initTestCase counts a run of any length).
+struct CommandWorld : FakeServices {
+    explicit CommandWorld(const QString& folder) : FakeServices(folder) { buildRelease(146, 0); }
+};
+
+// Whether a signal sent to `pid` has reached it: its handler has run, so the program's event
+// loop has its wake-up waiting, ahead of anything the test lets happen next.
+bool signalArrived(qint64 pid, int signal) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return true; // gone: nothing is pending any more
+    const quint64 bit = quint64(1) << (signal - 1);
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (!line.startsWith("SigPnd:") && !line.startsWith("ShdPnd:")) continue;
+        if (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit) return false;
+    }
+    return true;
+}
 
 bool writeText(const QString& path, const QByteArray& text) {
     QFile file(path);
@@ -157,7 +177,12 @@ const QStringList kFirstRun{QStringLiteral("Getting Ares"), QStringLiteral("Gett
 class TestCli : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { useTestApplicationNames(); }
+    void initTestCase() {
+        useTestApplicationNames();
+        // A command waits for the emulator to end by itself, which the fakes do at once; how
+        // long a run lasts is tested in tst_launchoutcome.
+        qputenv("CARTWHEEL_SHORTEST_NORMAL_RUN", "0");
+    }
 
     // Usage errors: two lines on standard error, exit 2. Help and version: standard output.
     void usageHelpAndVersion_data() {
@@ -260,7 +285,7 @@ private slots:
             man.setProcessEnvironment(env);
             man.start(QStringLiteral("man"), {QStringLiteral("-l"), CARTWHEEL_MAN_PAGE});
             if (!man.waitForStarted()) QSKIP("man is not installed");
-            QVERIFY(man.waitForFinished(30000));
+            QVERIFY(man.waitForFinished(patienceMs()));
             QCOMPARE(man.exitCode(), 0);
             text = QString::fromUtf8(man.readAllStandardOutput());
             QVERIFY(text.contains(QStringLiteral("SYNOPSIS")));
@@ -330,7 +355,7 @@ private slots:
 
     void firstPlayThenStatus() {
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        CommandWorld world(home.path() + QStringLiteral("/world"));
         Cartwheel cartwheel(home, &world);
         Run run = cartwheel({QStringLiteral("play"), QStringLiteral("--fullscreen")});
         QCOMPARE(run.err, QString());
@@ -398,8 +423,7 @@ private slots:
 
     void playARomOfYourOwn() {
         TestHome home;
-        const FakeAres fake =
-            makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 3.2});
+        const FakeAres fake = makeFakeAres(Paths::inSupport(Paths::aresName));
         const QString rom = home.path() + QStringLiteral("/-odd name.v64");
         makeRom(rom, 8'000'000, RomHeader::v64); // passes the lenient check only
         Cartwheel cartwheel(home, nullptr);
@@ -425,9 +449,8 @@ private slots:
 
     void offerWithoutAndWithAnswer() {
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        const FakeAres own =
-            makeFakeAres(home.path() + QStringLiteral("/Applications"), {.sleepSeconds = 3.2});
+        CommandWorld world(home.path() + QStringLiteral("/world"));
+        const FakeAres own = makeFakeAres(home.path() + QStringLiteral("/Applications"));
         const QString existing = placeExisting(home, own);
         Cartwheel cartwheel(home, &world);
         Run run = cartwheel({QStringLiteral("status")});
@@ -472,7 +495,7 @@ private slots:
         QFETCH(int, prompts);
         QFETCH(bool, downloads);
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        CommandWorld world(home.path() + QStringLiteral("/world"));
         placeExisting(home, makeFakeAres(home.path() + QStringLiteral("/Applications")));
         PseudoTerminal terminal;
         QVERIFY(terminal.ready());
@@ -566,7 +589,7 @@ private slots:
 
     void linuxReleasesRepository() {
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        CommandWorld world(home.path() + QStringLiteral("/world"));
         Cartwheel cartwheel(home, &world);
         for (const QString& bad : {QStringLiteral("no-slash"), QStringLiteral("../../evil"),
                                    QStringLiteral("owner/name/releases"), QStringLiteral("a/..")}) {
@@ -606,7 +629,7 @@ private slots:
     // On a dumb terminal progress comes as plain lines; each follows the stage it belongs to.
     void dumbTerminalKeepsProgressInOrder() {
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        CommandWorld world(home.path() + QStringLiteral("/world"));
         PseudoTerminal terminal;
         QVERIFY(terminal.ready());
         Cartwheel cartwheel(home, &world);
@@ -632,8 +655,11 @@ private slots:
     // bar again from its first row.
     void progressFollowsAWidthChange() {
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        CommandWorld world(home.path() + QStringLiteral("/world"));
+        // A speed is bytes over time: the body trickles so that one shows, then holds before its
+        // end, so the bar is still up when the terminal changes.
         world.archiveDelayMs = 100;
+        ReplyGate& archive = world.holdArchive(FakeServer::Response::kBeforeEnd);
         PseudoTerminal terminal(80);
         QVERIFY(terminal.ready());
         Cartwheel cartwheel(home, &world);
@@ -642,12 +668,12 @@ private slots:
         terminal.attach(cartwheel.process, {STDERR_FILENO});
         cartwheel.start({QStringLiteral("play")});
         // A bar with the speed: more than 40 columns.
-        QVERIFY(QTest::qWaitFor([&] { return terminal.written().contains(QStringLiteral("KB/s")); },
-                                20000));
+        WAIT_VERIFY(terminal.written().contains(QStringLiteral("KB/s")));
         terminal.setColumns(40);
         ::kill(pid_t(cartwheel.process.processId()), SIGWINCH);
         const QString redraw = QStringLiteral("\033[1A\r\033[J");
-        QVERIFY(QTest::qWaitFor([&] { return terminal.written().contains(redraw); }, kUntilDone));
+        WAIT_VERIFY(terminal.written().contains(redraw));
+        archive.open();
         const Run run = cartwheel.finish();
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out, kFirstRun);
@@ -662,11 +688,11 @@ private slots:
 
     void interruptCancelsTheDownload() {
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        world.archiveDelayMs = 300;
+        CommandWorld world(home.path() + QStringLiteral("/world"));
+        world.holdArchive(); // still downloading when the signal comes
         Cartwheel cartwheel(home, &world);
         cartwheel.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, kUntilDone));
+        WAIT_VERIFY(cartwheel.process.canReadLine());
         ::kill(pid_t(cartwheel.process.processId()), SIGINT);
         const Run run = cartwheel.finish();
         QCOMPARE(run.code, 130);
@@ -700,7 +726,7 @@ private slots:
         Cartwheel cartwheel(home, nullptr);
         cartwheel.process.setChildProcessModifier([] { ::setpgid(0, 0); });
         cartwheel.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(pidFile); }, kUntilDone));
+        WAIT_VERIFY(QFileInfo::exists(pidFile));
         ::kill(-pid_t(cartwheel.process.processId()), SIGINT);
         // We leave without waiting for the emulator, which has not finished yet.
         const Run run = cartwheel.finish();
@@ -709,7 +735,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(doneFile));
         // It outlives us, also past its write into the pipe we no longer read.
         QVERIFY(writeFile(goFile, QByteArray()));
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(doneFile); }, kUntilDone));
+        WAIT_VERIFY(QFileInfo::exists(doneFile));
     }
 
     // use-ares keeps only what the launcher can start; anything else would hide our own copy
@@ -787,7 +813,7 @@ private slots:
         QFETCH(QString, tag);
         QFETCH(QString, shown);
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        CommandWorld world(home.path() + QStringLiteral("/world"));
         // A copy of our own that carries `tag`.
         QVERIFY(writeFile(Paths::inSupport(QStringLiteral("Ares/ares.AppImage")), "#!/bin/sh\n"));
         QVERIFY(QFile::setPermissions(Paths::inSupport(QStringLiteral("Ares/ares.AppImage")),
@@ -848,7 +874,7 @@ private slots:
     void anAresWithoutTheCore() {
         if (Platform::macWords) QSKIP("the Linux candidates only");
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        CommandWorld world(home.path() + QStringLiteral("/world"));
         const QString bin = home.path() + QStringLiteral("/bin");
         const QString onPath = bin + QStringLiteral("/ares");
         QVERIFY(QDir().mkpath(bin));
@@ -951,22 +977,21 @@ private slots:
         if (duringUnpack && !Platform::macWords)
             QSKIP("this build installs the emulator file as it is, with no unpack to wait for");
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
-        if (!duringUnpack) world.archiveDelayMs = 300;
+        CommandWorld world(home.path() + QStringLiteral("/world"));
+        if (!duringUnpack) world.holdArchive(); // still downloading when the signal comes
         const SlowUnpacker unpacker(home.path() + QStringLiteral("/bin"));
         Cartwheel cartwheel(home, &world);
         cartwheel.process.setProgram(unpacker.cartwheel);
 
         cartwheel.start({QStringLiteral("update")});
         if (duringUnpack)
-            QVERIFY(
-                QTest::qWaitFor([&] { return QFileInfo::exists(unpacker.started); }, kUntilDone));
+            WAIT_VERIFY(QFileInfo::exists(unpacker.started));
         else
-            QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, kUntilDone));
+            WAIT_VERIFY(cartwheel.process.canReadLine());
         ::kill(pid_t(cartwheel.process.processId()), SIGINT);
-        // Nothing shows that the signal was taken; give the event loop a moment before the
-        // unpack may end.
-        QTest::qWait(500);
+        // The program shows nothing when it takes the signal; its arrival is the last thing to
+        // see before the unpack may end.
+        WAIT_VERIFY(signalArrived(cartwheel.process.processId(), SIGINT));
         QVERIFY(writeFile(unpacker.go, QByteArray()));
         const Run run = cartwheel.finish();
         QCOMPARE(run.out, (QStringList{QStringLiteral("Getting Ares"), outcome}));
@@ -977,7 +1002,7 @@ private slots:
     // A hostile release list: its tag and asset names reach the terminal only as plain text.
     void serverTextIsPrintedWithoutControls() {
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        CommandWorld world(home.path() + QStringLiteral("/world"));
         static constexpr char16_t rawTag[] = u"v147\x1b[2J\x1b]0;owned\x07\u009b1m\0end";
         const QString tag = QString::fromUtf16(rawTag, std::size(rawTag) - 1);
         const QString asset = QStringLiteral("evil\r\x1b[31m.zip");
@@ -1042,7 +1067,7 @@ private slots:
         QFETCH(QString, hazard);
         TestHome home;
         const QString worldFolder = home.path() + QStringLiteral("/world");
-        FakeServices world(worldFolder);
+        CommandWorld world(worldFolder);
         const QString forged = QStringLiteral("Emulator: /usr/bin/evil");
         const QString tag = "v1" + hazard + forged;
         const QString badAsset = "evil" + hazard + forged + ".zip";
@@ -1166,7 +1191,7 @@ private slots:
 
     void gameFileUpdatesAresAndReset() {
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        CommandWorld world(home.path() + QStringLiteral("/world"));
         Cartwheel cartwheel(home, &world);
 
         const QString bad = home.path() + QStringLiteral("/bad.z64");
@@ -1221,6 +1246,7 @@ private slots:
         makeFakeAres(Paths::inSupport(Paths::aresName), options);
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize,
                 RomHeader::named("RIVVET64", "NRVE"));
+        const ShortestNormalRun quickExitFails(ShortestNormalRun::kLongAfterAnyQuickExit);
         Cartwheel cartwheel(home, nullptr);
         QCOMPARE(cartwheel({QStringLiteral("play")}).code, 1); // a quick exit, judged as failed
 
@@ -1320,7 +1346,7 @@ private slots:
         TestHome home;
         FakeAresOptions options;
         options.saves = {{QStringLiteral(".eeprom"), "progress"}};
-        options.sleepSeconds = 30;
+        options.runsUntilEnded = true;
         const FakeAres fake = makeFakeAres(Paths::inSupport(Paths::aresName), options);
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize,
                 RomHeader::named("RIVVET64", "NRVE"));
@@ -1334,7 +1360,7 @@ private slots:
         Cartwheel player(home, nullptr);
         player.process.setChildProcessModifier([] { ::setpgid(0, 0); });
         player.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(eeprom); }, kUntilDone));
+        WAIT_VERIFY(fake.started() && QFileInfo::exists(eeprom));
         ::kill(pid_t(player.process.processId()), SIGINT); // Cartwheel leaves, ares plays on
         QCOMPARE(player.finish().code, 130);
 

@@ -97,12 +97,12 @@ private slots:
         QFETCH(bool, killedHolder);
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
-        world.archiveDelayMs = 300;
+        world.holdArchive(); // a play stays in its download until it is killed
         Cartwheel cartwheel(home, &world);
         QVERIFY(InstanceKey::ensureFolder());
         if (killedHolder) {
             cartwheel.start({QStringLiteral("play")});
-            QVERIFY(QTest::qWaitFor([&] { return cartwheel.process.canReadLine(); }, kUntilDone));
+            WAIT_VERIFY(cartwheel.process.canReadLine());
             QCOMPARE(cartwheel.process.readLine(), QByteArray("Getting Ares\n"));
             cartwheel.process.kill();
             QVERIFY(cartwheel.process.waitForFinished());
@@ -132,7 +132,7 @@ private slots:
 
         StatusLoop first(home);
         StatusLoop second(home);
-        QVERIFY(QTest::qWaitFor([&] { return first.runs() > 0 && second.runs() > 0; }, kUntilDone));
+        WAIT_VERIFY(first.runs() > 0 && second.runs() > 0);
         // At least 30 changes, and on until the looks have run as often: a slow machine slows
         // both alike.
         const auto looks = [&] { return first.runs() + second.runs(); };
@@ -151,7 +151,7 @@ private slots:
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
         const FakeAres ares =
-            makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 300});
+            makeFakeAres(Paths::inSupport(Paths::aresName), {.runsUntilEnded = true});
         const EmulatorGuard guard{ares};
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
         // A save, backed up before the launch: a restore would have something to put back.
@@ -165,8 +165,7 @@ private slots:
 
         Cartwheel player(home, &world);
         player.start({QStringLiteral("play")});
-        QVERIFY(QTest::qWaitFor([&] { return ares.pid().has_value(); }, kUntilDone));
-        QVERIFY(QTest::qWaitFor([&] { return !ares.recordedArguments().isEmpty(); }, kUntilDone));
+        WAIT_VERIFY(ares.started()); // everything it writes is written
         // ares saves while it runs: a restore now would put the older bytes back.
         QVERIFY(save.open(QIODevice::WriteOnly | QIODevice::Truncate) && save.write("later") == 5);
         save.close();
@@ -198,7 +197,7 @@ private slots:
                          qPrintable(what + QStringLiteral(": ") + run.err));
             }
             // Commands that only look still answer.
-            const Run status = command({QStringLiteral("status")}, 5000);
+            const Run status = command({QStringLiteral("status")});
             QCOMPARE(status.code, 0);
             QVERIFY(status.out.contains(QStringLiteral("Game: stored")));
             QCOMPARE(contentsOf(Paths::support()) + contentsOf(config), before);
@@ -219,7 +218,7 @@ private slots:
 
         // Once it has ended, changes go through again.
         guard.stop();
-        QVERIFY(QTest::qWaitFor([&] { return guard.gone(); }, kUntilDone));
+        WAIT_VERIFY(guard.gone());
         const Run run = command({QStringLiteral("reset"), QStringLiteral("--yes")});
         QVERIFY2(run.code == 0, qPrintable(run.err));
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));

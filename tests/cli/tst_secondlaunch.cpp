@@ -61,7 +61,8 @@ public:
     }
     // Waits with the event loop turning, so a window handoff in this process can answer.
     int finish() {
-        if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kUntilDone))
+        if (!waitUntil([&] { return process.state() == QProcess::NotRunning; },
+                       "the later cartwheel to exit"))
             return -1;
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
     }
@@ -131,7 +132,7 @@ private slots:
 
         Launch window(home, handedOver ? QStringList{} : QStringList{romName});
         if (handedOver) {
-            QVERIFY(QTest::qWaitFor([&] { return QFileInfo::exists(claimPath()); }, kUntilDone));
+            WAIT_VERIFY(QFileInfo::exists(claimPath()));
             Launch later(home, {romName});
             QCOMPARE(later.finish(), 0);
         }
@@ -139,7 +140,7 @@ private slots:
             const QStringList arguments = ares.recordedArguments();
             return !arguments.isEmpty() && arguments.last() == rom;
         };
-        QVERIFY(QTest::qWaitFor(playedRom, kUntilDone));
+        WAIT_VERIFY(playedRom());
         QCOMPARE(window.process.state(), QProcess::Running);
     }
 
@@ -158,7 +159,7 @@ private slots:
         QVERIFY(writeFile(claimPath(), content));
 
         Launch window(home, {QFileInfo(rom).fileName()});
-        QVERIFY(QTest::qWaitFor([&] { return playedRom(ares) == rom; }, kUntilDone));
+        WAIT_COMPARE(playedRom(ares), rom);
         QCOMPARE(window.process.state(), QProcess::Running);
     }
 
@@ -175,14 +176,14 @@ private slots:
         QFETCH(QString, sentence);
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
-        world.archiveDelayMs = 300;
+        if (!playing) world.holdArchive(); // the download goes on until the model cancels it
         world.apply();
         QDir().mkpath(Paths::support());
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
         const QString rom = home.path() + QStringLiteral("/other.z64");
         makeRom(rom, kGoodRomSize);
         const FakeAres ares =
-            playing ? makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 300})
+            playing ? makeFakeAres(Paths::inSupport(Paths::aresName), {.runsUntilEnded = true})
                     : FakeAres{};
         const auto stopAres = qScopeGuard([&] { stop(ares); });
         AppModel model;
@@ -193,6 +194,7 @@ private slots:
         model.start({}, false);
         QVERIFY(
             waitForStage(model, playing ? AppModel::Stage::Playing : AppModel::Stage::GettingAres));
+        if (playing) WAIT_VERIFY(ares.started());
 
         Launch later(home, {rom});
         QCOMPARE(later.finish(), 1);
@@ -216,7 +218,8 @@ private slots:
         const QString rom = home.path() + QStringLiteral("/other.z64");
         makeRom(rom, kGoodRomSize);
         QProcess elsewhere;
-        elsewhere.start(QStringLiteral("/bin/sleep"), {QStringLiteral("60")});
+        elsewhere.start(QStringLiteral("/bin/sleep"),
+                        {QStringLiteral("infinity")}); // until the test stops it
         QVERIFY(elsewhere.waitForStarted());
         const auto stopElsewhere = qScopeGuard([&] {
             elsewhere.kill();
@@ -243,7 +246,7 @@ private slots:
     void theRealWindowRefusesARomWhilePlaying() {
         TestHome home;
         const FakeAres ares =
-            makeFakeAres(Paths::inSupport(Paths::aresName), {.sleepSeconds = 300});
+            makeFakeAres(Paths::inSupport(Paths::aresName), {.runsUntilEnded = true});
         const auto stopAres = qScopeGuard([&] { stop(ares); });
         const QString rom = home.path() + QStringLiteral("/mine.z64");
         const QString other = home.path() + QStringLiteral("/other.z64");
@@ -251,7 +254,7 @@ private slots:
         makeRom(other, kGoodRomSize);
 
         Launch window(home, {QFileInfo(rom).fileName()});
-        QVERIFY(QTest::qWaitFor([&] { return playedRom(ares) == rom; }, kUntilDone));
+        WAIT_COMPARE(playedRom(ares), rom);
         Launch later(home, {QFileInfo(other).fileName()});
         QCOMPARE(later.finish(), 1);
         QCOMPARE(QString::fromUtf8(later.process.readAllStandardError()),

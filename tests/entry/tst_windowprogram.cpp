@@ -77,7 +77,8 @@ Ended runToEnd(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
     const qint64 pid = process.processId();
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) return {};
+    if (!process.waitForFinished(patienceMs()) || process.exitStatus() != QProcess::NormalExit)
+        return {};
     return {pid, process.exitCode(), process.readAllStandardOutput(),
             process.readAllStandardError()};
 }
@@ -120,10 +121,10 @@ public:
 
     // Waits until `file` exists; false when the program ended first.
     bool runsUntil(const QString& file) {
-        if (!m_process.waitForStarted(-1)) return false;
-        const bool seen = QTest::qWaitFor(
+        if (!m_process.waitForStarted(patienceMs())) return false;
+        const bool seen = waitUntil(
             [&] { return QFileInfo::exists(file) || m_process.state() == QProcess::NotRunning; },
-            kUntilDone);
+            "the window to write its file");
         return seen && m_process.state() == QProcess::Running;
     }
     qint64 pid() const { return m_process.processId(); }
@@ -306,11 +307,7 @@ private slots:
             cli.process.kill();
             cli.process.waitForFinished(-1);
         });
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return !github.requests().isEmpty() || cli.process.state() == QProcess::NotRunning;
-            },
-            kUntilDone));
+        WAIT_VERIFY(!github.requests().isEmpty() || cli.process.state() == QProcess::NotRunning);
         QCOMPARE(cli.process.state(), QProcess::Running);
         QCOMPARE(exeNameOf(cli.process.processId()), kCli);
         QCOMPARE(commOf(cli.process.processId()), QByteArray("cartwheel\n"));

@@ -6,6 +6,7 @@
 #include "support/DiskState.h"
 #include "support/FakeAres.h"
 #include "support/PathWithoutAres.h"
+#include "support/Patience.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -345,7 +346,7 @@ private slots:
                 makeFakeAres(m_home->path(), {.stderrBytes = "ok", .sleepSeconds = 0.1});
             QProcess process;
             process.start(fake.program, {QStringLiteral("x")});
-            QVERIFY(process.waitForFinished(-1));
+            QVERIFY(process.waitForFinished(patienceMs()));
             QCOMPARE(process.exitCode(), 0);
             QCOMPARE(process.readAllStandardError(), QByteArray("ok"));
             QVERIFY(fake.finished());

@@ -93,6 +93,7 @@ int runChild(const QString& scenario, int killAfter, const QString& stepsFile) {
 struct ChildEnd {
     bool killed = false;
     int exitCode = -1;
+    bool leftoverOutlived = false; // an unpacker it left behind ran on past the patience
 };
 
 ChildEnd runChildProcess(const QString& scenario, int killAfter, const QString& stepsFile) {
@@ -115,12 +116,14 @@ ChildEnd runChildProcess(const QString& scenario, int killAfter, const QString& 
     end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 
     // This process is a subreaper, so an unpacker the child left behind is ours now: it must
-    // end with its parent. One that never ends leaves the test to CTest's time-out.
-    for (;;) {
-        const pid_t reaped = waitpid(-1, &status, WNOHANG);
-        if (reaped < 0) break; // no children left
-        if (reaped == 0) QThread::msleep(10);
-    }
+    // end with its parent.
+    const auto allReaped = [&status] {
+        pid_t reaped = 0;
+        while ((reaped = waitpid(-1, &status, WNOHANG)) > 0) {
+        }
+        return reaped < 0; // no children left
+    };
+    end.leftoverOutlived = !waitUntil(allReaped, "what the killed process left behind to end");
     return end;
 }
 
@@ -274,6 +277,7 @@ private slots:
             const QString stepsFile = home.path() + "/steps.txt";
 
             const ChildEnd end = runChildProcess(scenario, killAfter, stepsFile);
+            QVERIFY2(!end.leftoverOutlived, "an unpacker outlived the process that started it");
             const QStringList steps =
                 QString::fromUtf8(readFile(stepsFile)).split(u'\n', Qt::SkipEmptyParts);
             const QString lastStep = steps.isEmpty() ? QStringLiteral("nothing") : steps.last();

@@ -41,7 +41,7 @@ class TestAppImageLaunch : public QObject {
         auto ended = std::make_shared<bool>(false);
         launcher.launch(program, QStringLiteral("/games/rom.z64"), false,
                         [ended](const LaunchResult&) { *ended = true; });
-        if (!QTest::qWaitFor([&] { return *ended; }, kUntilDone)) return {};
+        if (!waitUntil([&] { return *ended; }, "the run's end")) return {};
         return QString::fromUtf8(readFile(record)).split(u'\n', Qt::SkipEmptyParts);
     }
 

@@ -24,14 +24,20 @@ const QString kNotFound = QStringLiteral("Could not find the program inside ares
 struct Reports {
     QList<LaunchResult> results;
     Launcher::ExitCallback callback() {
-        return [this](const LaunchResult& result) { results.append(result); };
+        return [this, holder = m_holder](const LaunchResult& result) { results.append(result); };
     }
+    // The launcher has let go of every copy of the callback: no report can come any more.
+    bool released() const { return m_holder.use_count() == 1; }
+
+private:
+    std::shared_ptr<int> m_holder = std::make_shared<int>();
 };
 
-// Waits for the first report, then a little longer so a duplicate would be seen.
-bool waitForOneReport(Reports& reports, int timeoutMs = 20000) {
-    if (!QTest::qWaitFor([&] { return !reports.results.isEmpty(); }, timeoutMs)) return false;
-    QTest::qWait(200);
+// Waits for the first report, then until no second one can come.
+bool waitForOneReport(Reports& reports) {
+    if (!waitUntil([&] { return !reports.results.isEmpty(); }, "the launch's report")) return false;
+    if (!waitUntil([&] { return reports.released(); }, "the launcher to let go of the callback"))
+        return false;
     return reports.results.size() == 1;
 }
 
@@ -130,7 +136,7 @@ private slots:
             QCOMPARE(error.message(), kNotFound);
             QCOMPARE(error.details(), fake.bundle);
         }
-        QTest::qWait(200);
+        WAIT_VERIFY(reports.released()); // a started program would keep it until its end
         QVERIFY(!fake.ran());
         QVERIFY(reports.results.isEmpty());
     }
@@ -177,49 +183,61 @@ private slots:
         Reports reports;
         QVERIFY_THROWS_EXCEPTION(AppError,
                                  launcher.launch(fake.program, rom(), false, reports.callback()));
-        QTest::qWait(200);
+        WAIT_VERIFY(reports.released()); // a started program would keep it until its end
         QVERIFY(!fake.ran());
         QVERIFY(reports.results.isEmpty());
     }
 
     void keepsTheStartOfStandardError_data() {
         QTest::addColumn<QByteArray>("written");
-        QTest::addColumn<double>("sleepSeconds");
+        QTest::addColumn<bool>("runsOn"); // after writing, until the test ends it
         QTest::addColumn<QString>("expected");
         const QByteArray pattern = patternBytes(10000);
-        QTest::newRow("10000 bytes") << pattern << 1.0 << QString::fromLatin1(pattern.left(8192));
+        QTest::newRow("10000 bytes") << pattern << true << QString::fromLatin1(pattern.left(8192));
         // Byte 8192 is the first of the two bytes of "é".
         const QByteArray cut = QByteArray(8191, 'a') + QByteArray("\xc3\xa9").repeated(1000);
         QTest::newRow("character cut at 8192")
-            << cut << 1.0 << QString(8191, u'a') + QChar(QChar::ReplacementCharacter);
+            << cut << true << QString(8191, u'a') + QChar(QChar::ReplacementCharacter);
         // Far more than a pipe holds: only finishes if the pipe keeps being drained.
         const QByteArray big = patternBytes(2 * 1024 * 1024);
-        QTest::newRow("2 MB") << big << 0.0 << QString::fromLatin1(big.left(8192));
+        QTest::newRow("2 MB") << big << false << QString::fromLatin1(big.left(8192));
         QTest::newRow("invalid bytes") << QByteArray("a\xff"
                                                      "b\xc3(")
-                                       << 0.0 << QStringLiteral("a\uFFFDb\uFFFD(");
-        QTest::newRow("utf-8 text") << QByteArray("Fehler: Datei \xc3\xbc"
-                                                  "berpr\xc3\xbc"
-                                                  "ft\n")
-                                    << 0.0 << QStringLiteral("Fehler: Datei \u00FCberpr\u00FCft\n");
-        QTest::newRow("nothing") << QByteArray() << 0.0 << QString();
+                                       << false << QStringLiteral("a\uFFFDb\uFFFD(");
+        QTest::newRow("utf-8 text")
+            << QByteArray("Fehler: Datei \xc3\xbc"
+                          "berpr\xc3\xbc"
+                          "ft\n")
+            << false << QStringLiteral("Fehler: Datei \u00FCberpr\u00FCft\n");
+        QTest::newRow("nothing") << QByteArray() << false << QString();
     }
     void keepsTheStartOfStandardError() {
         QFETCH(QByteArray, written);
-        QFETCH(double, sleepSeconds);
+        QFETCH(bool, runsOn);
         QFETCH(QString, expected);
         const FakeAres fake = makeFakeAres(
-            m_dir->path(), {.stderrBytes = written, .sleepSeconds = sleepSeconds, .exitStatus = 1});
+            m_dir->path(), {.stderrBytes = written, .runsUntilEnded = runsOn, .exitStatus = 1});
 
         Launcher launcher(false);
         Reports reports;
         launcher.launch(fake.bundle, rom(), false, reports.callback());
-        QVERIFY(waitForOneReport(reports, kUntilDone));
+        QElapsedTimer sinceLaunch;
+        sinceLaunch.start();
+        qint64 ranAtLeastMs = 0;
+        if (runsOn) {
+            WAIT_VERIFY(fake.started()); // everything is written, and it still runs
+            ranAtLeastMs = sinceLaunch.elapsed();
+            fake.end();
+        }
+        QVERIFY(waitForOneReport(reports));
         const LaunchResult& result = reports.results.front();
         QCOMPARE(result.status, 1);
         QCOMPARE(result.errorText.size(), expected.size());
         QCOMPARE(result.errorText, expected);
-        QVERIFY(result.seconds >= sleepSeconds * 0.9);
+        // Reported at the end of the run, not once the kept part was full.
+        QVERIFY2(
+            result.seconds * 1000 >= double(ranAtLeastMs),
+            qPrintable(QStringLiteral("%1 s, ran %2 ms").arg(result.seconds).arg(ranAtLeastMs)));
     }
 
     void reportsTheSignalThatEndedIt_data() {
@@ -242,22 +260,39 @@ private slots:
         QCOMPARE(reports.results.front().errorText, QStringLiteral("dying\n"));
     }
 
+    // The time reported is the run's own: at least from the launch to the end the test gave
+    // it, at most what the test's clock saw around the launch and the report.
     void measuresTheRunTime() {
         const FakeAres quick = makeFakeAres(m_dir->filePath("quick"), {.exitStatus = 3});
-        const FakeAres slow = makeFakeAres(m_dir->filePath("slow"), {.sleepSeconds = 1.5});
+        const FakeAres slow = makeFakeAres(m_dir->filePath("slow"), {.runsUntilEnded = true});
         Launcher launcher(false);
         Reports quickReports, slowReports;
+        QElapsedTimer aroundQuick;
+        aroundQuick.start();
         launcher.launch(quick.bundle, rom(), false, quickReports.callback());
         QVERIFY(waitForOneReport(quickReports));
+        const double quickSeconds = double(aroundQuick.nsecsElapsed()) / 1e9;
         QCOMPARE(quickReports.results.front().status, 3);
         QVERIFY(quickReports.results.front().seconds >= 0);
-        QVERIFY2(quickReports.results.front().seconds < 1.5,
+        QVERIFY2(quickReports.results.front().seconds <= quickSeconds,
                  qPrintable(QString::number(quickReports.results.front().seconds)));
 
+        QElapsedTimer aroundSlow;
+        aroundSlow.start();
         launcher.launch(slow.bundle, rom(), false, slowReports.callback());
+        QElapsedTimer sinceLaunch;
+        sinceLaunch.start();
+        WAIT_VERIFY(slow.started());
+        const double ranAtLeast = double(sinceLaunch.nsecsElapsed()) / 1e9;
+        slow.end();
         QVERIFY(waitForOneReport(slowReports));
-        QVERIFY(slowReports.results.front().seconds >= 1.4);
-        QVERIFY(slowReports.results.front().seconds < 10);
+        const double slowSeconds = double(aroundSlow.nsecsElapsed()) / 1e9;
+        const double reported = slowReports.results.front().seconds;
+        QVERIFY2(reported >= ranAtLeast && reported <= slowSeconds,
+                 qPrintable(QStringLiteral("%1 s reported, %2 to %3 s seen")
+                                .arg(reported)
+                                .arg(ranAtLeast)
+                                .arg(slowSeconds)));
     }
 
     void failsAtOnceWhenTheProgramCannotStart_data() {
@@ -290,14 +325,14 @@ private slots:
         }
         // Well under the 30 s that a start waiting for its time-out would take.
         QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
-        QTest::qWait(500);
+        WAIT_VERIFY(reports.released()); // nothing left that could report
         QVERIFY(reports.results.isEmpty());
         QCOMPARE(launcher.lastProcessId(), 0);
     }
 
     void secondLaunchLeavesTheFirstRunning() {
         const FakeAres first =
-            makeFakeAres(m_dir->filePath("first"), {.sleepSeconds = 2, .exitStatus = 4});
+            makeFakeAres(m_dir->filePath("first"), {.runsUntilEnded = true, .exitStatus = 4});
         const FakeAres second = makeFakeAres(m_dir->filePath("second"), {.exitStatus = 5});
         Launcher launcher(false);
         Reports firstReports, secondReports;
@@ -311,13 +346,15 @@ private slots:
         QVERIFY(!first.finished());
         QVERIFY(firstReports.results.isEmpty());
 
+        first.end();
         QVERIFY(waitForOneReport(firstReports));
         QCOMPARE(firstReports.results.front().status, 4);
         QCOMPARE(secondReports.results.size(), 1);
     }
 
     void destroyingTheLauncherLeavesTheEmulatorRunning() {
-        const FakeAres fake = makeFakeAres(m_dir->path(), {.sleepSeconds = 1.5, .exitStatus = 6});
+        const FakeAres fake =
+            makeFakeAres(m_dir->path(), {.runsUntilEnded = true, .exitStatus = 6});
         Reports reports;
         auto launcher = std::make_unique<Launcher>(false);
         launcher->launch(fake.bundle, rom(), false, reports.callback());
@@ -326,10 +363,11 @@ private slots:
         QCOMPARE(launcher->lastProcessId(), pid);
         launcher.reset();
 
-        QTest::qWait(300);
         QVERIFY(isAlive(pid));
         QVERIFY(!fake.finished());
-        // It runs to its end, is reaped, and its end is still reported once.
+        // Told to end, it runs to its end (not killed: it exits with its own status), is
+        // reaped, and its end is still reported once.
+        fake.end();
         QVERIFY(waitForOneReport(reports));
         QCOMPARE(reports.results.front().status, 6);
         QVERIFY(fake.finished());

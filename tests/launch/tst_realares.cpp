@@ -15,6 +15,7 @@
 #include "support/ModelWait.h"
 #include "support/PathWithoutAres.h"
 #include "support/Patience.h"
+#include "support/ShortestNormalRun.h"
 #include "support/TestHome.h"
 
 #include <QDir>
@@ -76,7 +77,7 @@ private slots:
         m_xserver.setStandardErrorFile(QProcess::nullDevice());
         m_xserver.start();
         QVERIFY2(m_xserver.waitForStarted(-1), qPrintable(m_xserver.errorString()));
-        QVERIFY(QTest::qWaitFor([&] { return m_xserver.canReadLine(); }, kUntilDone));
+        WAIT_VERIFY(m_xserver.canReadLine());
         const QByteArray number = m_xserver.readLine().trimmed();
         QVERIFY2(!number.isEmpty(), "Xvfb reported no display number");
         m_display = QStringLiteral(":") + QString::fromLatin1(number);
@@ -120,6 +121,7 @@ private slots:
         const QByteArray savedPath = qgetenv("PATH");
         const auto pathAgain = qScopeGuard([&] { qputenv("PATH", savedPath); });
         qputenv("PATH", QFileInfo(kSystemAres).path().toLocal8Bit() + ':' + savedPath);
+        const ShortestNormalRun anyRunIsNormal(ShortestNormalRun::kAnyRun); // the test ends it
         FakeServices world(m_dir->filePath(QStringLiteral("world")));
         world.apply();
         AppModel model;
@@ -131,10 +133,11 @@ private slots:
 
         model.start();
         QCOMPARE(model.offerExternal(), std::nullopt);
-        QVERIFY(waitForStage(model, AppModel::Stage::Playing, kUntilDone));
+        QVERIFY(waitForStage(model, AppModel::Stage::Playing));
         QCOMPARE(model.locateAres(),
                  std::optional<QString>(Paths::inSupport(QStringLiteral("Ares/ares.AppImage"))));
-        QVERIFY(waitForStage(model, AppModel::Stage::Idle, kUntilDone));
+        world.endEmulator();
+        QVERIFY(waitForStage(model, AppModel::Stage::Idle));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
     }
 
@@ -151,7 +154,7 @@ private slots:
         AppModel model;
 
         model.start();
-        QVERIFY(waitForStage(model, AppModel::Stage::Playing, kUntilDone));
+        QVERIFY(waitForStage(model, AppModel::Stage::Playing));
         const QString installed = Paths::inSupport(QStringLiteral("Ares/ares.AppImage"));
         QCOMPARE(readFile(installed), readFile(kSystemAres));
         const qint64 pid = model.launcher().lastProcessId();
@@ -168,13 +171,15 @@ private slots:
                                    Paths::inSupport(Paths::gameFileName)};
         WAIT_COMPARE(commandLineOf(pid), expected);
 
+        // Staying power is what is tested: a real program left alone past the 3 s of the launch
+        // rule. A loaded machine can only make it look slower, never end it sooner.
         QTest::qWait(3500);
         QVERIFY2(model.stage() == AppModel::Stage::Playing,
                  qPrintable(model.errorMessage().value_or(QStringLiteral("ares ended"))));
         QVERIFY(isAlive(pid));
 
         ::kill(pid_t(pid), SIGTERM);
-        QVERIFY(waitForStage(model, AppModel::Stage::Idle, kUntilDone));
+        QVERIFY(waitForStage(model, AppModel::Stage::Idle));
     }
 };
 

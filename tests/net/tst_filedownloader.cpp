@@ -1,6 +1,7 @@
 #include "support/EventLoopChecker.h"
 #include "support/ExpectPlatformError.h"
 #include "support/FakeServer.h"
+#include "support/ReplyGate.h"
 #include "support/RunTask.h"
 #include "support/ServerThread.h"
 #include "support/SomeBytes.h"
@@ -77,6 +78,17 @@ class TestFileDownloader : public QObject {
         return response;
     }
 
+    // Holds `response` after `at` body bytes until the downloader has reported progress after
+    // the hold was reached: the body arrives in at least two pieces, however fast the machine.
+    static std::function<void(qint64)> inPieces(FakeServer::Response& response, qint64 at) {
+        auto gate = std::make_shared<ReplyGate>();
+        response.gate = gate;
+        response.holdAt = at;
+        return [gate](qint64) {
+            if (gate->reached()) gate->open();
+        };
+    }
+
     Run download(const QUrl& url, int transferTimeoutMs = 0,
                  CancelHandle cancel = makeCancelHandle(), std::function<void(qint64)> onChunk = {},
                  Prepare prepare = {}) {
@@ -135,11 +147,12 @@ private slots:
         QFETCH(bool, announceLength);
         FakeServer::Response response = bodyResponse();
         response.sendContentLength = announceLength;
-        response.chunkDelayMs = 5; // so that the body arrives in several pieces
+        const auto openWhenReported = inPieces(response, m_body.size() / 2);
         m_server->on("GET", "/file/7", response);
         putOldDestination();
 
-        const Run run = download(m_server->url("/file/7?source=game_download"));
+        const Run run = download(m_server->url("/file/7?source=game_download"), 0,
+                                 makeCancelHandle(), openWhenReported);
         QVERIFY(!run.outcome.error);
         QCOMPARE(*run.outcome.value, destination());
         QCOMPARE(run.folderAtEnd, QStringList{QStringLiteral("game.z64")});
@@ -179,7 +192,7 @@ private slots:
         putOldDestination();
         const QUrl url = m_server->url("/file?a=1&b=%20x");
 
-        const Run run = download(url, 5000);
+        const Run run = download(url);
         if (accepted) {
             QVERIFY(!run.outcome.error);
             QCOMPARE(readAll(destination()), m_body);
@@ -278,13 +291,17 @@ private slots:
         cancel->cancel();
         const Run run = download(m_server->url("/file"), 0, cancel);
         verifyPlatformError(run, ErrorDomain::url, UrlError::cancelled);
-        QTest::qWait(100);
-        QVERIFY(m_server->requests().isEmpty());
+        // A request of the cancelled download would have come in before this one.
+        m_server->on("GET", "/probe", FakeServer::Response{.body = "here"});
+        QVERIFY(!download(m_server->url("/probe")).outcome.error);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().path, QByteArray("/probe"));
     }
 
     void cancelMidBody() {
         FakeServer::Response response = bodyResponse();
-        response.chunkDelayMs = 20;
+        response.gate = std::make_shared<ReplyGate>(); // shut: the body never completes
+        response.holdAt = 64 * 1024;
         m_server->on("GET", "/file", response);
         putOldDestination();
         auto cancel = makeCancelHandle();
@@ -381,7 +398,10 @@ private slots:
         QFETCH(bool, cancelMidway);
         FakeServer::Response response = bodyResponse();
         response.status = status;
-        response.chunkDelayMs = cancelMidway ? 20 : 0;
+        if (cancelMidway) { // a shut gate past the cancel: the body never completes
+            response.gate = std::make_shared<ReplyGate>();
+            response.holdAt = 64 * 1024;
+        }
         m_server->on("GET", "/file", response);
         auto scoped = [](QString destination, QUrl url, bool cancelMidway) -> QCoro::Task<QString> {
             auto cancel = makeCancelHandle();
@@ -393,7 +413,8 @@ private slots:
         const auto outcome = runTask(scoped(destination(), m_server->url("/file"), cancelMidway));
         QVERIFY(outcome.finished);
         QCOMPARE(!outcome.error, status == 200 && !cancelMidway);
-        QTest::qWait(50); // let pending deleteLater calls run while the test still watches
+        // Pending deleteLater calls run now, while the test still watches.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(folder().size(), outcome.error ? 0 : 1);
     }
 
@@ -526,7 +547,7 @@ private slots:
         QByteArray checked;
         const QString keptPath = m_dir->filePath(QStringLiteral("kept.part"));
         const Run run = download(
-            m_server->url("/file"), 5000, makeCancelHandle(), {},
+            m_server->url("/file"), 0, makeCancelHandle(), {},
             [&](QNetworkRequest&, FileDownloader& downloader) {
                 downloader.setResume({qint64(m_body.size()), 1, keptPath, std::nullopt});
                 FileExpectation expected;
@@ -565,7 +586,7 @@ private slots:
         putOldDestination();
         int contentChecks = 0;
         const Run run = download(
-            m_server->url("/file"), 5000, makeCancelHandle(), {},
+            m_server->url("/file"), 0, makeCancelHandle(), {},
             [&](QNetworkRequest&, FileDownloader& downloader) {
                 downloader.setHashing(false);
                 FileExpectation expected;
@@ -585,7 +606,7 @@ private slots:
     void withoutHashingNoDigest() {
         m_server->on("GET", "/file", bodyResponse());
         const Run run = download(
-            m_server->url("/file"), 5000, makeCancelHandle(), {},
+            m_server->url("/file"), 0, makeCancelHandle(), {},
             [](QNetworkRequest&, FileDownloader& downloader) { downloader.setHashing(false); });
         QVERIFY(!run.outcome.error);
         QCOMPARE(readAll(destination()), m_body);
@@ -624,9 +645,13 @@ private slots:
         const qint64 keptBytes = 100 * 1024;
         const qint64 size = m_body.size();
         const QByteArray etag = server == "changed etag" ? "\"v2\"" : "\"v1\"";
+        // Each body holds half way into the kept bytes until the downloader has reported: a
+        // first report of a body from the start stays below them.
+        const auto pieces = std::make_shared<ReplyGate>();
         m_server->on("GET", "/file", [=, this](const FakeServer::Request& request) {
             FakeServer::Response response = bodyResponse();
-            response.chunkDelayMs = 2;
+            response.gate = pieces;
+            response.holdAt = keptBytes / 2;
             response.headers.append({QByteArray("ETag"), etag});
             const QByteArray range = request.header("range");
             const bool rangeApplies = !range.isEmpty() && request.header("if-range") == etag;
@@ -649,12 +674,15 @@ private slots:
         kept.write(continues ? m_body.left(keptBytes) : QByteArray(keptBytes, '#'));
         kept.close();
 
-        const Run run =
-            download(m_server->url("/file"), 5000, makeCancelHandle(), {},
-                     [&](QNetworkRequest&, FileDownloader& downloader) {
-                         downloader.setResume(
-                             {size, 1, keptPath, FileDownloader::KeptPart{keptBytes, "\"v1\""}});
-                     });
+        const Run run = download(
+            m_server->url("/file"), 0, makeCancelHandle(),
+            [pieces](qint64) {
+                if (pieces->reached()) pieces->open();
+            },
+            [&](QNetworkRequest&, FileDownloader& downloader) {
+                downloader.setResume(
+                    {size, 1, keptPath, FileDownloader::KeptPart{keptBytes, "\"v1\""}});
+            });
         QVERIFY(!run.outcome.error);
         QCOMPARE(readAll(destination()), m_body);
         QCOMPARE(run.sha256, sha256Of(m_body));
@@ -696,7 +724,7 @@ private slots:
         auto cancel = makeCancelHandle();
         const QString keptPath = m_dir->filePath(QStringLiteral("kept.part"));
         const Run run = download(
-            m_server->url("/file"), 5000, cancel,
+            m_server->url("/file"), 0, cancel,
             [cancel, failure](qint64 written) {
                 if (failure == "cancel" && written >= 200 * 1024) cancel->cancel();
             },

@@ -108,8 +108,11 @@ private slots:
         auto cancel = makeCancelHandle();
         cancel->cancel();
         verifyUrlError(get(m_server->url("/x"), cancel), UrlError::cancelled);
-        QTest::qWait(100);
-        QVERIFY(m_server->requests().isEmpty());
+        // A request of the cancelled get would have come in before this one.
+        m_server->on("GET", "/probe", FakeServer::json("{}"));
+        QVERIFY(!get(m_server->url("/probe")).error);
+        QCOMPARE(m_server->requests().size(), 1);
+        QCOMPARE(m_server->requests().first().path, QByteArray("/probe"));
     }
 
     void cancelWhileWaiting() {
@@ -178,14 +181,17 @@ private slots:
     }
 
     // A server that sends a little now and then never trips the inactivity time-out; the
-    // low-speed limit ends it with the same error.
+    // low-speed limit ends it with the same error. The limit is the behaviour under test, so
+    // the drip runs on a clock, far below the limit (20 B/s against 1000) with gaps far inside
+    // the inactivity time-out (50 ms against 5 s); the fast body would have to stall for the
+    // limit's whole 1.5 s to trip it.
     void dripFeedTimesOut() {
         FakeServer::Response response;
         response.body = QByteArray(100000, 'x');
         response.chunkSize = 1;
         response.chunkDelayMs = 50;
         m_server->on("GET", "/drip", response);
-        const LowSpeedLimit limit{1000, std::chrono::milliseconds(600)};
+        const LowSpeedLimit limit{1000, std::chrono::milliseconds(1500)};
         verifyUrlError(get(m_server->url("/drip"), makeCancelHandle(), 5000, 1 << 20, limit),
                        UrlError::timedOut);
 

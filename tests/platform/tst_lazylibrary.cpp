@@ -1,6 +1,7 @@
 // Libraries opened on first need: functions typed by their headers, a clear failure for a
 // library or a function that is not there, and the program's users of libarchive, libplist and
 // libcrypto when those cannot be loaded.
+#include "Patience.h"
 #include "ZipBuilder.h"
 #include "install/InstallTexts.h"
 #include "platform/LazyLibrary.h"
@@ -95,7 +96,7 @@ private slots:
         QProcess users;
         users.setProcessEnvironment(env);
         users.start(QStringLiteral(CARTWHEEL_LIBRARY_USERS), {zip, plist});
-        QVERIFY(users.waitForFinished(-1));
+        QVERIFY(users.waitForFinished(patienceMs()));
         const QString err = QString::fromUtf8(users.readAllStandardError());
         QCOMPARE(users.exitStatus(), QProcess::NormalExit);
         QCOMPARE(users.exitCode(), 0);

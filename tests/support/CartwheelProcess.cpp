@@ -32,6 +32,11 @@ void Cartwheel::start(const QStringList& arguments) {
 Run Cartwheel::finish(int ms) {
     Run run;
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms)) {
+        const QByteArray what = "cartwheel " + process.arguments().join(u' ').toUtf8() + " to end";
+        if (ms == patienceMs())
+            qWarning("%s", patienceSpent(what.constData()).constData());
+        else
+            qWarning("gave up after %d ms waiting for %s", ms, what.constData());
         process.kill();
         process.waitForFinished();
         return run;

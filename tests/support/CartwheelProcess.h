@@ -23,8 +23,8 @@ public:
 
     void start(const QStringList& arguments);
     // Waits with the event loop running, so the fake services in this process can answer.
-    Run finish(int ms = kUntilDone);
-    Run operator()(const QStringList& arguments, int ms = 30000);
+    Run finish(int ms = patienceMs());
+    Run operator()(const QStringList& arguments, int ms = patienceMs());
 
     QProcessEnvironment env;
     QProcess process;

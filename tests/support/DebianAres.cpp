@@ -1,5 +1,7 @@
 #include "DebianAres.h"
 
+#include "Patience.h"
+
 #include <QFileInfo>
 #include <QProcess>
 
@@ -10,7 +12,7 @@ bool isInstalledWithoutCore() {
     QProcess query;
     query.start(QStringLiteral("/usr/bin/dpkg-query"),
                 {QStringLiteral("-W"), QStringLiteral("-f=${Version}"), QStringLiteral("ares")});
-    if (!query.waitForFinished(30000) || query.exitCode() != 0) return false;
+    if (!query.waitForFinished(patienceMs()) || query.exitCode() != 0) return false;
     const QByteArray version = query.readAllStandardOutput();
     return version == "126-2" || version == "126-3";
 }

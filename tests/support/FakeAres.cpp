@@ -1,5 +1,7 @@
 #include "FakeAres.h"
 
+#include "RunGate.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -79,6 +81,8 @@ QByteArray script(const FakeAres& fake, const QString& stderrFile, const QString
     for (qsizetype i = 0; i < options.saves.size(); ++i)
         s += "[ -n \"$rom\" ] && cat " + shellQuoted(saveFiles.at(i)) + " > \"${rom%.*}\"" +
              shellQuoted(options.saves.at(i).first) + "\n";
+    s += ": > " + shellQuoted(fake.startedFile) + "\n";
+    if (fake.gate) s += fake.gate->shellWait();
     if (options.sleepSeconds > 0) s += "sleep " + QByteArray::number(options.sleepSeconds) + "\n";
     s += ": > " + shellQuoted(fake.finishedFile) + "\n";
     if (options.killSelfWithSignal) s += "kill -" + QByteArray::number(options.signal) + " $$\n";
@@ -96,6 +100,7 @@ FakeAres makeFakeAres(const QString& parentFolder, const FakeAresOptions& option
     fake.program = fake.bundle + QStringLiteral("/Contents/MacOS/") + options.executableName;
     fake.argsFile = side + QStringLiteral("/args.txt");
     fake.pidFile = side + QStringLiteral("/pid.txt");
+    fake.startedFile = side + QStringLiteral("/started");
     fake.finishedFile = side + QStringLiteral("/finished");
     const QString stderrFile = side + QStringLiteral("/stderr.bin");
 
@@ -103,6 +108,10 @@ FakeAres makeFakeAres(const QString& parentFolder, const FakeAresOptions& option
     QDir(side).removeRecursively();
     makePath(fake.bundle + QStringLiteral("/Contents/MacOS"));
     makePath(side);
+    if (options.runsUntilEnded) {
+        static int gates = 0; // a FIFO name of its own, apart from an earlier fake's here
+        fake.gate = std::make_shared<RunGate>(side + QStringLiteral("/run-gate-%1").arg(++gates));
+    }
     writeFile(stderrFile, options.stderrBytes);
     QStringList saveFiles;
     for (qsizetype i = 0; i < options.saves.size(); ++i) {
@@ -138,6 +147,15 @@ QStringList FakeAres::recordedArguments() const {
 
 bool FakeAres::ran() const {
     return QFileInfo::exists(pidFile);
+}
+
+bool FakeAres::started() const {
+    return QFileInfo::exists(startedFile);
+}
+
+void FakeAres::end() const {
+    if (!gate) qFatal("FakeAres: end() on a fake made without runsUntilEnded");
+    gate->end();
 }
 
 bool FakeAres::finished() const {

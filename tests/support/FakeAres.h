@@ -4,7 +4,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
+
+class RunGate;
 
 // Builds a fake emulator bundle for tests:
 //
@@ -12,7 +15,8 @@
 //   <parentFolder>/ares.app/Contents/MacOS/<executableName>   (a /bin/sh script)
 //
 // When run, the script writes its pid to `pidFile`, records its arguments one per line in
-// `argsFile`, copies `stderrBytes` to standard error, sleeps `sleepSeconds`, writes
+// `argsFile`, copies `stderrBytes` to standard error, writes `startedFile`, then (with
+// `runsUntilEnded`) waits until the test calls end(), or sleeps `sleepSeconds`, writes
 // `finishedFile`, then exits with `exitStatus` (or kills itself with `signal` when
 // `killSelfWithSignal` is set). Its side files live in <parentFolder>/fake-ares/, so one
 // parent folder holds one fake.
@@ -23,6 +27,8 @@
 //   ... fake.recordedArguments() == QStringList{"--system", "Nintendo 64", rom}
 struct FakeAresOptions {
     QByteArray stderrBytes{};
+    // Each run waits until end() is called (or the last copy of the FakeAres is gone).
+    bool runsUntilEnded = false;
     double sleepSeconds = 0;
     int exitStatus = 0;
 
@@ -55,12 +61,18 @@ struct FakeAres {
     QString program;      // .../ares.app/Contents/MacOS/<executableName>
     QString argsFile;     // arguments of the last run, one per line
     QString pidFile;      // the pid of the last run
-    QString finishedFile; // exists once the last run got past its sleep
+    QString startedFile;  // exists once the last run has recorded everything and waits
+    QString finishedFile; // exists once the last run got past its wait
 
     QStringList recordedArguments() const;
     bool ran() const;
+    bool started() const;
     bool finished() const;
     std::optional<qint64> pid() const;
+    // With `runsUntilEnded`: ends the run that waits now, or else the next one.
+    void end() const;
+
+    std::shared_ptr<RunGate> gate{};
 };
 
 // Creates the bundle (and parentFolder if needed); an existing fake there is replaced. Aborts

@@ -1,5 +1,7 @@
 #include "FakeHttpConnection.h"
 
+#include "ReplyGate.h"
+
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QTimer>
@@ -107,6 +109,31 @@ void FakeHttpConnection::startResponse(const FakeServer::Request& request) {
     if (m_response.generatedBytes >= 0) m_bodySize = m_response.generatedBytes;
     if (request.method == "HEAD") m_bodySize = 0;
 
+    if (const auto& gate = m_response.gate) {
+        using Response = FakeServer::Response;
+        const qint64 at = m_response.holdAt;
+        // A hold at or past the body's end waits before its last byte.
+        const qint64 beforeEnd = qMax<qint64>(m_bodySize - 1, 0);
+        m_holdAt = at == Response::kBeforeEnd ? beforeEnd : qBound<qint64>(0, at, beforeEnd);
+        connect(gate.get(), &ReplyGate::opened, this, [this] {
+            if (!m_headSent) sendHead();
+            pump();
+        });
+        if (at == Response::kBeforeHeaders && heldAt(0)) return;
+    }
+    sendHead();
+    pump();
+}
+
+bool FakeHttpConnection::heldAt(qint64 position) {
+    const auto& gate = m_response.gate;
+    if (!gate || gate->isOpen() || position < m_holdAt) return false;
+    gate->arrive();
+    return true;
+}
+
+void FakeHttpConnection::sendHead() {
+    m_headSent = true;
     QByteArray head = "HTTP/1.1 " + QByteArray::number(m_response.status) + ' ' +
                       reasonPhrase(m_response.status) + "\r\n";
     for (const auto& [name, value] : m_response.headers)
@@ -119,7 +146,6 @@ void FakeHttpConnection::startResponse(const FakeServer::Request& request) {
     }
     head += "Connection: close\r\n\r\n";
     m_socket->write(head);
-    pump();
 }
 
 qint64 FakeHttpConnection::pendingBytes() const {
@@ -135,8 +161,9 @@ QByteArray FakeHttpConnection::nextChunk(qint64 size) {
 }
 
 void FakeHttpConnection::pump() {
-    if (!m_answered || m_finished || m_paused) return;
+    if (!m_answered || !m_headSent || m_finished || m_paused) return;
     while (pendingBytes() < kHighWater) {
+        if (heldAt(m_bodySent)) return;
         const qint64 drop = m_response.dropAfter;
         const qint64 stall = m_response.stallAfter;
         if (drop >= 0 && m_bodySent >= drop) {
@@ -155,6 +182,8 @@ void FakeHttpConnection::pump() {
             return;
         }
         qint64 limit = m_bodySize;
+        if (m_holdAt >= 0 && !m_response.gate->isOpen() && m_bodySent < m_holdAt)
+            limit = qMin(limit, m_holdAt);
         if (drop >= 0) limit = qMin(limit, drop);
         if (stall >= 0) limit = qMin(limit, stall);
         const QByteArray chunk =

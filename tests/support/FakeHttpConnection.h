@@ -20,6 +20,9 @@ private:
     void readRequest();
     std::optional<FakeServer::Request> parse();
     void startResponse(const FakeServer::Request& request);
+    void sendHead();
+    // Whether the reply waits at its gate now (it goes on once the gate opens).
+    bool heldAt(qint64 position);
     void pump();
     qint64 pendingBytes() const;
     QByteArray nextChunk(qint64 size);
@@ -35,4 +38,6 @@ private:
     QFile m_file;
     qint64 m_bodySize = 0;
     qint64 m_bodySent = 0;
+    qint64 m_holdAt = -1; // the body offset the gate holds at, -1 for none
+    bool m_headSent = false;
 };

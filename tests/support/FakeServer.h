@@ -7,9 +7,11 @@
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QTcpSocket;
 class FakeListener;
+class ReplyGate;
 
 // A small HTTP/1.1 server on 127.0.0.1 (random port) that plays the outside services in tests.
 // Every answer closes its connection; bodies stream with back-pressure, so large files are fine.
@@ -41,6 +43,13 @@ public:
         static constexpr qint64 kEndless = qint64(1) << 62;
         qint64 claimedLength = -1; // sent as Content-Length instead of the body's real size
         bool chunked = false;      // Transfer-Encoding: chunked, no Content-Length
+        // When set, the reply waits at `holdAt` until the test opens the gate: before its
+        // headers (kBeforeHeaders), after that many body bytes, or with all but the last body
+        // byte sent (kBeforeEnd, also where a hold past the body's end waits).
+        std::shared_ptr<ReplyGate> gate{};
+        qint64 holdAt = kBeforeEnd;
+        static constexpr qint64 kBeforeHeaders = -1;
+        static constexpr qint64 kBeforeEnd = -2;
     };
     using Handler = std::function<Response(const Request&)>;
     // Trusted: certificate signed by the test authority; Untrusted: self-signed.

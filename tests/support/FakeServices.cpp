@@ -42,6 +42,9 @@ FakeServices::FakeServices(const QString& folder)
       m_rom(folder + QStringLiteral("/game.z64")),
       m_argsFile(folder + QStringLiteral("/ares-args")) {
     QDir().mkpath(folder);
+    static int gates = 0; // a FIFO name of its own, should another world share the folder
+    m_runGate =
+        std::make_unique<RunGate>(folder + QStringLiteral("/ares-run-gate-%1").arg(++gates));
     github.start();
     files.start();
     store.start();
@@ -115,12 +118,28 @@ void FakeServices::apply() const {
 }
 
 void FakeServices::buildRelease(int version, double runSeconds, int exitStatus) {
-    buildRelease(version, QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\n"
-                                         "printf '%s\\n' \"$@\" > '%1'\nsleep %2\nexit %3\n")
-                              .arg(m_argsFile)
-                              .arg(runSeconds)
-                              .arg(exitStatus)
-                              .toUtf8());
+    const QByteArray run =
+        runSeconds < 0 ? m_runGate->shellWait() : "sleep " + QByteArray::number(runSeconds) + '\n';
+    buildRelease(version, "#!/bin/sh\nPATH=/usr/bin:/bin\n"
+                          "printf '%s\\n' \"$@\" > '" +
+                              m_argsFile.toUtf8() + "'\n" + run + "exit " +
+                              QByteArray::number(exitStatus) + '\n');
+}
+
+void FakeServices::endEmulator() const {
+    m_runGate->end();
+}
+
+ReplyGate& FakeServices::holdArchive(qint64 at) {
+    archiveGate = std::make_shared<ReplyGate>();
+    archiveHoldAt = at;
+    return *archiveGate;
+}
+
+ReplyGate& FakeServices::holdRom(qint64 at) {
+    romGate = std::make_shared<ReplyGate>();
+    romHoldAt = at;
+    return *romGate;
 }
 
 void FakeServices::buildRelease(int version, const QByteArray& script) {
@@ -168,6 +187,8 @@ FakeServer::Response FakeServices::archiveResponse() const {
         response.chunkDelayMs = int(archiveDelayMs);
         response.chunkSize = 1024;
     }
+    response.gate = archiveGate;
+    response.holdAt = archiveHoldAt;
     return response;
 }
 
@@ -188,5 +209,7 @@ FakeServer::Response FakeServices::romResponse() const {
         response.chunkDelayMs = int(romDelayMs);
         response.chunkSize = 64 * 1024;
     }
+    response.gate = romGate;
+    response.holdAt = romHoldAt;
     return response;
 }

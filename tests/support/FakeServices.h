@@ -1,10 +1,13 @@
 #pragma once
 
 #include "FakeServer.h"
+#include "ReplyGate.h"
+#include "RunGate.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // The outside world of a first run, on 127.0.0.1: the GitHub releases endpoints (the macOS
 // archive from the emulator's own repository, the Linux AppImage from the default community
@@ -21,8 +24,12 @@ public:
     void apply() const;
 
     // The release's emulator (ares.app's program in the archive, and the AppImage, both the
-    // same script) records its arguments, sleeps, then exits.
-    void buildRelease(int version = 146, double runSeconds = 3.2, int exitStatus = 0);
+    // same script) records its arguments, runs `runSeconds` (by default until endEmulator()),
+    // then exits.
+    static constexpr double kUntilEnded = -1;
+    void buildRelease(int version = 146, double runSeconds = kUntilEnded, int exitStatus = 0);
+    // Ends the run of the release's emulator that waits now, or else the next one.
+    void endEmulator() const;
     // The same with any program script as the emulator.
     void buildRelease(int version, const QByteArray& script);
     // The same with a copy of any program file as the AppImage (the archive keeps a script).
@@ -51,8 +58,17 @@ public:
     FakeServer::Response archiveResponse() const;
     FakeServer::Response appImageResponse() const;
     FakeServer::Response romResponse() const;
-    qint64 archiveDelayMs = 0; // slow body, to cancel during the download
+    qint64 archiveDelayMs = 0; // slow body, for the demo to watch
     qint64 romDelayMs = 0;
+    // When set, the emulator downloads (archive and AppImage) and the game file hold at their
+    // gate until the test opens it: after the first KiB of the body by default.
+    std::shared_ptr<ReplyGate> archiveGate;
+    std::shared_ptr<ReplyGate> romGate;
+    qint64 archiveHoldAt = 1024;
+    qint64 romHoldAt = 64 * 1024;
+    // Sets a shut gate for the next downloads and returns it.
+    ReplyGate& holdArchive(qint64 at = 1024);
+    ReplyGate& holdRom(qint64 at = 64 * 1024);
     int storePageStatus = 200;
     // The release's tag when set; otherwise "v{version}".
     QString tagName;
@@ -64,4 +80,5 @@ private:
     QString m_rom;
     QString m_argsFile;
     int m_version = 0;
+    std::unique_ptr<RunGate> m_runGate;
 };

@@ -48,13 +48,15 @@ QCoro::Task<void> awaitInto(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<T>>
 
 // Runs the event loop until the task ends (or `timeoutMs` passes, for a test that expects it
 // not to).
-template <typename T> TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs = kUntilDone) {
+template <typename T> TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs = patienceMs()) {
     auto outcome = std::make_shared<TaskOutcome<T>>();
     QEventLoop loop;
     auto waiter = detail::awaitInto(std::move(task), outcome, QPointer<QEventLoop>(&loop));
     if (!outcome->finished) {
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
+        if (!outcome->finished && timeoutMs == patienceMs())
+            qWarning("%s", patienceSpent("the task to finish").constData());
     }
     return *outcome;
 }
@@ -67,6 +69,6 @@ inline QCoro::Task<bool> completed(QCoro::Task<void> task) {
 } // namespace detail
 
 // The same for a task without a value: `finished` tells whether it ended.
-inline TaskOutcome<bool> runTask(QCoro::Task<void> task, int timeoutMs = kUntilDone) {
+inline TaskOutcome<bool> runTask(QCoro::Task<void> task, int timeoutMs = patienceMs()) {
     return runTask(detail::completed(std::move(task)), timeoutMs);
 }

@@ -1,6 +1,7 @@
 // cartwheel-unzip as the installer runs it: the built program from the bin folder.
 #include "install/AresInstaller.h"
 #include "support/DiskState.h"
+#include "support/Patience.h"
 #include "support/TestHome.h"
 #include "support/ZipBuilder.h"
 
@@ -27,7 +28,7 @@ Run unzipTool(const QStringList& arguments,
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(AresInstaller::unzipProgram(), arguments);
-    if (!process.waitForFinished(60000)) return {};
+    if (!process.waitForFinished(patienceMs())) return {};
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromUtf8(process.readAllStandardError())};
 }
@@ -382,20 +383,18 @@ private slots:
         QProcess shell;
         shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script});
         QVERIFY(shell.waitForStarted());
-        while (readFile(pidFile).trimmed().isEmpty())
-            QTest::qWait(10);
+        WAIT_VERIFY(!readFile(pidFile).trimmed().isEmpty());
         const pid_t tool = pid_t(readFile(pidFile).trimmed().toLongLong());
         QVERIFY(tool > 0);
         QVERIFY(!processEnded(tool));
 
         ::kill(pid_t(shell.processId()), SIGKILL);
         QVERIFY(shell.waitForFinished());
-        // The tool is ours now (subreaper): wait for its end; one that never ends leaves the
-        // test to CTest's time-out.
+        // The tool is ours now (subreaper): wait for its end.
         int status = 0;
         pid_t reaped = 0;
-        while ((reaped = ::waitpid(tool, &status, WNOHANG)) == 0)
-            QTest::qWait(10);
+        waitUntil([&] { return (reaped = ::waitpid(tool, &status, WNOHANG)) != 0; },
+                  "cartwheel-unzip to end with its parent");
         if (reaped != tool) ::kill(tool, SIGKILL);
         QVERIFY2(reaped == tool, "cartwheel-unzip outlived its parent");
         // Ended by the parent-death signal, or, when the parent was gone before the tool could

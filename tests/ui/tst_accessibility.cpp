@@ -1,5 +1,6 @@
 // What a screen reader gets of the window: its accessibility tree (QAccessible) in the states a
 // player meets, over the stand-in controller of the screenshots.
+#include "Patience.h"
 #include "QmlControllerForStandIns.h"
 #include "UiTexts.h"
 
@@ -162,7 +163,7 @@ private slots:
         QCOMPARE(bars.first().name, QStringLiteral("Getting Ares"));
         QCOMPARE(bars.first().description, QStringLiteral("42%, 33.6 MB of 80 MB \u00B7 4.2 MB/s"));
         m_model->setProperty("fraction", QVariant());
-        QTRY_COMPARE(withRole(QAccessible::ProgressBar).value(0).description,
+        WAIT_COMPARE(withRole(QAccessible::ProgressBar).value(0).description,
                      QStringLiteral("33.6 MB of 80 MB \u00B7 4.2 MB/s"));
     }
 
@@ -218,9 +219,9 @@ private slots:
         const QString text = QStringLiteral("Ares v146 is the newest version.");
         QVERIFY(!shownWithRole(text));
         m_model->setProperty(qPrintable(field), text);
-        QTRY_VERIFY(shownWithRole(text));
+        WAIT_VERIFY(shownWithRole(text));
         m_model->setProperty(qPrintable(field), QVariant());
-        QTRY_VERIFY(!shownWithRole(text));
+        WAIT_VERIFY(!shownWithRole(text));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
 #include "RomFixture.h"
+#include "ShortestNormalRun.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "install/Paths.h"
@@ -72,8 +73,8 @@ class TestRealModel : public QObject {
     // Picks the file of that name in the open panel (Qt Quick's), as a player does.
     [[nodiscard]] bool pick(const QString& fileName) const {
         QQuickItem* file = nullptr;
-        if (!QTest::qWaitFor([&] { return (file = shown("fileName", fileName)) != nullptr; },
-                             kUntilDone)) {
+        if (!waitUntil([&] { return (file = shown("fileName", fileName)) != nullptr; },
+                       "the open panel to list the file")) {
             qWarning() << "the panel does not list" << fileName;
             return false;
         }
@@ -276,8 +277,10 @@ private slots:
 
     void firstRunShowsInTheWindow() {
         PathWithoutAres noAres;
+        // The release's emulator runs until the test ends it: a normal run, however short.
+        const ShortestNormalRun anyRunIsNormal(ShortestNormalRun::kAnyRun);
         FakeServices world(home->path() + QStringLiteral("/world"));
-        world.archiveDelayMs = 2; // slow enough to see the bar move
+        ReplyGate& archive = world.holdArchive(); // the bar stays up until the test has seen it
         world.apply();
 
         QObject* button = item("mainButton");
@@ -288,12 +291,14 @@ private slots:
         QVERIFY(item("cancelButton")->property("visible").toBool());
         WAIT_VERIFY(!item("detailText")->property("text").toString().isEmpty());
         WAIT_VERIFY(!item("progressBar")->property("indeterminate").toBool());
+        archive.open();
 
         QVERIFY(waitForStage(*model, AppModel::Stage::Playing));
         QCOMPARE(button->property("text").toString(), QStringLiteral("Playing..."));
         QVERIFY(!item("statusArea")->property("visible").toBool());
         QVERIFY(!item("checkForUpdate")->property("enabled").toBool());
 
+        world.endEmulator();
         QVERIFY(waitForStage(*model, AppModel::Stage::Idle));
         QCOMPARE(button->property("text").toString(), QStringLiteral("Play"));
         QVERIFY(!item("hint")->property("visible").toBool());

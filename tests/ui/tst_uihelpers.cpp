@@ -1,6 +1,7 @@
 // The window's C++ helpers: link labels, the question texts, the licence, the open panel's filter.
 #include "DesktopActions.h"
 #include "OpenPanelOptions.h"
+#include "Patience.h"
 #include "TestHome.h"
 #include "UiTexts.h"
 #include "WindowIcon.h"
@@ -180,7 +181,7 @@ private slots:
         QVERIFY(QGuiApplication::windowIcon().isNull());
         QSignalSpy frames(&window, &QQuickWindow::frameSwapped);
         window.show();
-        QVERIFY(frames.wait(60000));
+        QVERIFY(frames.wait(patienceMs()));
         QVERIFY(!QGuiApplication::windowIcon().pixmap(32).isNull());
         QVERIFY(!window.icon().isNull());
     }
