@@ -25,6 +25,7 @@ namespace {
 const QString kEeprom = QStringLiteral("Rivvet64.eeprom");
 const QString kState = QStringLiteral("Rivvet64.bs1");
 const QByteArray kRivvet = RomHeader::named("RIVVET64", "NRVE");
+const SaveOwner::Header kRivvetGame{QStringLiteral("RIVVET64"), QStringLiteral("NRVE")};
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -61,7 +62,7 @@ QStringList backupNames() {
 
 QMap<QString, QByteArray> filesOf(const QString& backup) {
     QMap<QString, QByteArray> files;
-    const auto found = SaveBackup::find(backup);
+    const auto found = SaveBackup::find(backup, {});
     if (!found) return files;
     for (const auto& file : found->files)
         files[file.name] = readFile(SaveBackup::folder() + u'/' + backup + u'/' + file.name);
@@ -115,7 +116,8 @@ private slots:
         installEmulator("eeprom-1", "state-2");
         playOnce(model);
         QCOMPARE(backupNames().size(), 2);
-        QCOMPARE(filesOf(backupNames().first()), (QMap<QString, QByteArray>{{kState, "state-2"}}));
+        QCOMPARE(filesOf(backupNames().first()),
+                 (QMap<QString, QByteArray>{{kState, "state-2"}, {kEeprom, "eeprom-1"}}));
 
         const QString own = home.path() + QStringLiteral("/mine/Other.z64");
         QDir().mkpath(QFileInfo(own).path());
@@ -228,8 +230,13 @@ private slots:
             QVERIFY(!model.notice() || !model.notice()->contains(QStringLiteral("moved")));
             return;
         }
-        QCOMPARE(holding.size(), 2);
-        QCOMPARE(model.notice().value_or(QString()), Texts::savesMoved(holding.first()));
+        // The run's moment belongs to the new game; the one before, kept for good, to the old.
+        QCOMPARE(holding.size(), 3);
+        const auto movedAside = SaveBackup::find(holding.at(1), {});
+        QVERIFY(movedAside->kept);
+        QCOMPARE(movedAside->game.title, QStringLiteral("RIVVET64"));
+        QVERIFY(SaveBackup::find(holding.at(0), {})->game.title.isEmpty());
+        QCOMPARE(model.notice().value_or(QString()), Texts::savesMoved(holding.at(1)));
     }
 
     // A game file swapped in by hand is caught before the next launch.
@@ -281,10 +288,10 @@ private slots:
         QCOMPARE(readFile(Paths::inSupport(kState)), state);
         const QString before = backupNames().value(0);
         QVERIFY(before != runEnd);
-        QCOMPARE(filesOf(before), (QMap<QString, QByteArray>{{kEeprom, "lost?"}}));
+        QCOMPARE(filesOf(before), (QMap<QString, QByteArray>{{kEeprom, "lost?"}, {kState, state}}));
         QCOMPARE(model.notice().value_or(QString()),
-                 QStringLiteral("The saves of %1 were put back. The files they replaced are in "
-                                "Saves backup/%2.")
+                 QStringLiteral("The saves of RIVVET64 (NRVE) from %1 were put back. The files "
+                                "they replaced are in Saves backup/%2.")
                      .arg(runEnd, before));
 
         QVERIFY(!model.restoreSaves(QStringLiteral("2001-01-01_00-00-00")));
@@ -298,9 +305,10 @@ private slots:
         TestHome home;
         QDir().mkpath(Paths::support());
         const QDateTime day(QDate(2026, 3, 1), QTime(10, 0));
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
         for (int i = 0; i < 20; ++i) {
             writeFile(Paths::inSupport(kState), "state " + QByteArray::number(i));
-            QVERIFY(SaveBackup::backUpChanged(day.addSecs(i)));
+            QVERIFY(SaveBackup::backUpChanged(day.addSecs(i), kRivvetGame));
         }
         const QString oldest = backupNames().last();
         writeFile(Paths::inSupport(kState), "now");
