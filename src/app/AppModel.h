@@ -75,6 +75,8 @@ public:
     bool usingExternalAres() const { return m_usingExternalAres; }
     bool fullscreen() const { return m_fullscreen; }
     void setFullscreen(bool on);
+    // The choice for this process only; the setting is left as it is.
+    void useFullscreenForThisRun(bool on);
 
     // Not observable.
     std::optional<QString> pendingROM() const { return m_pendingROM; }

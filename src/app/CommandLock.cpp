@@ -4,6 +4,7 @@
 
 #include "app/Texts.h"
 #include "install/disk/Recovery.h"
+#include "platform/Settings.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveKeeper.h"
 
@@ -16,6 +17,7 @@ SupportFolderLock AppModel::lockIfFree(SupportFolderLock::Hold hold) {
         SaveBackup::removeLeftovers();
         // Before anything changes the owner record that tells whose they are.
         SaveBackup::attributeOlder();
+        Settings::removeStaleLock();
         try {
             SaveKeeper::carryOn();
         } catch (...) {

@@ -1370,9 +1370,17 @@ private slots:
         QCOMPARE(run.code, 0);
         QVERIFY(run.out.contains(QStringLiteral("Game: stored")));
 
+        // A refused play leaves the settings as they were; one carried out keeps the choice.
+        const QString settings = home.path() + QStringLiteral("/.config/Cartwheel/Cartwheel.conf");
+        run = cartwheel({QStringLiteral("play"), QStringLiteral("--fullscreen")});
+        QCOMPARE(run.code, 1);
+        QVERIFY(!readFile(settings).contains("fullscreen=true"));
+
         held.reset();
         QCOMPARE(cartwheel({QStringLiteral("reset"), QStringLiteral("--yes")}).code, 0);
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        QCOMPARE(cartwheel({QStringLiteral("status"), QStringLiteral("--fullscreen")}).code, 0);
+        QVERIFY(readFile(settings).contains("fullscreen=true"));
     }
 };
 
