@@ -189,6 +189,8 @@ private slots:
         row("restore what", "saves restore", 2,
             "cartwheel: saves restore needs the name of a backup, or latest");
         row("restore two", "saves restore a b", 2, R"(cartwheel: unexpected argument "b")");
+        row("--other-game without restore", "saves --other-game", 2,
+            "cartwheel: --other-game goes with saves restore");
         row("missing path", "add-game", 2, "cartwheel: add-game needs a path");
         row("extra argument", "play a b", 2, R"(cartwheel: unexpected argument "b")");
         row("missing address", "--game-page", 2, "cartwheel: --game-page needs an address");
