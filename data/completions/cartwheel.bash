@@ -30,6 +30,7 @@ _cartwheel() {
             play) extra="--use-existing --download" ;;
             reset) extra="--yes --saves-too" ;;
             status) extra="--json" ;;
+            saves) extra="--other-game" ;;
         esac
         COMPREPLY=($(compgen -W "$common $extra" -- "$cur"))
         return

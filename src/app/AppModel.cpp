@@ -87,6 +87,11 @@ void AppModel::setFullscreen(bool on) {
     if (Settings::setFullscreen(m_fullscreen)) setNotice(Texts::settingsNotSaved);
 }
 
+void AppModel::useFullscreenForThisRun(bool on) {
+    m_fullscreen = on;
+    emit fullscreenChanged();
+}
+
 void AppModel::cancelTask() {
     if (m_task) m_task->cancel();
 }

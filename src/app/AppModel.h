@@ -75,6 +75,8 @@ public:
     bool usingExternalAres() const { return m_usingExternalAres; }
     bool fullscreen() const { return m_fullscreen; }
     void setFullscreen(bool on);
+    // The choice for this process only; the setting is left as it is.
+    void useFullscreenForThisRun(bool on);
 
     // Not observable.
     std::optional<QString> pendingROM() const { return m_pendingROM; }
@@ -111,9 +113,10 @@ public:
     void reset(bool savesToo);
 
     // --- The player's saves ---
-    // Puts the backup `when` (a backup's name, or "latest") in place beside the game, after
-    // backing up the saves there now; false, with the error shown, when nothing was restored.
-    bool restoreSaves(const QString& when);
+    // Puts the moment `when` (a backup's name, or "latest": the stored game's newest) in place
+    // beside the game, after making a moment of the saves there now; false, with the error
+    // shown, when nothing was restored. A moment of another game is refused unless `otherGame`.
+    bool restoreSaves(const QString& when, bool otherGame = false);
 
     // A ROM that a later launch handed to this window: played as openROMFile does, unless this
     // window plays or works already. Gives back the sentence of a refusal (shown here as the
@@ -204,8 +207,12 @@ private:
     // Backups of the stored game's saves; a backup that fails is a notice, never a refusal.
     bool savesKeptByAres() const;
     void keepSavesBeforeChange();
+    // Before the game file `next` is stored: the sentence to add to the command's notice.
+    // Throws AppError when the saves must go over to another game and one is being written.
+    std::optional<QString> keepSavesBeforeNewGame(const QString& next);
     // Throws AppError when saves of another game must be moved aside first and cannot be.
     void keepSavesBeforeLaunch(bool storedGame);
+    // After a download stored the game: the sentence to show, if any.
     std::optional<QString> keepSavesAfterNewGame();
     void keepSavesAfterRun();
     void saveBackupFailed(const std::exception_ptr& error);

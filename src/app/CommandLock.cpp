@@ -4,7 +4,9 @@
 
 #include "app/Texts.h"
 #include "install/disk/Recovery.h"
+#include "platform/Settings.h"
 #include "saves/SaveBackup.h"
+#include "saves/SaveKeeper.h"
 
 SupportFolderLock AppModel::lockIfFree(SupportFolderLock::Hold hold) {
     SupportFolderLock lock = SupportFolderLock::tryTake(hold);
@@ -13,6 +15,14 @@ SupportFolderLock AppModel::lockIfFree(SupportFolderLock::Hold hold) {
     if (lock) {
         Recovery::run();
         SaveBackup::removeLeftovers();
+        // Before anything changes the owner record that tells whose they are.
+        SaveBackup::attributeOlder();
+        Settings::removeStaleLock();
+        try {
+            SaveKeeper::carryOn();
+        } catch (...) {
+            // Tried again at the next command; the moment itself is whole.
+        }
     }
     return lock;
 }

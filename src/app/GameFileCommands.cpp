@@ -22,9 +22,12 @@ void AppModel::addGameFile(const QString& location) {
     if (m_stage != Stage::Idle) return;
     const SupportFolderLock lock = lockForChange();
     if (!lock) return;
+    std::optional<QString> saves;
     try {
         RomCheck::validate(location, true);
-        keepSavesBeforeChange();
+        // The saves go over to the new game before it takes the old one's place: a switch that
+        // cannot be made whole leaves both as they were.
+        saves = keepSavesBeforeNewGame(location);
         GameDownloader::install(location, true);
     } catch (...) {
         // Earlier messages stay, so the window keeps offering the same ways out.
@@ -33,6 +36,5 @@ void AppModel::addGameFile(const QString& location) {
     }
     clearMessages();
     refreshState();
-    setNotice(Texts::gameAdded);
-    if (const auto moved = keepSavesAfterNewGame()) setNotice(Texts::gameAddedSavesMoved(*moved));
+    setNotice(saves ? Texts::gameAdded + u' ' + *saves : Texts::gameAdded);
 }

@@ -90,8 +90,7 @@ QCoro::Task<CommandOutcome> AppModel::playFlow(SupportFolderLock lock,
                 setStage(Stage::GettingGame);
                 beginProgress();
                 co_await GameDownloader::download(progressCallback(), cancel);
-                if (const auto moved = keepSavesAfterNewGame())
-                    setNotice(Texts::savesMoved(*moved));
+                if (const auto said = keepSavesAfterNewGame()) setNotice(*said);
                 refreshState();
             }
             gameAtFault = false;

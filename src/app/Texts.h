@@ -6,6 +6,7 @@
 #include "platform/PlatformText.h"
 
 #include <QString>
+#include <QStringList>
 
 // The controller's sentences and step names, each written once. Tags and paths put into them
 // come from a server or a file and are made one line there (OutsideText).
@@ -124,9 +125,6 @@ inline QString savesMoved(const QString& backup) {
     return QStringLiteral("The saves of the previous game were moved to Saves backup/%1.")
         .arg(backup);
 }
-inline QString gameAddedSavesMoved(const QString& backup) {
-    return gameAdded + u' ' + savesMoved(backup);
-}
 inline QString backupFailed(const QString& why) {
     return QStringLiteral("Your saves could not be backed up; they are still in place. %1")
         .arg(why);
@@ -142,11 +140,49 @@ inline QString noSuchBackup(const QString& name) {
 inline QString savesElsewhere(const QString& folder) {
     return QStringLiteral("Ares keeps the saves in %1, so Cartwheel backs up none.").arg(folder);
 }
-inline QString savesRestored(const QString& backup) {
-    return QStringLiteral("The saves of %1 were put back.").arg(backup);
+// A game as its cartridge header names it.
+inline QString gameName(const QString& title, const QString& code) {
+    if (title.isEmpty() && code.isEmpty()) return QStringLiteral("a game without a name");
+    if (code.isEmpty() || title.isEmpty()) return title + code;
+    return QStringLiteral("%1 (%2)").arg(title, code);
+}
+inline QString savesBroughtBack(const QString& game, const QString& backup) {
+    return QStringLiteral("The saves of %1 from Saves backup/%2 were put back beside it.")
+        .arg(game, backup);
+}
+inline QString savesInUse(const QString& file) {
+    return QStringLiteral("%1 kept changing while Cartwheel copied it, so another program is "
+                          "writing it and nothing was changed. Quit that program (an Ares "
+                          "started outside Cartwheel), then try again.")
+        .arg(file);
+}
+inline QString backupLacks(const QString& backup, const QStringList& files) {
+    return QStringLiteral("The backup %1 lacks %2: it kept changing while it was copied, so "
+                          "another program may be writing it.")
+        .arg(backup, files.join(QStringLiteral(", ")));
+}
+inline QString savesRestored(const QString& backup, const QString& game) {
+    return QStringLiteral("The saves of %1 from %2 were put back.").arg(game, backup);
+}
+inline QString partialRestored(const QStringList& files) {
+    return QStringLiteral("That backup lacks %1, which kept changing while it was made; it was "
+                          "left as it was.")
+        .arg(files.join(QStringLiteral(", ")));
+}
+inline QString fragmentRestored(const QString& backup, const QString& game) {
+    return QStringLiteral("The files of %1, a partial backup of %2 made by an older Cartwheel, "
+                          "were laid over the saves there; the files it does not hold were left "
+                          "as they were.")
+        .arg(backup, game);
 }
 inline QString replacedSavesKept(const QString& backup) {
     return QStringLiteral("The files they replaced are in Saves backup/%1.").arg(backup);
+}
+inline QString anotherGamesBackup(const QString& backup, const QString& its,
+                                  const QString& stored) {
+    return QStringLiteral("%1 holds the saves of %2, not of %3, the game stored now, so nothing "
+                          "was put back.")
+        .arg(backup, its, stored);
 }
 inline const QString stepRestoringSaves = QStringLiteral("Restoring the saves");
 

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "app/AppModel.h"
+#include "app/Texts.h"
 #include "cli/CliSession.h"
 #include "cli/CliTexts.h"
 #include "cli/Console.h"
@@ -9,6 +10,7 @@
 #include "options/UsageTexts.h"
 #include "platform/AppNames.h"
 #include "platform/ServiceAddresses.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -40,14 +42,14 @@ int run(int argc, char** argv, const CliOptions& options) {
     ServiceAddresses::setCurrent(ServiceAddresses::resolve(QProcessEnvironment::systemEnvironment(),
                                                            QCoreApplication::arguments()));
     AppModel model;
+    // The choice holds for this run; it becomes the setting only once the command was carried
+    // out, so that a refused one changes nothing.
+    bool played = false;
     if (options.fullscreen) {
-        model.setFullscreen(*options.fullscreen);
-        // The choice holds for this run either way; the command would clear a notice that it
-        // was not saved before anyone saw it.
-        if (const auto notice = model.notice()) {
-            Console::err(*notice);
-            model.clearMessages();
-        }
+        model.useFullscreenForThisRun(*options.fullscreen);
+        QObject::connect(&model, &AppModel::stageChanged, &model, [&model, &played] {
+            if (model.stage() == AppModel::Stage::Playing) played = true;
+        });
     }
 
     CliSession session(&model, options);
@@ -56,7 +58,11 @@ int run(int argc, char** argv, const CliOptions& options) {
     QObject::connect(&signals_, &SignalWatcher::resized, &session, &CliSession::terminalResized);
     // Run from inside the event loop, so that the command's exit always finds a loop to end.
     QTimer::singleShot(0, &session, &CliSession::start);
-    return app.exec();
+    const int code = app.exec();
+    if (options.fullscreen && (code == CliSession::Success || played) &&
+        Settings::setFullscreen(*options.fullscreen))
+        Console::err(Texts::settingsNotSaved);
+    return code;
 }
 
 } // namespace Cli

@@ -266,7 +266,7 @@ int CliSession::status() {
 
 int CliSession::saves() {
     if (m_options.restore) {
-        m_model->restoreSaves(m_options.argument);
+        m_model->restoreSaves(m_options.argument, m_options.otherGame);
         return outcome();
     }
     m_model->recover();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Words only the command line uses.
 namespace CliTexts {
@@ -42,9 +43,9 @@ inline const QString statusVersion = QStringLiteral("Version: %1");
 inline const QString statusGame = QStringLiteral("Game: %1");
 inline const QString stored = QStringLiteral("stored");
 inline const QString notStored = QStringLiteral("not stored");
-inline QString statusSaves(qsizetype files, const QString& lastBackup) {
-    const QString count =
-        files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);
+inline QString statusSaves(qsizetype files, const QString& game, const QString& lastBackup) {
+    QString count = files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);
+    if (files > 0 && !game.isEmpty()) count += QStringLiteral(" of %1").arg(game);
     return lastBackup.isEmpty()
                ? QStringLiteral("Saves: %1, no backup yet").arg(count)
                : QStringLiteral("Saves: %1, last backup %2").arg(count, lastBackup);
@@ -69,11 +70,19 @@ inline const QString savesNone = QStringLiteral("  none");
 inline const QString savesFileLine = QStringLiteral("  %1  %2");
 inline const QString savesBackups = QStringLiteral("Backups, newest first, in %1:");
 inline const QString savesNoBackups = QStringLiteral("  none yet");
-inline QString savesBackupLine(const QString& name, qsizetype files, const QString& size) {
+inline QString savesBackupLine(const QString& name, const QString& game, qsizetype files,
+                               const QString& size) {
     const QString count =
         files == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(files);
-    return QStringLiteral("  %1  %2, %3").arg(name, count, size);
+    return QStringLiteral("  %1  %2, %3, %4").arg(name, game, count, size);
 }
+// What follows a backup's line when it is not an ordinary whole moment.
+inline const QString savesBackupKept = QStringLiteral(", moved aside, kept for good");
+inline QString savesBackupPartial(const QStringList& files) {
+    return QStringLiteral(", partial: lacks %1").arg(files.join(QStringLiteral(", ")));
+}
+inline const QString savesBackupFragment =
+    QStringLiteral(", partial backup from an older Cartwheel");
 inline const QString savesBackupFileLine = QStringLiteral("      %1  %2");
 inline const QString savesRestoreHint =
     QStringLiteral("Run 'cartwheel saves restore NAME' or 'cartwheel saves restore latest' to put "
@@ -164,17 +173,20 @@ inline const QString helpStatus =
                    "\n"
                    "  --json             one JSON object with the keys supportFolder, emulator\n"
                    "                     (kind, path, version), gameStored, saves (files,\n"
-                   "                     lastBackup) and fullscreen");
+                   "                     game, lastBackup) and fullscreen");
 inline const QString helpSaves = QStringLiteral(
-    "Usage: cartwheel saves [restore WHEN] [OPTIONS]\n"
+    "Usage: cartwheel saves [restore WHEN [--other-game]] [OPTIONS]\n"
     "Lists the save files of the game and their backups in \"Saves backup\" in the\n"
-    "support folder. A backup is made before each game, when a game ends, and before\n"
-    "the game file is replaced or deleted; the 20 newest, the newest of each of the\n"
-    "last 7 days with one, and no more than 500 MB are kept.\n"
+    "support folder, each backup with the game it belongs to. A backup holds every\n"
+    "save file of the game as it was; one is made before each game, when a game\n"
+    "ends, and before the game file is replaced or deleted. Per game the 20 newest\n"
+    "and the newest of each of the last 7 days with one are kept, and no more than\n"
+    "500 MB in all.\n"
     "\n"
-    "  restore WHEN       put the backup called WHEN (as listed, or latest) back,\n"
-    "                     after backing up the save files there now; refused while\n"
-    "                     Ares runs");
+    "  restore WHEN       put back exactly the backup called WHEN (as listed, or\n"
+    "                     latest: the stored game's newest), after making a backup\n"
+    "                     of the save files there now; refused while Ares runs\n"
+    "  --other-game       restore a backup of another game than the stored one");
 inline const QString helpHelp = QStringLiteral("Usage: cartwheel help [COMMAND]\n"
                                                "Shows the help of the program, or of one command.");
 // The end of every command's help.

@@ -31,8 +31,14 @@ QStringList lines(const AppModel& model) {
     lines << CliTexts::savesBackups.arg(SaveBackup::folder());
     const QList<SaveBackup::Backup> backups = SaveBackup::list();
     for (const SaveBackup::Backup& backup : backups) {
-        lines << CliTexts::savesBackupLine(backup.name, backup.files.size(),
-                                           ByteFormat::file(backup.bytes()));
+        QString line = CliTexts::savesBackupLine(
+            backup.name, Texts::gameName(backup.game.title, backup.game.code), backup.files.size(),
+            ByteFormat::file(backup.bytes()));
+        if (backup.kept) line += CliTexts::savesBackupKept;
+        if (backup.state == SaveMoment::State::Partial)
+            line += CliTexts::savesBackupPartial(backup.leftOut);
+        if (backup.state == SaveMoment::State::Fragment) line += CliTexts::savesBackupFragment;
+        lines << line;
         for (const SaveBackup::File& file : backup.files)
             lines << CliTexts::savesBackupFileLine.arg(file.name, ByteFormat::file(file.bytes));
     }

@@ -1,6 +1,7 @@
 #include "cli/StatusReport.h"
 
 #include "app/AppModel.h"
+#include "app/Texts.h"
 #include "cli/CliTexts.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
@@ -8,6 +9,7 @@
 #include "platform/Settings.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
+#include "saves/SaveKeeper.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -49,6 +51,7 @@ Saves saves(const AppModel& model) {
     Saves report;
     report.where = AresSavesSetting::find(model.locateAres());
     report.files = SaveFiles::liveNames().size();
+    if (report.files > 0) report.game = SaveKeeper::liveGame();
     const QList<SaveBackup::Backup> backups = SaveBackup::list();
     if (!backups.isEmpty()) report.lastBackup = backups.first().made;
     return report;
@@ -61,7 +64,9 @@ QString savesLine(const Saves& saves) {
     const QString last = saves.lastBackup
                              ? saves.lastBackup->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                              : QString();
-    return CliTexts::statusSaves(saves.files, last) +
+    const QString game =
+        saves.game ? Texts::gameName(saves.game->title, saves.game->code) : QString();
+    return CliTexts::statusSaves(saves.files, game, last) +
            (saves.where.where == Where::Unknown ? CliTexts::statusSavesUnknown : QString());
 }
 
@@ -88,6 +93,10 @@ QString json(const AppModel& model) {
         {QStringLiteral("saves"),
          QJsonObject{
              {QStringLiteral("files"), qint64(kept.files)},
+             {QStringLiteral("game"),
+              kept.game ? QJsonValue(QJsonObject{{QStringLiteral("title"), kept.game->title},
+                                                 {QStringLiteral("code"), kept.game->code}})
+                        : QJsonValue(QJsonValue::Null)},
              {QStringLiteral("lastBackup"),
               orNull(kept.lastBackup ? std::optional(isoTime(*kept.lastBackup)) : std::nullopt)}}},
         {QStringLiteral("fullscreen"), model.fullscreen()}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "saves/AresSavesSetting.h"
+#include "saves/SaveOwner.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,8 +23,9 @@ struct Emulator {
 Emulator emulator(const AppModel& model);
 
 struct Saves {
-    AresSavesSetting::Answer where; // where the emulator in use keeps them
-    qsizetype files = 0;            // save files beside the stored game
+    AresSavesSetting::Answer where;        // where the emulator in use keeps them
+    qsizetype files = 0;                   // save files beside the stored game
+    std::optional<SaveOwner::Header> game; // whose they are, when there are any
     std::optional<QDateTime> lastBackup;
 };
 
@@ -36,7 +38,7 @@ QString isoTime(const QDateTime& time);
 // build cannot play Nintendo 64 games.
 std::optional<QString> chosenWithoutCore();
 // One compact JSON object: supportFolder, emulator {kind, path, version}, gameStored,
-// saves {files, lastBackup}, fullscreen.
+// saves {files, game {title, code} or null, lastBackup}, fullscreen.
 QString json(const AppModel& model);
 
 } // namespace StatusReport

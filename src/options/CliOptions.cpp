@@ -60,7 +60,7 @@ const QStringList kUserOptions{QStringLiteral("--github-api"), QStringLiteral("-
                                QStringLiteral("--version"),    QStringLiteral("--quiet"),
                                QStringLiteral("--json"),       QStringLiteral("--use-existing"),
                                QStringLiteral("--download"),   QStringLiteral("--yes"),
-                               QStringLiteral("--saves-too")};
+                               QStringLiteral("--saves-too"),  QStringLiteral("--other-game")};
 
 QString withSuggestion(const QString& message, const QString& word, const QStringList& known) {
     const auto guess = Suggest::closest(word, known);
@@ -110,6 +110,9 @@ void checkArguments(CliOptions& o, const QStringList& positional) {
         fail(UsageTexts::goesWith.arg(QStringLiteral("--yes"), QStringLiteral("reset")));
     if (o.savesToo && o.command != Command::Reset)
         fail(UsageTexts::goesWith.arg(QStringLiteral("--saves-too"), QStringLiteral("reset")));
+    if (o.otherGame && !o.restore)
+        fail(UsageTexts::goesWith.arg(QStringLiteral("--other-game"),
+                                      QStringLiteral("saves restore")));
     if (o.json && o.command != Command::Status)
         fail(UsageTexts::goesWith.arg(QStringLiteral("--json"), QStringLiteral("status")));
 }
@@ -169,6 +172,8 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
             o.yes = true;
         } else if (arg == QStringLiteral("--saves-too")) {
             o.savesToo = true;
+        } else if (arg == QStringLiteral("--other-game")) {
+            o.otherGame = true;
         } else if (kQtOptionsWithValue.contains(arg)) {
             ++i;
         } else if (kQtFlags.contains(arg) || arg.startsWith(QStringLiteral("-qmljsdebugger="))) {

@@ -27,8 +27,9 @@ struct CliOptions {
     OfferAnswer offerAnswer = OfferAnswer::Ask;
     std::optional<bool> fullscreen;
     bool yes = false;
-    bool savesToo = false; // reset: the saves and their backups go as well
-    bool restore = false;  // saves: put the backup named by `argument` back
+    bool savesToo = false;  // reset: the saves and their backups go as well
+    bool restore = false;   // saves: put the backup named by `argument` back
+    bool otherGame = false; // saves restore: also a backup of another game than the stored one
     bool details = false;
     bool help = false;
     QString helpTopic; // the command named after "help" or before "--help"; empty: the program

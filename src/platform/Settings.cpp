@@ -1,5 +1,7 @@
 #include "platform/Settings.h"
 
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QSettings>
 
@@ -63,6 +65,14 @@ bool removeExternalAresPath() {
 
 QString fileName() {
     return QSettings().fileName();
+}
+
+void removeStaleLock() {
+    const QString path = fileName() + QStringLiteral(".lock");
+    if (!QFileInfo::exists(path)) return;
+    // QLockFile takes over a lock whose process is gone; unlocking then removes the file.
+    QLockFile lock(path);
+    if (lock.tryLock(0)) lock.unlock();
 }
 
 } // namespace Settings

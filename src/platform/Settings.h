@@ -21,5 +21,8 @@ std::optional<QString> setExternalAresPath(const QString& path);
 bool removeExternalAresPath();
 // Where the settings are kept, for messages.
 QString fileName();
+// Removes the lock file that a process killed while it wrote the settings left beside them
+// ("{file}.lock"); a lock whose holder still runs stays. Best effort.
+void removeStaleLock();
 
 } // namespace Settings

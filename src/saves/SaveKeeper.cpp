@@ -2,60 +2,118 @@
 
 #include "game/RomCheck.h"
 #include "install/Paths.h"
-#include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
-#include "saves/SaveOwner.h"
 
 namespace SaveKeeper {
 
 namespace {
 
-// The stored game's header; a game that fails the check (about to be deleted as damaged) tells
+// The header of a game file; one that fails the check (about to be deleted as damaged) tells
 // nothing about whose saves these are.
-std::optional<SaveOwner::Header> storedHeader() {
-    const QString stored = Paths::inSupport(Paths::gameFileName);
+std::optional<Header> checkedHeader(const QString& rom) {
     try {
-        RomCheck::validate(stored, true);
+        RomCheck::validate(rom, true);
     } catch (...) {
         return std::nullopt;
     }
-    return SaveOwner::header(stored);
+    return SaveOwner::header(rom);
 }
 
-void recordIfMissing() {
-    if (SaveOwner::recorded()) return;
-    if (const auto header = storedHeader()) SaveOwner::record(*header);
+std::optional<Header> storedHeader() {
+    return checkedHeader(Paths::inSupport(Paths::gameFileName));
 }
 
-// Moves the saves aside when `same` says the stored game is not their owner; while no owner is
-// recorded the saves stay (nothing says they belong to another game).
-template <typename Same> std::optional<QString> adopt(const QDateTime& now, Same same) {
-    const auto owner = SaveOwner::recorded();
-    const auto next = storedHeader();
-    std::optional<QString> moved;
-    if (owner && !same(owner, next)) moved = SaveBackup::moveLive(now);
-    if (next) SaveOwner::record(*next);
-    return moved;
+// Save files without a recorded owner belong to the stored game; no record is made while there
+// is nothing to own.
+void recordOwnerIfMissing() {
+    if (SaveFiles::liveNames().isEmpty() || SaveOwner::recorded()) return;
+    if (const auto stored = storedHeader()) SaveOwner::record(*stored);
+}
+
+// A moment of the live saves when they changed, their owner recorded first.
+Kept backUp(const QDateTime& now) {
+    Kept kept;
+    recordOwnerIfMissing();
+    if (SaveFiles::liveNames().isEmpty()) return kept;
+    if (const auto made = SaveBackup::backUpChanged(now, liveGame())) {
+        kept.leftOut = made->leftOut;
+        SaveBackup::prune();
+    }
+    return kept;
+}
+
+// The saves go over from the recorded owner to `next`: the owner's become a moment kept for
+// good, then `next` is recorded, then its newest moment comes back. Each step leaves a state
+// that the next launch carries on from.
+Kept switchTo(const QDateTime& now, const std::optional<Header>& next) {
+    Kept kept;
+    kept.game = next.value_or(Header{});
+    if (const auto owner = SaveOwner::recorded()) {
+        kept.movedTo = SaveBackup::moveLive(now, *owner);
+    } else if (!SaveFiles::liveNames().isEmpty()) {
+        // Nothing says whose these are: they stay, and are the incoming game's from now on.
+        if (next) SaveOwner::record(*next);
+        return kept;
+    }
+    const auto back =
+        next && !next->blank() ? SaveBackup::find(SaveBackup::latest, *next) : std::nullopt;
+    if (!back) {
+        SaveOwner::forget(); // no save of any game is left beside the game
+    } else {
+        // Recorded first with the moment to come, so a kill half way is carried on, never
+        // taken for the incoming game's own saves.
+        SaveOwner::record(*next, back->name);
+        SaveBackup::restore(*back);
+        SaveOwner::record(*next);
+        kept.broughtBack = back->name;
+    }
+    if (kept.movedTo) SaveBackup::prune();
+    return kept;
 }
 
 } // namespace
 
-void beforeChange(const QDateTime& now) {
-    recordIfMissing();
-    if (SaveBackup::backUpChanged(now)) SaveBackup::prune();
+void carryOn() {
+    const QString pending = SaveOwner::pendingMoment();
+    if (pending.isEmpty()) return;
+    const auto owner = SaveOwner::recorded();
+    const auto moment = SaveBackup::find(pending, owner.value_or(Header{}));
+    if (owner && moment) SaveBackup::restore(*moment);
+    if (owner) SaveOwner::record(*owner);
 }
 
-std::optional<QString> afterNewGame(const QDateTime& now) {
-    const auto moved = adopt(now, SaveOwner::sameGame);
-    if (moved) SaveBackup::prune();
-    return moved;
+Header liveGame() {
+    if (const auto owner = SaveOwner::recorded()) return *owner;
+    return storedHeader().value_or(Header{});
 }
 
-std::optional<QString> beforeLaunch(const QDateTime& now) {
-    const auto moved =
-        adopt(now, [](const auto& owner, const auto& next) { return owner == next; });
-    if (moved || SaveBackup::backUpChanged(now)) SaveBackup::prune();
-    return moved;
+std::optional<Header> storedGame() {
+    if (const auto stored = storedHeader()) return stored;
+    return SaveOwner::recorded();
+}
+
+Kept beforeChange(const QDateTime& now) {
+    return backUp(now);
+}
+
+Kept beforeNewGame(const QDateTime& now, const QString& next) {
+    const auto header = checkedHeader(next);
+    recordOwnerIfMissing();
+    if (SaveOwner::sameGame(SaveOwner::recorded(), header)) return backUp(now);
+    return switchTo(now, header);
+}
+
+Kept afterNewGame(const QDateTime& now) {
+    const auto owner = SaveOwner::recorded();
+    const auto next = storedHeader();
+    if (owner && SaveOwner::sameGame(owner, next)) return {};
+    return switchTo(now, next);
+}
+
+Kept beforeLaunch(const QDateTime& now) {
+    const auto owner = SaveOwner::recorded();
+    if (owner && owner != storedHeader()) return switchTo(now, storedHeader());
+    return backUp(now);
 }
 
 bool anotherGamesSaves() {
@@ -63,8 +121,8 @@ bool anotherGamesSaves() {
     return owner && owner != storedHeader() && !SaveFiles::liveNames().isEmpty();
 }
 
-void afterRun(const QDateTime& now) {
-    if (SaveBackup::backUpChanged(now)) SaveBackup::prune();
+Kept afterRun(const QDateTime& now) {
+    return backUp(now);
 }
 
 } // namespace SaveKeeper

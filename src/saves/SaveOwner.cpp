@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace SaveOwner {
 
@@ -15,6 +16,7 @@ constexpr qint64 kTitleAt = 0x20, kTitleSize = 0x34 - 0x20;
 constexpr qint64 kCodeAt = 0x3B, kCodeSize = 0x3F - 0x3B;
 const QByteArray kTitleKey = "title=";
 const QByteArray kCodeKey = "code=";
+const QByteArray kComingBackKey = "coming-back=";
 
 // Header fields are padded with spaces or NULs; the padding is not part of the name.
 QString field(const QByteArray& bytes) {
@@ -46,7 +48,11 @@ bool sameGame(const std::optional<Header>& owner, const std::optional<Header>& n
 }
 
 std::optional<Header> recorded() {
-    QFile file(recordPath());
+    return readFrom(recordPath());
+}
+
+std::optional<Header> readFrom(const QString& path) {
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     std::optional<QString> title, code;
     for (const QByteArray& line : file.readAll().split('\n')) {
@@ -57,12 +63,28 @@ std::optional<Header> recorded() {
     return Header{*title, *code};
 }
 
-void record(const Header& owner) {
-    if (recorded() == owner) return;
+void record(const Header& owner, const QString& comingBack) {
+    if (recorded() == owner && pendingMoment() == comingBack) return;
     Paths::ensureSupport();
     QDir().mkpath(SaveBackup::folder());
-    DiskSteps::writeAtomically(recordPath(), kTitleKey + owner.title.toUtf8() + '\n' + kCodeKey +
-                                                 owner.code.toUtf8() + '\n');
+    QByteArray text =
+        kTitleKey + owner.title.toUtf8() + '\n' + kCodeKey + owner.code.toUtf8() + '\n';
+    if (!comingBack.isEmpty()) text += kComingBackKey + comingBack.toUtf8() + '\n';
+    DiskSteps::writeAtomically(recordPath(), text);
+}
+
+QString pendingMoment() {
+    QFile file(recordPath());
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (line.startsWith(kComingBackKey))
+            return QString::fromUtf8(line.mid(kComingBackKey.size()));
+    return {};
+}
+
+void forget() {
+    if (!QFileInfo::exists(recordPath())) return;
+    DiskSteps::remove(recordPath());
 }
 
 } // namespace SaveOwner

@@ -25,7 +25,14 @@ bool sameGame(const std::optional<Header>& owner, const std::optional<Header>& n
 
 // The recorded owner; nothing when there is no readable record.
 std::optional<Header> recorded();
-// Records `owner`, replacing the record in one rename; throws PlatformError.
-void record(const Header& owner);
+// The same read from another file in that form (a moved backup's "moved-from.txt").
+std::optional<Header> readFrom(const QString& path);
+// Records `owner`, replacing the record in one rename; throws PlatformError. `comingBack`: the
+// moment of the owner being put back beside the game, until that is done.
+void record(const Header& owner, const QString& comingBack = {});
+// The moment that a change of game was putting back when it was cut short; empty when none.
+QString pendingMoment();
+// Forgets the owner: no save files are left that belong to it.
+void forget();
 
 } // namespace SaveOwner

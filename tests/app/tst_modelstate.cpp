@@ -5,9 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -119,6 +122,28 @@ private slots:
         model.setFullscreen(true);
         QCOMPARE(QSettings().value(QStringLiteral("fullscreen")).toBool(), true);
         QCOMPARE(changed.size(), 2);
+    }
+
+    // A process killed while it wrote the settings leaves QSettings' lock file; the next
+    // command clears it up, whether or not it writes a setting.
+    void killedSettingsWriteLeavesNoLock() {
+        TestHome home;
+        Settings::setFullscreen(false);
+        const QString lockFile = Settings::fileName() + QStringLiteral(".lock");
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            QLockFile lock(lockFile);
+            ::_exit(lock.tryLock(0) ? 0 : 1); // gone without unlocking, as if killed
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(QFileInfo::exists(lockFile));
+        AppModel model;
+        model.recover();
+        QVERIFY(!QFileInfo::exists(lockFile));
+        QCOMPARE(Settings::fullscreen(), false);
     }
 
     void clearMessagesLeavesOffersAndProgress() {

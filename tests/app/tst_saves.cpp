@@ -8,8 +8,12 @@
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
+#include "cli/SavesListing.h"
 #include "install/Paths.h"
+#include "install/disk/DiskSteps.h"
 #include "saves/SaveBackup.h"
+#include "saves/SaveFiles.h"
+#include "saves/SaveKeeper.h"
 #include "saves/SaveOwner.h"
 
 #include <QDir>
@@ -25,6 +29,7 @@ namespace {
 const QString kEeprom = QStringLiteral("Rivvet64.eeprom");
 const QString kState = QStringLiteral("Rivvet64.bs1");
 const QByteArray kRivvet = RomHeader::named("RIVVET64", "NRVE");
+const SaveOwner::Header kRivvetGame{QStringLiteral("RIVVET64"), QStringLiteral("NRVE")};
 
 QByteArray readFile(const QString& path) {
     QFile file(path);
@@ -63,7 +68,7 @@ QStringList backupNames() {
 
 QMap<QString, QByteArray> filesOf(const QString& backup) {
     QMap<QString, QByteArray> files;
-    const auto found = SaveBackup::find(backup);
+    const auto found = SaveBackup::find(backup, {});
     if (!found) return files;
     for (const auto& file : found->files)
         files[file.name] = readFile(SaveBackup::folder() + u'/' + backup + u'/' + file.name);
@@ -117,7 +122,8 @@ private slots:
         installEmulator("eeprom-1", "state-2");
         playOnce(model);
         QCOMPARE(backupNames().size(), 2);
-        QCOMPARE(filesOf(backupNames().first()), (QMap<QString, QByteArray>{{kState, "state-2"}}));
+        QCOMPARE(filesOf(backupNames().first()),
+                 (QMap<QString, QByteArray>{{kState, "state-2"}, {kEeprom, "eeprom-1"}}));
 
         const QString own = home.path() + QStringLiteral("/mine/Other.z64");
         QDir().mkpath(QFileInfo(own).path());
@@ -230,8 +236,13 @@ private slots:
             QVERIFY(!model.notice() || !model.notice()->contains(QStringLiteral("moved")));
             return;
         }
-        QCOMPARE(holding.size(), 2);
-        QCOMPARE(model.notice().value_or(QString()), Texts::savesMoved(holding.first()));
+        // The run's moment belongs to the new game; the one before, kept for good, to the old.
+        QCOMPARE(holding.size(), 3);
+        const auto movedAside = SaveBackup::find(holding.at(1), {});
+        QVERIFY(movedAside->kept);
+        QCOMPARE(movedAside->game.title, QStringLiteral("RIVVET64"));
+        QVERIFY(SaveBackup::find(holding.at(0), {})->game.title.isEmpty());
+        QCOMPARE(model.notice().value_or(QString()), Texts::savesMoved(holding.at(1)));
     }
 
     // A game file swapped in by hand is caught before the next launch.
@@ -283,10 +294,10 @@ private slots:
         QCOMPARE(readFile(Paths::inSupport(kState)), state);
         const QString before = backupNames().value(0);
         QVERIFY(before != runEnd);
-        QCOMPARE(filesOf(before), (QMap<QString, QByteArray>{{kEeprom, "lost?"}}));
+        QCOMPARE(filesOf(before), (QMap<QString, QByteArray>{{kEeprom, "lost?"}, {kState, state}}));
         QCOMPARE(model.notice().value_or(QString()),
-                 QStringLiteral("The saves of %1 were put back. The files they replaced are in "
-                                "Saves backup/%2.")
+                 QStringLiteral("The saves of RIVVET64 (NRVE) from %1 were put back. The files "
+                                "they replaced are in Saves backup/%2.")
                      .arg(runEnd, before));
 
         QVERIFY(!model.restoreSaves(QStringLiteral("2001-01-01_00-00-00")));
@@ -300,9 +311,10 @@ private slots:
         TestHome home;
         QDir().mkpath(Paths::support());
         const QDateTime day(QDate(2026, 3, 1), QTime(10, 0));
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
         for (int i = 0; i < 20; ++i) {
             writeFile(Paths::inSupport(kState), "state " + QByteArray::number(i));
-            QVERIFY(SaveBackup::backUpChanged(day.addSecs(i)));
+            QVERIFY(SaveBackup::backUpChanged(day.addSecs(i), kRivvetGame));
         }
         const QString oldest = backupNames().last();
         writeFile(Paths::inSupport(kState), "now");
@@ -384,6 +396,164 @@ private slots:
         QVERIFY(!model.restoreSaves(SaveBackup::latest));
         QCOMPARE(model.errorMessage().value_or(QString()),
                  Texts::savesElsewhere(home.path() + QStringLiteral("/saves/")));
+    }
+
+    // A scripted history of two games, with files created, changed and deleted across runs:
+    // after each restore the files beside the game are byte for byte the moment restored,
+    // what was there before is in a moment, and the listing names the game of each moment.
+    void scriptedHistory() {
+        using Files = QMap<QString, QByteArray>;
+        TestHome home;
+        QDir().mkpath(Paths::support());
+        const QString romA = home.path() + QStringLiteral("/a.z64");
+        const QString romB = home.path() + QStringLiteral("/b.z64");
+        makeRom(romA, kGoodRomSize, kRivvet);
+        makeRom(romB, kGoodRomSize, RomHeader::named("SPACE THING", "NSTE"));
+        const QString rivvet = QStringLiteral("RIVVET64 (NRVE)");
+        const QString space = QStringLiteral("SPACE THING (NSTE)");
+        const QString pak = QStringLiteral("Rivvet64.pak");
+        const auto live = [] {
+            Files files;
+            for (const QString& name : SaveFiles::liveNames())
+                files[name] = readFile(Paths::inSupport(name));
+            return files;
+        };
+        // A run of the game that leaves these changes (a null value: the file is deleted).
+        const auto run = [](const Files& changes) {
+            for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+                if (it.value().isNull())
+                    QFile::remove(Paths::inSupport(it.key()));
+                else
+                    writeFile(Paths::inSupport(it.key()), it.value());
+            }
+            SaveKeeper::afterRun(QDateTime::currentDateTime());
+            return backupNames().value(0);
+        };
+        AppModel model;
+        // Restores `when`; `lost` names a restore after which what was there is in no moment.
+        QString lost;
+        const auto restore = [&](const QString& when, bool otherGame = false) {
+            const Files before = live();
+            const bool done = model.restoreSaves(when, otherGame);
+            const QStringList names = backupNames();
+            if (!before.isEmpty() &&
+                std::none_of(names.cbegin(), names.cend(),
+                             [&](const QString& name) { return filesOf(name) == before; }))
+                lost += when + u' ';
+            if (!done && live() != before) lost += QStringLiteral("(refused) ") + when + u' ';
+            return done;
+        };
+
+        model.addGameFile(romA);
+        const QString m1 = run({{kEeprom, "E1"}, {pak, "P1"}});
+        const QString m2 = run({{pak, "P2"}});
+        const QString m3 = run({{kEeprom, "E3"}, {kState, "S3"}});
+        const QString m4 = run({{pak, QByteArray()}});
+        QCOMPARE(filesOf(m2), (Files{{kEeprom, "E1"}, {pak, "P2"}}));
+        QCOMPARE(filesOf(m4), (Files{{kEeprom, "E3"}, {kState, "S3"}}));
+
+        // Each restore brings back exactly its moment; "latest" undoes the one before.
+        const QList<std::pair<QString, QString>> restores{
+            {m2, m2}, {SaveBackup::latest, m4}, {m1, m1}, {m3, m3}, {SaveBackup::latest, m1}};
+        for (const auto& [when, moment] : restores) {
+            const QString newest = backupNames().value(0);
+            QVERIFY2(restore(when), qPrintable(model.errorMessage().value_or(when)));
+            QCOMPARE(live(), filesOf(moment));
+            const QString restored = when == SaveBackup::latest ? newest : when;
+            QVERIFY2(model.notice()->startsWith(Texts::savesRestored(restored, rivvet)),
+                     qPrintable(*model.notice()));
+        }
+
+        // Another game: the first one's saves are kept for good and leave.
+        const QString m5 = run({{kEeprom, "E5"}});
+        model.addGameFile(romB);
+        QVERIFY(model.notice()->contains(Texts::savesMoved(backupNames().value(0))));
+        const QString movedA = backupNames().value(0);
+        QCOMPARE(filesOf(movedA), filesOf(m5));
+        QCOMPARE(live(), Files());
+        const QString b1 = run({{kEeprom, "B1"}});
+
+        // A moment of the other game only when asked for.
+        QVERIFY(!restore(m3));
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 Texts::anotherGamesBackup(m3, rivvet, space));
+        QVERIFY(restore(m3, true));
+        QCOMPARE(live(), filesOf(m3));
+        QVERIFY(restore(SaveBackup::latest));
+        QCOMPARE(live(), filesOf(b1));
+
+        // The first game comes back with its newest moment.
+        model.addGameFile(romA);
+        QCOMPARE(live(), filesOf(m5));
+        QVERIFY2(model.notice()->contains(Texts::savesBroughtBack(rivvet, movedA)),
+                 qPrintable(*model.notice()));
+
+        QCOMPARE(lost, QString());
+
+        // The listing names each moment's game.
+        const QStringList listing = SavesListing::lines(model);
+        const auto listed = [&listing](const QString& name, const QString& game) {
+            return std::any_of(listing.cbegin(), listing.cend(), [&](const QString& line) {
+                return line.startsWith(QStringLiteral("  %1  %2, ").arg(name, game));
+            });
+        };
+        for (const QString& name : {m1, m2, m3, m4, m5, movedA})
+            QVERIFY2(listed(name, rivvet), qPrintable(name));
+        QVERIFY(listed(b1, space));
+    }
+
+    // A save that something keeps writing is never taken along half copied: the change of
+    // game is refused, and the stored game, its owner and its saves stay as they were.
+    void changeOfGameRefusedWhileASaveIsWritten() {
+        TestHome home;
+        PathWithoutAres noAres;
+        const FakeAres ares = installEmulator("eeprom", "state");
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        writeFile(Paths::inSupport(kEeprom), QByteArray(2048, 'a'));
+        writeFile(Paths::inSupport(kState), "state");
+        SaveOwner::record(kRivvetGame);
+        const QString other = home.path() + QStringLiteral("/other.z64");
+        makeRom(other, kGoodRomSize, RomHeader::named("SPACE THING", "NSTE"));
+        char version = 'a';
+        DiskSteps::setObserver([&version](const QString& step) {
+            if (step != QStringLiteral("checking ") + kEeprom) return;
+            QFile file(Paths::inSupport(kEeprom)); // rewritten in place while it is copied
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(2048, ++version));
+        });
+        AppModel model;
+        model.addGameFile(other);
+        QCOMPARE(model.errorMessage().value_or(QString()), Texts::savesInUse(kEeprom));
+        QCOMPARE(SaveOwner::header(Paths::inSupport(Paths::gameFileName)), kRivvetGame);
+        QCOMPARE(SaveOwner::recorded(), kRivvetGame);
+        QCOMPARE(readFile(Paths::inSupport(kState)), QByteArray("state"));
+        QCOMPARE(backupNames(), QStringList());
+
+        // Swapped in by hand, the other game does not start over saves it would write on.
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize,
+                RomHeader::named("SPACE THING", "NSTE"));
+        model.start();
+        QCOMPARE(model.stage(), Stage::Idle);
+        QCOMPARE(model.errorMessage().value_or(QString()), Texts::savesInUse(kEeprom));
+        QVERIFY(ares.recordedArguments().isEmpty());
+        QCOMPARE(SaveOwner::recorded(), kRivvetGame);
+
+        DiskSteps::setObserver({});
+        model.start();
+        QVERIFY(waitForStage(model, Stage::Playing));
+        QVERIFY(model.notice()->startsWith(Texts::savesMoved(backupNames().value(0))));
+        QVERIFY(waitForStage(model, Stage::Idle));
+    }
+
+    // A reset with no save files writes no owner record, and no backup folder.
+    void resetWithoutSavesLeavesNoRecord() {
+        TestHome home;
+        QDir().mkpath(Paths::support());
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        AppModel model;
+        model.reset();
+        QCOMPARE(model.notice().value_or(QString()), Texts::resetDone);
+        QVERIFY(!QFileInfo::exists(SaveBackup::folder()));
     }
 
     // A reset keeps the saves (backed up before the game goes); with the saves too, all go.

@@ -214,6 +214,8 @@ private slots:
         row("restore what", "saves restore", 2,
             "cartwheel: saves restore needs the name of a backup, or latest");
         row("restore two", "saves restore a b", 2, R"(cartwheel: unexpected argument "b")");
+        row("--other-game without restore", "saves --other-game", 2,
+            "cartwheel: --other-game goes with saves restore");
         row("missing path", "add-game", 2, "cartwheel: add-game needs a path");
         row("extra argument", "play a b", 2, R"(cartwheel: unexpected argument "b")");
         row("missing address", "--game-page", 2, "cartwheel: --game-page needs an address");
@@ -315,7 +317,8 @@ private slots:
         QCOMPARE(report.keys(),
                  (QStringList{"emulator", "fullscreen", "gameStored", "saves", "supportFolder"}));
         QCOMPARE(report.value("saves").toObject(),
-                 (QJsonObject{{"files", 0}, {"lastBackup", QJsonValue::Null}}));
+                 (QJsonObject{
+                     {"files", 0}, {"game", QJsonValue::Null}, {"lastBackup", QJsonValue::Null}}));
         QCOMPARE(report.value("supportFolder").toString(), Paths::support());
         QCOMPARE(report.value("gameStored"), QJsonValue(false));
         QCOMPARE(report.value("fullscreen"), QJsonValue(false));
@@ -1263,14 +1266,14 @@ private slots:
                  (QStringList{cannotTell, "Save files now, in " + Paths::support() + ":",
                               "  Rivvet64.bs1  1.2 MB", "  Rivvet64.eeprom  2 KB",
                               "Backups, newest first, in " + Paths::support() + "/Saves backup:",
-                              "  " + backup + "  2 files, 1.2 MB", "      Rivvet64.bs1  1.2 MB",
-                              "      Rivvet64.eeprom  2 KB",
+                              "  " + backup + "  RIVVET64 (NRVE), 2 files, 1.2 MB",
+                              "      Rivvet64.bs1  1.2 MB", "      Rivvet64.eeprom  2 KB",
                               "Run 'cartwheel saves restore NAME' or 'cartwheel saves restore "
                               "latest' to put a backup back."}));
 
         run = cartwheel({QStringLiteral("status")});
         const QDateTime made = QDateTime::fromString(backup, QStringLiteral("yyyy-MM-dd_HH-mm-ss"));
-        QVERIFY2(run.out.contains("Saves: 2 files, last backup " +
+        QVERIFY2(run.out.contains("Saves: 2 files of RIVVET64 (NRVE), last backup " +
                                   made.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) +
                                   " (Cartwheel cannot tell whether Ares keeps them elsewhere)"),
                  qPrintable(run.out.join(u'\n')));
@@ -1278,6 +1281,8 @@ private slots:
         const QJsonObject saves =
             QJsonDocument::fromJson(run.out.value(0).toUtf8()).object().value("saves").toObject();
         QCOMPARE(saves.value("files").toInt(), 2);
+        QCOMPARE(saves.value("game").toObject(),
+                 (QJsonObject{{"title", "RIVVET64"}, {"code", "NRVE"}}));
         QCOMPARE(QDateTime::fromString(saves.value("lastBackup").toString(), Qt::ISODate), made);
         QVERIFY(saves.value("lastBackup").toString().size() > 19); // with its offset
 
@@ -1289,7 +1294,7 @@ private slots:
         run = cartwheel(
             {QStringLiteral("saves"), QStringLiteral("restore"), QStringLiteral("latest")});
         QCOMPARE(run.code, 0);
-        QVERIFY2(run.out.value(0).startsWith("The saves of " + backup +
+        QVERIFY2(run.out.value(0).startsWith("The saves of RIVVET64 (NRVE) from " + backup +
                                              " were put back. The files they replaced are in "
                                              "Saves backup/"),
                  qPrintable(run.out.join(u'\n')));
@@ -1393,9 +1398,17 @@ private slots:
         QCOMPARE(run.code, 0);
         QVERIFY(run.out.contains(QStringLiteral("Game: stored")));
 
+        // A refused play leaves the settings as they were; one carried out keeps the choice.
+        const QString settings = home.path() + QStringLiteral("/.config/Cartwheel/Cartwheel.conf");
+        run = cartwheel({QStringLiteral("play"), QStringLiteral("--fullscreen")});
+        QCOMPARE(run.code, 1);
+        QVERIFY(!readFile(settings).contains("fullscreen=true"));
+
         held.reset();
         QCOMPARE(cartwheel({QStringLiteral("reset"), QStringLiteral("--yes")}).code, 0);
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        QCOMPARE(cartwheel({QStringLiteral("status"), QStringLiteral("--fullscreen")}).code, 0);
+        QVERIFY(readFile(settings).contains("fullscreen=true"));
     }
 };
 

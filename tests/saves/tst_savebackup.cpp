@@ -1,5 +1,6 @@
-// Backups of the stored game's saves on disk: what is copied, the keep rule, kills part way,
-// restoring, the owner's header and where ares says it keeps saves.
+// Moments of the stored game's saves on disk: what they hold and share, the keep rule, copies
+// of files being written, kills part way, restoring, older backups, the owner's header and
+// where ares says it keeps saves.
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "install/Paths.h"
@@ -10,14 +11,20 @@
 #include "saves/KeepRule.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
+#include "saves/SaveKeeper.h"
+#include "saves/SaveMoment.h"
 #include "saves/SaveOwner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +69,42 @@ QStringList hiddenEntries() {
         .entryList({QStringLiteral(".*")}, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
+const SaveOwner::Header kGame{QStringLiteral("RIVVET64"), QStringLiteral("NRVE")};
+const SaveOwner::Header kOther{QStringLiteral("SPACE THING"), QStringLiteral("NSTE")};
+
+ino_t inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The bytes the save files of every moment take on the disk, each hard-linked file once:
+// {apparent size, allocated size}.
+std::pair<qint64, qint64> spaceUsed() {
+    QSet<ino_t> seen;
+    qint64 apparent = 0, allocated = 0;
+    for (const SaveBackup::Backup& backup : SaveBackup::list()) {
+        for (const SaveBackup::File& file : backup.files) {
+            struct stat st {};
+            if (::stat(QFile::encodeName(backup.path + u'/' + file.name).constData(), &st) != 0 ||
+                seen.contains(st.st_ino))
+                continue;
+            seen.insert(st.st_ino);
+            apparent += st.st_size;
+            allocated += qint64(st.st_blocks) * 512;
+        }
+    }
+    return {apparent, allocated};
+}
+
+// Every moment under its name has its record, and holds the files the record names.
+void verifyWhole() {
+    for (const SaveBackup::Backup& backup : SaveBackup::list()) {
+        const auto record = SaveMoment::read(backup.path);
+        QVERIFY2(record, qPrintable(backup.name));
+        QCOMPARE(backup.fileNames(), record->files);
+    }
+}
+
 const QDateTime kStart(QDate(2026, 11, 1), QTime(9, 0, 0));
 
 } // namespace
@@ -89,8 +132,9 @@ private slots:
         QCOMPARE(SaveFiles::isSaveName(name), save);
     }
 
-    // A backup holds what changed since the newest copy of each file; unchanged saves make none.
-    void copiesWhatChanged() {
+    // A moment holds every save file; an unchanged file is a hard link to its previous copy and
+    // never to the live file; unchanged saves make no moment; a deleted save is left out.
+    void momentsAreWholeAndLinked() {
         TestHome home;
         const QByteArray eeprom = randomBytes(2048), state = randomBytes(300'000);
         writeSave(kEeprom, eeprom);
@@ -98,35 +142,55 @@ private slots:
         writeSave(Paths::gameFileName, "not a save");
         QVERIFY(!QFileInfo::exists(SaveBackup::folder()));
 
-        const auto first = SaveBackup::backUpChanged(kStart);
-        QCOMPARE(first.value_or(QString()), QStringLiteral("2026-11-01_09-00-00"));
-        QCOMPARE(snapshot(), (Snapshot{{*first, {{kState, state}, {kEeprom, eeprom}}}}));
-
-        QVERIFY(!SaveBackup::backUpChanged(kStart.addSecs(60)));
+        const auto first = SaveBackup::backUpChanged(kStart, kGame);
+        QCOMPARE(first->name, QStringLiteral("2026-11-01_09-00-00"));
+        QCOMPARE(snapshot(), (Snapshot{{first->name, {{kState, state}, {kEeprom, eeprom}}}}));
+        QCOMPARE(SaveBackup::find(first->name, kOther)->game, kGame);
+        QVERIFY(!SaveBackup::backUpChanged(kStart.addSecs(60), kGame));
 
         // Same size, one byte different: still a change. Same second: "-2".
         QByteArray changed = state;
         changed[150'000] = char(changed[150'000] ^ 1);
         writeSave(kState, changed);
-        const auto second = SaveBackup::backUpChanged(kStart);
-        QCOMPARE(second.value_or(QString()), QStringLiteral("2026-11-01_09-00-00-2"));
-        QCOMPARE(snapshot().value(*second), (QMap<QString, QByteArray>{{kState, changed}}));
-        QCOMPARE(SaveBackup::list().first().name, *second);
-        QCOMPARE(SaveBackup::find(SaveBackup::latest)->name, *second);
+        const auto second = SaveBackup::backUpChanged(kStart, kGame);
+        QCOMPARE(second->name, QStringLiteral("2026-11-01_09-00-00-2"));
+        QCOMPARE(snapshot().value(second->name),
+                 (QMap<QString, QByteArray>{{kState, changed}, {kEeprom, eeprom}}));
+        const auto inMoment = [](const QString& moment, const QString& file) {
+            return inode(SaveBackup::folder() + u'/' + moment + u'/' + file);
+        };
+        QCOMPARE(inMoment(second->name, kEeprom), inMoment(first->name, kEeprom));
+        QVERIFY(inMoment(second->name, kState) != inMoment(first->name, kState));
+        QVERIFY(inode(Paths::inSupport(kEeprom)) != inMoment(first->name, kEeprom));
+
+        // A save deleted since is not in the next moment; the other game has none.
+        QVERIFY(QFile::remove(Paths::inSupport(kState)));
+        const auto third = SaveBackup::backUpChanged(kStart.addSecs(1), kGame);
+        QCOMPARE(snapshot().value(third->name), (QMap<QString, QByteArray>{{kEeprom, eeprom}}));
+        QCOMPARE(SaveBackup::find(SaveBackup::latest, kGame)->name, third->name);
+        QVERIFY(!SaveBackup::find(SaveBackup::latest, kOther));
+        QCOMPARE(SaveBackup::momentOfLive(kStart.addSecs(2), kGame)->name, third->name);
+        verifyWhole();
         QVERIFY(hiddenEntries().isEmpty());
     }
 
-    // Thirty days of play, four runs a day, every run changing the saves.
+    // Thirty days of play, four runs a day, every run changing the save state and never the
+    // Controller Pak: the pak is in every kept moment, once on the disk.
     void keepRuleOverThirtyDays() {
         TestHome home;
-        writeSave(kEeprom, randomBytes(512));
+        const QString pak = QStringLiteral("Rivvet64.pak");
+        const QByteArray pakBytes = randomBytes(32'768);
+        constexpr qsizetype kStateSize = 100'000;
+        writeSave(pak, pakBytes);
         QStringList made;
+        qint64 copied = 0;
         for (int day = 0; day < 30; ++day) {
             for (int run = 0; run < 4; ++run) {
-                writeSave(kState, randomBytes(1024));
+                writeSave(kState, randomBytes(kStateSize));
                 const QDateTime now = kStart.addDays(day).addSecs(run * 3600);
-                made << SaveBackup::backUpChanged(now).value_or(QString());
+                made << SaveBackup::backUpChanged(now, kGame).value_or(SaveBackup::Made{}).name;
                 SaveBackup::prune();
+                copied += kStateSize;
             }
             // Two days without play leave gaps in the calendar.
             if (day == 20) day += 2;
@@ -148,95 +212,284 @@ private slots:
         QVERIFY(kept.size() > 20); // the rule reached back past the 20 newest
         QVERIFY(hiddenEntries().isEmpty());
 
-        // The unchanged eeprom's first copy went with the oldest backups; a later backup took
-        // a new one, so every live save still has a copy.
-        const Snapshot all = snapshot();
-        QVERIFY(!all.contains(made.first()));
-        QVERIFY(std::any_of(all.cbegin(), all.cend(), [](const auto& files) {
-            return files.value(kEeprom) == readFile(Paths::inSupport(kEeprom));
-        }));
-        QVERIFY(!SaveBackup::backUpChanged(kStart.addDays(31)));
+        // The unchanged pak is in every kept moment, all of them one file; the space grows by
+        // the changed bytes of each kept moment only.
+        const ino_t pakCopy = inode(SaveBackup::folder() + u'/' + kept.first() + u'/' + pak);
+        for (const QString& name : kept) {
+            QCOMPARE(snapshot().value(name).value(pak), pakBytes);
+            QCOMPARE(inode(SaveBackup::folder() + u'/' + name + u'/' + pak), pakCopy);
+        }
+        const auto [apparent, allocated] = spaceUsed();
+        QCOMPARE(apparent, pakBytes.size() + kept.size() * kStateSize);
+        qint64 listed = 0;
+        for (const auto& backup : SaveBackup::list())
+            listed += backup.bytes();
+        qInfo("%d runs, %lld bytes changed in all; %lld moments kept, listing %lld bytes; on the "
+              "disk %lld bytes (%lld allocated); copies without links would take %lld",
+              int(made.size()), copied, qint64(kept.size()), listed, apparent, allocated,
+              kept.size() * (kStateSize + pakBytes.size()));
+        QVERIFY(!SaveBackup::backUpChanged(kStart.addDays(31), kGame));
     }
 
-    // Saves moved aside for another game are in their backup only: weeks of play of the new
-    // game, and backups past the size limit, never take them.
+    // Saves moved aside for another game are in their moment only: weeks of play of the new
+    // game, and moments past the size limit, never take them.
     void movedSavesOutliveTheKeepRule() {
         TestHome home;
         const QByteArray eeprom = randomBytes(2048);
         writeSave(kEeprom, eeprom);
-        SaveOwner::record({QStringLiteral("RIVVET64"), QStringLiteral("NRVE")});
-        const QString moved = SaveBackup::moveLive(kStart).value_or(QString());
+        const QString moved = SaveBackup::moveLive(kStart, kGame).value_or(QString());
         QVERIFY(!moved.isEmpty());
         QVERIFY(!QFileInfo::exists(Paths::inSupport(kEeprom)));
-        QCOMPARE(readFile(SaveBackup::folder() + u'/' + moved + u'/' + SaveBackup::movedNoteName),
-                 readFile(SaveBackup::folder() + u'/' + SaveOwner::recordName));
+        QVERIFY(SaveBackup::find(moved, kGame)->kept);
 
         for (int day = 1; day <= 30; ++day) {
             writeSave(kState, randomBytes(day == 30 ? 300'000 : 1024));
-            QVERIFY(SaveBackup::backUpChanged(kStart.addDays(day)));
+            QVERIFY(SaveBackup::backUpChanged(kStart.addDays(day), kOther));
             SaveBackup::prune();
         }
         QCOMPARE(snapshot().value(moved), (QMap<QString, QByteArray>{{kEeprom, eeprom}}));
         QCOMPARE(SaveBackup::list().size(), KeepRule::newestKept + 1);
-        QCOMPARE(SaveBackup::find(moved)->files.size(), 1); // the note is not a save
+        QCOMPARE(SaveBackup::find(SaveBackup::latest, kGame)->name, moved);
 
-        // Alone the moved backup does not count towards the limits either.
+        // Alone the moved moment does not count towards the limits either.
         QList<KeepRule::Entry> entries{
-            {QStringLiteral("new"), QDate(2026, 11, 30), 400'000'000},
-            {QStringLiteral("moved"), QDate(2026, 1, 1), 300'000'000, true},
-            {QStringLiteral("old"), QDate(2026, 11, 29), 50'000'000}};
+            {QStringLiteral("new"), QDate(2026, 11, 30), 400'000'000, false, {}, {}},
+            {QStringLiteral("moved"), QDate(2026, 1, 1), 300'000'000, true, {}, {}},
+            {QStringLiteral("old"), QDate(2026, 11, 29), 50'000'000, false, {}, {}}};
         QCOMPARE(KeepRule::toRemove(entries), QStringList());
     }
 
     void sizeLimit_data() {
         QTest::addColumn<QList<qint64>>("megabytes"); // newest first, one a day
+        QTest::addColumn<qint64>("shared");           // MB in each, one file linked by all
         QTest::addColumn<int>("kept");
-        QTest::newRow("under the limit") << QList<qint64>{100, 100, 100, 100} << 4;
-        QTest::newRow("exactly the limit") << QList<qint64>{250, 250} << 2;
-        QTest::newRow("oldest go first") << QList<qint64>{200, 200, 200, 10} << 2;
-        QTest::newRow("newest alone too big") << QList<qint64>{600, 10} << 1;
+        QTest::newRow("under the limit") << QList<qint64>{100, 100, 100, 100} << 0ll << 4;
+        QTest::newRow("exactly the limit") << QList<qint64>{250, 250} << 0ll << 2;
+        QTest::newRow("oldest go first") << QList<qint64>{200, 200, 200, 10} << 0ll << 2;
+        QTest::newRow("newest alone too big") << QList<qint64>{600, 10} << 0ll << 1;
+        QTest::newRow("a linked file counts once") << QList<qint64>{10, 10, 10, 10} << 400ll << 4;
+        QTest::newRow("linked, then too much") << QList<qint64>{30, 30, 60} << 400ll << 2;
     }
     void sizeLimit() {
         QFETCH(QList<qint64>, megabytes);
+        QFETCH(qint64, shared);
         QFETCH(int, kept);
         QList<KeepRule::Entry> entries;
-        for (qsizetype i = 0; i < megabytes.size(); ++i)
-            entries.append(
-                {QString::number(i), QDate(2026, 11, 30).addDays(-i), megabytes.at(i) * 1'000'000});
+        for (qsizetype i = 0; i < megabytes.size(); ++i) {
+            KeepRule::Entry entry{QString::number(i),
+                                  QDate(2026, 11, 30).addDays(-i),
+                                  (megabytes.at(i) + shared) * 1'000'000,
+                                  false,
+                                  {},
+                                  {}};
+            if (shared > 0)
+                entry.pieces = {{QStringLiteral("shared"), shared * 1'000'000},
+                                {QString::number(i), megabytes.at(i) * 1'000'000}};
+            entries << entry;
+        }
         QStringList removed;
         for (qsizetype i = megabytes.size() - 1; i >= kept; --i)
             removed << QString::number(i);
         QCOMPARE(KeepRule::toRemove(entries), removed);
     }
 
-    // A process killed after any one step of a backup, a move or a restore: the backups there
-    // were stay whole, none is half made under its name, and recovery clears what is left.
+    // The 20 newest are counted per game: a game played much pushes out none of another's.
+    void keepRuleCountsPerGame() {
+        QList<KeepRule::Entry> entries;
+        for (int i = 0; i < 30; ++i)
+            entries.append({QStringLiteral("a%1").arg(i, 2, 10, QChar(u'0')),
+                            QDate(2026, 11, 30),
+                            1000,
+                            false,
+                            QStringLiteral("A"),
+                            {}});
+        for (int i = 0; i < 3; ++i)
+            entries.append({QStringLiteral("b%1").arg(i),
+                            QDate(2026, 1, 1).addDays(i),
+                            1000,
+                            false,
+                            QStringLiteral("B"),
+                            {}});
+        QStringList removed;
+        for (int i = 29; i >= 20; --i)
+            removed << QStringLiteral("a%1").arg(i, 2, 10, QChar(u'0'));
+        QCOMPARE(KeepRule::toRemove(entries), removed);
+    }
+
+    // A file rewritten while it is copied is copied again; one that keeps changing is left out
+    // of a backup (which says so), and stops a move with nothing changed.
+    void filesBeingWritten_data() {
+        QTest::addColumn<int>("rewrites"); // how many tries see the file change under them
+        QTest::newRow("once") << 1;
+        QTest::newRow("every try") << 100;
+    }
+    void filesBeingWritten() {
+        QFETCH(int, rewrites);
+        TestHome home;
+        const QByteArray state = randomBytes(50'000);
+        writeSave(kState, state);
+        writeSave(kEeprom, QByteArray(2048, 'a'));
+        int seen = 0;
+        char version = 'a';
+        DiskSteps::setObserver([&](const QString& step) {
+            if (step != QStringLiteral("checking ") + kEeprom || seen++ >= rewrites) return;
+            // A writer in place: same size, new bytes, between the copy and its check.
+            ++version;
+            QFile file(Paths::inSupport(kEeprom));
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(2048, version));
+        });
+        const auto made = SaveBackup::backUpChanged(kStart, kGame);
+        const bool keepsChanging = rewrites > 5;
+        const auto moment = SaveBackup::find(made->name, kGame);
+        if (keepsChanging) {
+            QCOMPARE(made->leftOut, QStringList{kEeprom});
+            QCOMPARE(moment->state, SaveMoment::State::Partial);
+            QCOMPARE(moment->leftOut, QStringList{kEeprom});
+            QCOMPARE(snapshot().value(made->name), (QMap<QString, QByteArray>{{kState, state}}));
+        } else {
+            QCOMPARE(made->leftOut, QStringList());
+            QCOMPARE(moment->state, SaveMoment::State::Whole);
+            QCOMPARE(
+                snapshot().value(made->name),
+                (QMap<QString, QByteArray>{{kState, state}, {kEeprom, QByteArray(2048, 'b')}}));
+        }
+
+        // A move of saves that keep changing: refused, nothing moved, no moment made.
+        seen = 0;
+        const Snapshot before = snapshot();
+        const QByteArray eepromBefore = readFile(Paths::inSupport(kEeprom));
+        if (keepsChanging) {
+            QVERIFY_THROWS_EXCEPTION(SaveBackup::FileInUse, SaveBackup::moveLive(kStart, kGame));
+            QCOMPARE(snapshot(), before);
+            QVERIFY(QFileInfo::exists(Paths::inSupport(kState)));
+            QVERIFY(readFile(Paths::inSupport(kEeprom)) != QByteArray("<unreadable>"));
+        } else {
+            QVERIFY(SaveBackup::moveLive(kStart, kGame));
+            QVERIFY(!QFileInfo::exists(Paths::inSupport(kEeprom)));
+        }
+        Q_UNUSED(eepromBefore);
+        DiskSteps::setObserver({});
+        QVERIFY(hiddenEntries().isEmpty());
+        verifyWhole();
+    }
+
+    // An ares outside Cartwheel rewriting the eeprom in place all the while: every copy in a
+    // moment is one whole version of the file, never a mix or a short read.
+    void concurrentWriterNeverTearsACopy() {
+        TestHome home;
+        constexpr qsizetype kSize = 128 * 1024, kChunk = 16 * 1024;
+        writeSave(kEeprom, QByteArray(kSize, '\0'));
+        writeSave(kState, randomBytes(4096));
+        std::atomic<bool> stop = false;
+        std::atomic<int> versions = 0;
+        std::thread writer([&] {
+            // As the ares of the report: the whole file rewritten in place every 50 ms. How
+            // many copies meet a write depends on the machine; none may hold a torn one.
+            const int fd =
+                ::open(QFile::encodeName(Paths::inSupport(kEeprom)).constData(), O_WRONLY);
+            QByteArray bytes(kSize, '\0');
+            for (int v = 1; !stop; ++v) {
+                bytes.fill(char(v % 251 + 1));
+                for (qsizetype at = 0; at < kSize; at += kChunk)
+                    if (::pwrite(fd, bytes.constData() + at, size_t(kChunk), at) != kChunk) return;
+                versions = v;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            ::close(fd);
+        });
+        int whole = 0, leftOut = 0;
+        for (int i = 0; i < 30; ++i) {
+            writeSave(kState, randomBytes(4096));
+            const auto made = SaveBackup::backUpChanged(kStart.addSecs(i), kGame);
+            QVERIFY(made && !made->name.isEmpty());
+            (made->leftOut.isEmpty() ? whole : leftOut)++;
+        }
+        stop = true;
+        writer.join();
+        // Once the writer is gone the file is stable, and the next moment holds it.
+        const auto last = SaveBackup::backUpChanged(kStart.addSecs(60), kGame);
+        QCOMPARE(last->leftOut, QStringList());
+        for (const SaveBackup::Backup& backup : SaveBackup::list()) {
+            const QByteArray copy = snapshot().value(backup.name).value(kEeprom);
+            if (!backup.fileNames().contains(kEeprom)) {
+                QCOMPARE(backup.leftOut, QStringList{kEeprom});
+                continue;
+            }
+            QCOMPARE(copy.size(), kSize);
+            QCOMPARE(copy.count(copy.at(0)), kSize); // one version throughout
+        }
+        qInfo("%d versions written; %d moments held the eeprom, %d left it out", int(versions),
+              whole, leftOut);
+    }
+
+    // A process killed after any one step of a backup, a prune, a move, a restore or a change
+    // of game: every moment under its name stays whole, none is half made, nothing is lost,
+    // and recovery clears what is left. A change of game then carries on to the end.
     void killAtEachStep_data() {
         QTest::addColumn<QString>("work");
         QTest::newRow("backup") << QStringLiteral("backup");
         QTest::newRow("backup that prunes") << QStringLiteral("prune");
         QTest::newRow("move") << QStringLiteral("move");
         QTest::newRow("restore") << QStringLiteral("restore");
+        QTest::newRow("change of game") << QStringLiteral("switch");
     }
     void killAtEachStep() {
         QFETCH(QString, work);
         TestHome home;
         const QByteArray eeprom = randomBytes(4096), state = randomBytes(200'000);
-        writeSave(kEeprom, eeprom);
-        writeSave(kState, state);
-        QVERIFY(SaveBackup::backUpChanged(kStart));
+        const QByteArray nextState = randomBytes(250'000), pak = randomBytes(32'768);
+        const QByteArray otherEeprom = randomBytes(512);
+        const QString otherRom = home.path() + QStringLiteral("/other.z64");
+        makeRom(otherRom, kGoodRomSize, RomHeader::named("SPACE THING", "NSTE"));
         const int earlier = work == QStringLiteral("prune") ? KeepRule::newestKept : 1;
-        for (int i = 1; i < earlier; ++i) {
-            writeSave(kState, randomBytes(1000));
-            QVERIFY(SaveBackup::backUpChanged(kStart.addSecs(i)));
-        }
-        const QByteArray nextState = randomBytes(250'000);
-        writeSave(kState, nextState);
+        QList<QByteArray> earlierStates;
+        for (int i = 1; i < earlier; ++i)
+            earlierStates << randomBytes(1000);
+        // The same history every round: the other game's moment, then this game's.
+        const auto prepare = [&] {
+            QDir(Paths::support()).removeRecursively();
+            writeSave(kEeprom, otherEeprom);
+            QVERIFY(SaveBackup::backUpChanged(kStart.addSecs(-60), kOther));
+            QVERIFY(QFile::remove(Paths::inSupport(kEeprom)));
+            writeSave(kEeprom, eeprom);
+            writeSave(kState, state);
+            QVERIFY(SaveBackup::backUpChanged(kStart, kGame));
+            for (int i = 1; i < earlier; ++i) {
+                writeSave(kState, earlierStates.at(i - 1));
+                QVERIFY(SaveBackup::backUpChanged(kStart.addSecs(i), kGame));
+            }
+            writeSave(kState, nextState);
+            writeSave(QStringLiteral("Rivvet64.pak"), pak);
+            SaveOwner::record(kGame);
+        };
+        prepare();
         const Snapshot before = snapshot();
-        const QString oldest = SaveBackup::list().last().name;
+        const QString oldest = SaveBackup::list().at(SaveBackup::list().size() - 2).name;
+        const QMap<QString, QByteArray> live{
+            {kEeprom, eeprom}, {kState, nextState}, {QStringLiteral("Rivvet64.pak"), pak}};
+        const auto liveNow = [] {
+            QMap<QString, QByteArray> files;
+            for (const QString& name : SaveFiles::liveNames())
+                files[name] = readFile(Paths::inSupport(name));
+            return files;
+        };
+        const auto doWork = [&] {
+            const QDateTime now = kStart.addDays(1);
+            if (work == QStringLiteral("move")) {
+                SaveBackup::moveLive(now, kGame);
+            } else if (work == QStringLiteral("restore")) {
+                SaveBackup::momentOfLive(now, kGame);
+                SaveBackup::restore(*SaveBackup::find(oldest, kGame));
+            } else if (work == QStringLiteral("switch")) {
+                SaveKeeper::beforeNewGame(now, otherRom);
+            } else if (SaveBackup::backUpChanged(now, kGame) && work == QStringLiteral("prune")) {
+                SaveBackup::prune();
+            }
+        };
 
         for (int killAfter = 1;; ++killAfter) {
-            QVERIFY2(killAfter < 50, "the work never got through");
+            QVERIFY2(killAfter < 80, "the work never got through");
             const pid_t child = ::fork();
             QVERIFY(child >= 0);
             if (child == 0) {
@@ -244,14 +497,8 @@ private slots:
                 DiskSteps::setObserver([&seen, killAfter](const QString&) {
                     if (++seen == killAfter) ::raise(SIGKILL);
                 });
-                const QDateTime now = kStart.addDays(1);
                 try {
-                    if (work == QStringLiteral("move"))
-                        SaveBackup::moveLive(now);
-                    else if (work == QStringLiteral("restore"))
-                        SaveBackup::restore(*SaveBackup::find(oldest));
-                    else if (SaveBackup::backUpChanged(now) && work == QStringLiteral("prune"))
-                        SaveBackup::prune();
+                    doWork();
                 } catch (...) {
                     ::_exit(3);
                 }
@@ -263,17 +510,14 @@ private slots:
             QVERIFY2(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0),
                      qPrintable(QStringLiteral("the work failed after step %1").arg(killAfter)));
 
-            // Every backup under its name is one of those before, whole, or the new one, whole.
+            // Every moment under its name is one of those before, or the new one, whole.
+            verifyWhole();
             const Snapshot after = snapshot();
             for (auto it = after.cbegin(); it != after.cend(); ++it) {
-                if (before.contains(it.key())) {
+                if (before.contains(it.key()))
                     QCOMPARE(it.value(), before.value(it.key()));
-                } else if (work == QStringLiteral("move")) {
-                    QCOMPARE(it.value(),
-                             (QMap<QString, QByteArray>{{kEeprom, eeprom}, {kState, nextState}}));
-                } else {
-                    QCOMPARE(it.value(), (QMap<QString, QByteArray>{{kState, nextState}}));
-                }
+                else
+                    QCOMPARE(it.value(), live);
             }
             for (const QString& name : before.keys()) {
                 // Only the keep rule's oldest may go, and only when a new one came.
@@ -281,70 +525,159 @@ private slots:
                     QVERIFY(work == QStringLiteral("prune") && name == oldest &&
                             after.size() == before.size());
             }
-            // A save beside the game is its old bytes, its new bytes, or (moved) in the backup.
-            const QByteArray live = readFile(Paths::inSupport(kState));
-            if (work == QStringLiteral("restore"))
-                QVERIFY(live == nextState || live == before.value(oldest).value(kState));
-            else if (work == QStringLiteral("move"))
-                QVERIFY(live == nextState || (!QFileInfo::exists(Paths::inSupport(kState)) &&
-                                              after.size() > before.size()));
-            else
-                QCOMPARE(live, nextState);
+            // Each save that was beside the game is there still, or in the new moment.
+            const QMap<QString, QByteArray> now = liveNow();
+            const bool newMoment = after.size() > before.size() ||
+                                   (work == QStringLiteral("prune") && !after.contains(oldest));
+            for (auto it = live.cbegin(); it != live.cend(); ++it) {
+                const bool there = now.value(it.key()) == it.value();
+                const bool restored = work == QStringLiteral("restore") &&
+                                      now.value(it.key()) == before.value(oldest).value(it.key());
+                const bool other = work == QStringLiteral("switch") && it.key() == kEeprom &&
+                                   now.value(it.key()) == otherEeprom;
+                QVERIFY2(
+                    there || ((restored || other || !now.contains(it.key())) && newMoment),
+                    qPrintable(QStringLiteral("%1 after step %2").arg(it.key()).arg(killAfter)));
+            }
 
             Recovery::run();
             SaveBackup::removeLeftovers();
+            SaveKeeper::carryOn();
             QCOMPARE(hiddenEntries(), QStringList());
             QCOMPARE(QDir(Paths::support())
                          .entryList({QStringLiteral("*.restoring-*")}, QDir::Files | QDir::Hidden),
                      QStringList());
+            if (work == QStringLiteral("switch")) {
+                // Carried on, the change of game ends as one that was never cut short.
+                makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize,
+                        RomHeader::named("RIVVET64", "NRVE"));
+                SaveKeeper::beforeNewGame(kStart.addDays(2), otherRom);
+                QVERIFY2(liveNow() == (QMap<QString, QByteArray>{{kEeprom, otherEeprom}}),
+                         qPrintable(QStringLiteral("carried on after step %1: %2")
+                                        .arg(killAfter)
+                                        .arg(SaveFiles::liveNames().join(u' '))));
+                QCOMPARE(SaveOwner::recorded(), kOther);
+                const auto moved = SaveBackup::find(SaveBackup::latest, kGame);
+                QVERIFY(moved->kept);
+                QCOMPARE(snapshot().value(moved->name), live);
+                verifyWhole();
+            }
             if (!killed) {
                 QVERIFY2(killAfter > 2, "the work passed too few steps to be killed in between");
                 break;
             }
-            // Start the next round from the same state.
-            QDir(SaveBackup::folder()).removeRecursively();
-            writeSave(kEeprom, eeprom);
-            writeSave(kState, nextState);
-            for (auto it = before.cbegin(); it != before.cend(); ++it) {
-                QDir().mkpath(SaveBackup::folder() + u'/' + it.key());
-                for (auto file = it->cbegin(); file != it->cend(); ++file)
-                    writeFile(SaveBackup::folder() + u'/' + it.key() + u'/' + file.key(),
-                              file.value());
-            }
+            prepare();
         }
     }
 
-    // Every file of a backup comes back byte for byte; files the backup does not hold stay.
-    void restoreRoundTrips() {
+    // Restoring puts back exactly the moment: a whole moment's files in place and the others
+    // gone; a partial one leaves alone the files it lacks; an older fragment is laid over.
+    void restoreByState_data() {
+        QTest::addColumn<int>("state");
+        QTest::newRow("whole") << int(SaveMoment::State::Whole);
+        QTest::newRow("partial") << int(SaveMoment::State::Partial);
+        QTest::newRow("fragment") << int(SaveMoment::State::Fragment);
+    }
+    void restoreByState() {
+        QFETCH(int, state);
         TestHome home;
-        const QByteArray eeprom = randomBytes(2048), state = randomBytes(3'000'000);
+        const QByteArray eeprom = randomBytes(2048), bs1 = randomBytes(3'000'000);
         writeSave(kEeprom, eeprom);
-        writeSave(kState, state);
-        const QString name = *SaveBackup::backUpChanged(kStart);
+        writeSave(kState, bs1);
+        const QString name = SaveBackup::backUpChanged(kStart, kGame)->name;
+        const QString momentPath = SaveBackup::folder() + u'/' + name;
+        // A partial moment that lacks the pak, or a fragment as an older Cartwheel made it.
+        const QString pakName = QStringLiteral("Rivvet64.pak");
+        if (state == int(SaveMoment::State::Partial))
+            writeFile(
+                momentPath + u'/' + SaveMoment::recordName,
+                SaveMoment::format(
+                    {kGame, SaveMoment::State::Partial, false, {kEeprom, kState}, {pakName}}));
+        if (state == int(SaveMoment::State::Fragment))
+            QVERIFY(QFile::remove(momentPath + u'/' + SaveMoment::recordName));
+        const QByteArray pak = randomBytes(32768), bsu = randomBytes(100);
         writeSave(kEeprom, randomBytes(2048));
         writeSave(kState, randomBytes(10));
-        const QByteArray pak = randomBytes(32768);
-        writeSave(QStringLiteral("Rivvet64.pak"), pak);
+        writeSave(pakName, pak);
+        writeSave(QStringLiteral("Rivvet64.bsu"), bsu);
 
-        SaveBackup::restore(*SaveBackup::find(name));
+        const auto backup = SaveBackup::find(name, kGame);
+        QCOMPARE(int(backup->state), state);
+        SaveBackup::restore(*backup);
         QCOMPARE(readFile(Paths::inSupport(kEeprom)), eeprom);
-        QCOMPARE(readFile(Paths::inSupport(kState)), state);
-        QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Rivvet64.pak"))), pak);
+        QCOMPARE(readFile(Paths::inSupport(kState)), bs1);
+        QStringList expected{kEeprom, kState};
+        if (state != int(SaveMoment::State::Whole)) expected << pakName;
+        if (state == int(SaveMoment::State::Fragment)) expected << QStringLiteral("Rivvet64.bsu");
+        expected.sort();
+        QCOMPARE(SaveFiles::liveNames(), expected);
+        QVERIFY(inode(Paths::inSupport(kEeprom)) != inode(momentPath + u'/' + kEeprom));
         QCOMPARE(snapshot().value(name),
-                 (QMap<QString, QByteArray>{{kEeprom, eeprom}, {kState, state}}));
-        QVERIFY(!SaveBackup::find(QStringLiteral("2026-11-01_09-00-01")));
+                 (QMap<QString, QByteArray>{{kEeprom, eeprom}, {kState, bs1}}));
 
         // A folder in the way of a save: the error names the save, and no work file stays.
         QVERIFY(QFile::remove(Paths::inSupport(kEeprom)));
         QVERIFY(QDir().mkpath(Paths::inSupport(kEeprom)));
         try {
-            SaveBackup::restore(*SaveBackup::find(name));
+            SaveBackup::restore(*backup);
             QFAIL("restored over a folder");
         } catch (const PlatformError& error) {
             QVERIFY2(error.description().contains(u'\u201C' + kEeprom + u'\u201D'),
                      qPrintable(error.description()));
         }
         QCOMPARE(SaveBackup::leftovers(), QStringList());
+    }
+
+    // Backups as an older Cartwheel left them: a fragment belongs to the game named in the next
+    // newer backup of moved saves, else to the recorded owner; read once, that stays.
+    void olderBackupsAreAttributed() {
+        TestHome home;
+        const auto lay = [](const QString& name, const QMap<QString, QByteArray>& files) {
+            QDir().mkpath(SaveBackup::folder() + u'/' + name);
+            for (auto it = files.cbegin(); it != files.cend(); ++it)
+                writeFile(SaveBackup::folder() + u'/' + name + u'/' + it.key(), it.value());
+        };
+        const QByteArray rivvet = "title=RIVVET64\ncode=NRVE\n";
+        lay(QStringLiteral("2026-10-01_10-00-00"), {{kEeprom, "e1"}, {kState, "s1"}});
+        lay(QStringLiteral("2026-10-02_10-00-00"), {{kState, "s2"}});
+        lay(QStringLiteral("2026-10-03_10-00-00"),
+            {{kEeprom, "e1"}, {kState, "s2"}, {SaveBackup::movedNoteName, rivvet}});
+        lay(QStringLiteral("2026-10-04_10-00-00"), {{kEeprom, "o1"}});
+        lay(QStringLiteral("2026-10-05_10-00-00"),
+            {{kEeprom, "o1"}, {SaveBackup::movedNoteName, "title=SPACE THING\ncode=NSTE\n"}});
+        lay(QStringLiteral("2026-10-06_10-00-00"), {{kEeprom, "t1"}});
+        writeFile(SaveBackup::folder() + u'/' + SaveOwner::recordName,
+                  "title=THIRD GAME\ncode=NTGE\n");
+        const SaveOwner::Header third{QStringLiteral("THIRD GAME"), QStringLiteral("NTGE")};
+
+        using State = SaveMoment::State;
+        struct Expected {
+            SaveOwner::Header game;
+            State state;
+            bool kept;
+        };
+        const QList<Expected> expected{
+            {third, State::Fragment, false},  {kOther, State::Whole, true},
+            {kOther, State::Fragment, false}, {kGame, State::Whole, true},
+            {kGame, State::Fragment, false},  {kGame, State::Fragment, false}};
+        const auto check = [&expected] {
+            const QList<SaveBackup::Backup> backups = SaveBackup::list();
+            QCOMPARE(backups.size(), expected.size());
+            for (qsizetype i = 0; i < backups.size(); ++i) {
+                QCOMPARE(backups.at(i).game, expected.at(i).game);
+                QCOMPARE(backups.at(i).state, expected.at(i).state);
+                QCOMPARE(backups.at(i).kept, expected.at(i).kept);
+            }
+        };
+        check();
+        SaveBackup::attributeOlder();
+        for (const auto& backup : SaveBackup::list())
+            QVERIFY(backup.recorded);
+        // Another owner later changes nothing of what was read.
+        SaveOwner::record(kGame);
+        check();
+        QCOMPARE(SaveBackup::find(SaveBackup::latest, kGame)->name,
+                 QStringLiteral("2026-10-03_10-00-00"));
     }
 
     void sameGameByHeader_data() {
