@@ -164,7 +164,9 @@ void AppModel::setOfferExternal(std::optional<QString> location) {
 }
 void AppModel::setUpdateOffer(std::optional<AresRelease> release) {
     // The install keeps the copy in "Ares" as "Ares-old": worth saying when that copy can run.
-    m_updateKeepsCurrentCopy = release && AresInstaller::installedApp().has_value();
+    const auto installed = release ? AresInstaller::installedApp() : std::nullopt;
+    m_updateKeepsCurrentCopy =
+        installed && PlatformProfile::current().programIn(*installed).has_value();
     m_updateOffer = std::move(release);
     emit updateOfferChanged();
 }

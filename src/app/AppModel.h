@@ -159,6 +159,10 @@ public:
     // other copy). Only a run of the copy that is still in "Ares" may roll back an update (with
     // `justUpdated`) or discard the copy it set aside.
     void didExit(const LaunchResult& result, bool justUpdated, std::optional<FileIdentity> started);
+    // A run shorter than this failed at once, whatever its status (3 s; tests set their own).
+    void setShortestNormalRun(double seconds) { m_shortestNormalRun = seconds; }
+    // 3 s, or CARTWHEEL_SHORTEST_NORMAL_RUN for tests that drive a whole program.
+    static double defaultShortestNormalRun();
 
 signals:
     void stageChanged();
@@ -258,6 +262,7 @@ private:
     std::optional<QCoro::Task<void>> m_command; // the long command started last
     bool m_taskCancelled = false;
     bool m_playingStoredGame = false; // the run under way is of the stored game
+    double m_shortestNormalRun = defaultShortestNormalRun();
     std::optional<QString> m_pendingROM;
     ProgressMeter m_meter;
 };

@@ -5,30 +5,37 @@
 #include "app/Texts.h"
 #include "install/AresInstaller.h"
 
-namespace {
-
-constexpr double kShortestNormalRun = 3.0;
-constexpr int kQuotedLines = 5;
-
 // A shorter run is a failure to start. CARTWHEEL_SHORTEST_NORMAL_RUN=SECONDS sets another
 // bound: tests end a fake emulator whenever they like, or want a quick failure judged as one on
 // however loaded a machine.
-double shortestNormalRun() {
+double AppModel::defaultShortestNormalRun() {
+    constexpr double kShortestNormalRun = 3.0;
     bool ok = false;
     const double wanted = qEnvironmentVariable("CARTWHEEL_SHORTEST_NORMAL_RUN").toDouble(&ok);
     return ok && wanted >= 0 ? wanted : kShortestNormalRun;
 }
+
+namespace {
+
+constexpr int kQuotedLines = 5;
 
 QString firstLines(const QString& text) {
     QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
     return lines.mid(0, kQuotedLines).join(u'\n');
 }
 
+// A game that ran for a while and ended without a crash; a quiet end with any status counts, as
+// ares sets none that means more.
+bool normalRun(const LaunchResult& result, double shortestNormalRun) {
+    return result.seconds >= shortestNormalRun && !result.crashed() &&
+           (result.status == 0 || result.errorText.isEmpty());
+}
+
 // Quiet after a normal game; otherwise an error that quotes the emulator. `decides`: this run
 // may roll back an update or discard the copy it set aside.
-CommandOutcome judgeRun(const LaunchResult& result, bool justUpdated, bool decides) {
-    const bool normal =
-        result.seconds >= shortestNormalRun() && (result.status == 0 || result.errorText.isEmpty());
+CommandOutcome judgeRun(const LaunchResult& result, bool justUpdated, bool decides,
+                        double shortestNormalRun) {
+    const bool normal = normalRun(result, shortestNormalRun);
     if (normal) {
         if (decides) AresInstaller::discardOldCopy();
         return {};
@@ -52,6 +59,6 @@ void AppModel::didExit(const LaunchResult& result, bool justUpdated,
     // A run of another copy says nothing about the one in "Ares" now; nor does a run of a copy
     // that an update swapped out while it ran.
     const bool decides = lock && started && started == AresInstaller::installedProgram();
-    apply(judgeRun(result, justUpdated, decides));
+    apply(judgeRun(result, justUpdated, decides, m_shortestNormalRun));
     emit runEnded();
 }

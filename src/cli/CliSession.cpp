@@ -191,9 +191,11 @@ QCoro::Task<int> CliSession::checkUpdate(bool install) {
     m_model->checkForUpdate();
     co_await m_model->finished();
     if (const auto offer = m_model->updateOffer()) {
+        // Decided with the offer; answering it (clearing it) forgets that.
+        const bool keepsCurrentCopy = m_model->updateKeepsCurrentCopy();
         m_model->setUpdateOffer(std::nullopt);
         if (!install) {
-            say(Texts::updateOfferMessage(offer->tag, m_model->updateKeepsCurrentCopy()));
+            say(Texts::updateOfferMessage(offer->tag, keepsCurrentCopy));
             co_return Success;
         }
         m_model->installUpdate(*offer);

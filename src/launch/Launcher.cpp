@@ -121,18 +121,19 @@ void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
     // Drained on every chunk, also once the kept part is full, so the pipe never blocks ares.
     connect(process, &QProcess::readyReadStandardError, process,
             [process, run] { keepErrorBytes(*run, process->readAllStandardError()); });
-    connect(process, &QProcess::finished, process, [process, run](int exitCode) {
-        const std::shared_ptr<Run> keep = run; // outlives the disconnect below
-        // Qt drains the pipe when the process dies; take whatever it buffered without a
-        // readyRead, so output written just before the end is kept too.
-        keepErrorBytes(*run, process->readAllStandardError());
-        // For a crash exit Qt reports the number of the signal here.
-        LaunchResult result{exitCode, double(run->clock.nsecsElapsed()) / 1e9,
-                            decoded(run->errorBytes)};
-        process->disconnect();
-        process->deleteLater();
-        if (keep->onExit) keep->onExit(result);
-    });
+    connect(process, &QProcess::finished, process,
+            [process, run](int exitCode, QProcess::ExitStatus exitStatus) {
+                const std::shared_ptr<Run> keep = run; // outlives the disconnect below
+                // Qt drains the pipe when the process dies; take whatever it buffered without a
+                // readyRead, so output written just before the end is kept too.
+                keepErrorBytes(*run, process->readAllStandardError());
+                // For an end by a signal Qt reports the signal's number as the exit code.
+                LaunchResult result{exitCode, double(run->clock.nsecsElapsed()) / 1e9,
+                                    decoded(run->errorBytes), exitStatus == QProcess::CrashExit};
+                process->disconnect();
+                process->deleteLater();
+                if (keep->onExit) keep->onExit(result);
+            });
 
     run->clock.start();
     process->start();

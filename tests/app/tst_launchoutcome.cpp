@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <csignal>
 
 namespace {
 
@@ -74,6 +75,64 @@ private slots:
             QVERIFY(QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares-old/old-marker"))));
             QVERIFY(QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares/new-marker"))));
         }
+    }
+
+    // However long it ran and whatever it wrote, a crash is a failure; other signals are not.
+    void crashes_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("signalled");
+        QTest::addColumn<bool>("failed");
+        for (const auto& [name, signal] : {std::pair{"SIGSEGV", SIGSEGV},
+                                           {"SIGBUS", SIGBUS},
+                                           {"SIGILL", SIGILL},
+                                           {"SIGFPE", SIGFPE},
+                                           {"SIGABRT", SIGABRT},
+                                           {"SIGSYS", SIGSYS},
+                                           {"SIGTRAP", SIGTRAP}}) {
+            QTest::addRow("%s", name) << signal << true << true;
+            QTest::addRow("%s passed on as 128 + %d", name, signal)
+                << 128 + signal << false << true;
+        }
+        for (const auto& [name, signal] : {std::pair{"SIGTERM", SIGTERM},
+                                           {"SIGINT", SIGINT},
+                                           {"SIGHUP", SIGHUP},
+                                           {"SIGKILL", SIGKILL}}) {
+            QTest::addRow("%s", name) << signal << true << false;
+            QTest::addRow("%s passed on", name) << 128 + signal << false << false;
+        }
+        QTest::newRow("exit code 11") << 11 << false << false;
+        QTest::newRow("exit code 128") << 128 << false << false;
+    }
+    void crashes() {
+        QFETCH(int, status);
+        QFETCH(bool, signalled);
+        QFETCH(bool, failed);
+        TestHome home;
+        const auto started = makeCopies(true);
+        AppModel model;
+        model.didExit({status, 600.0, QString(), signalled}, false, started);
+        if (!failed) {
+            QVERIFY(!model.errorMessage());
+            QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+            return;
+        }
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("Ares stopped right away (exit code %1).\n\n").arg(status) + kHint);
+        QVERIFY(QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares-old/old-marker"))));
+    }
+
+    // The quick-failure window is the caller's to set; the run's length is judged against it.
+    void theQuickWindowIsAParameter() {
+        TestHome home;
+        const auto started = makeCopies(false);
+        AppModel model;
+        model.setShortestNormalRun(3600);
+        model.didExit({0, 600.0, QString()}, false, started);
+        QVERIFY(model.errorMessage());
+        model.setShortestNormalRun(0);
+        model.clearMessages();
+        model.didExit({0, 0.001, QString()}, false, started);
+        QVERIFY(!model.errorMessage());
     }
 
     void failedFirstRunRollsBack() {

@@ -61,6 +61,23 @@ QCoro::Task<AresRelease> installLatest() {
     co_return release;
 }
 
+// Plays once and waits until the run has been judged.
+bool playOnce(AppModel& model) {
+    QSignalSpy ended(&model, &AppModel::runEnded);
+    model.start();
+    return ended.count() > 0 || ended.wait(kUntilDone);
+}
+
+// An AppImage-style wrapper: it runs the program inside as a child and passes the child's end
+// on as its own status, 128 plus the signal's number for a signal, and says nothing itself.
+QByteArray wrapperAround(const QByteArray& child) {
+    // The child gets the standard error we were given; the shell's own words about how the
+    // child ended go nowhere.
+    return "#!/bin/sh\nPATH=/usr/bin:/bin\nexec 3>&2 2>/dev/null\n"
+           "(exec 2>&3 3>&-; exec /bin/sh -c '" +
+           child + "')\nexit $?\n";
+}
+
 bool waitForUpdateCheck(AppModel& model) {
     QSignalSpy spy(&model, &AppModel::updateCheckFinished);
     model.checkForUpdate();
@@ -134,6 +151,79 @@ private slots:
         QVERIFY(QFileInfo(installedAppImage()).isExecutable());
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
         QCOMPARE(model.aresVersion(), std::optional<QString>(QStringLiteral("v146")));
+    }
+
+    // The first run of a new copy, ending after the quick-failure window (set to nothing here, so
+    // every run is past it): a crash puts the previous copy back, any other end keeps the new one.
+    void theFirstRunOfANewCopyDecidesByItsEnd_data() {
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QString>("message"); // empty: the new copy stays
+        const QString crashed =
+            QStringLiteral("Ares stopped right away (exit code %1).\n\n") + Texts::rolledBack;
+        QTest::newRow("a crash passed on by the AppImage's runtime")
+            << wrapperAround("kill -SEGV $$") << crashed.arg(139);
+        QTest::newRow("a segmentation fault")
+            << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << crashed.arg(11);
+        QTest::newRow("an abort passed on") << wrapperAround("kill -ABRT $$") << crashed.arg(134);
+        QTest::newRow("a normal quit") << QByteArray("#!/bin/sh\nexit 0\n") << QString();
+        QTest::newRow("a non-zero exit without output")
+            << QByteArray("#!/bin/sh\nexit 3\n") << QString();
+        QTest::newRow("ended by SIGTERM") << QByteArray("#!/bin/sh\nkill -TERM $$\n") << QString();
+        QTest::newRow("SIGTERM passed on") << wrapperAround("kill -TERM $$") << QString();
+    }
+    void theFirstRunOfANewCopyDecidesByItsEnd() {
+        QFETCH(QByteArray, program);
+        QFETCH(QString, message);
+        FlowWorld world;
+        world.buildRelease(146, "#!/bin/sh\nexit 0\n");
+        AppModel model;
+        model.setShortestNormalRun(0);
+        QVERIFY(playOnce(model));
+        QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+        const QByteArray first = readFile(installedAppImage());
+
+        world.buildRelease(147, program);
+        QVERIFY(waitForUpdateCheck(model));
+        QVERIFY(model.updateOffer());
+        model.installUpdate(*model.updateOffer());
+        QVERIFY(QTest::qWaitFor([&] { return model.notice().has_value(); }, kUntilDone));
+        QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+
+        QVERIFY(playOnce(model));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresOldName)));
+        if (message.isEmpty()) {
+            QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
+            QCOMPARE(readFile(installedAppImage()), readFile(world.appImageFile()));
+            QCOMPARE(model.aresVersion(), std::optional<QString>(QStringLiteral("v147")));
+        } else {
+            QCOMPARE(model.errorMessage().value_or(QString()), message);
+            QCOMPARE(readFile(installedAppImage()), first);
+            QCOMPARE(model.aresVersion(), std::optional<QString>(QStringLiteral("v146")));
+        }
+    }
+
+    // A crash of another copy (the player's own) says nothing about the new one: the way back
+    // stays for the new copy's own first run.
+    void aCrashOfAnotherCopyKeepsTheWayBack() {
+        FlowWorld world;
+        world.buildRelease(146, "#!/bin/sh\nexit 0\n");
+        QVERIFY(runTask(installLatest()).value);
+        world.buildRelease(147, "#!/bin/sh\nexit 0\n");
+        QVERIFY(runTask(installLatest()).value);
+        const QByteArray second = readFile(installedAppImage());
+        const QString own = world.home.path() + QStringLiteral("/own/ares.AppImage");
+        QVERIFY(writeFile(own, wrapperAround("kill -SEGV $$")));
+        QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+        AppModel model;
+        model.setShortestNormalRun(0);
+        QVERIFY(model.adoptAres(own));
+        QVERIFY(playOnce(model));
+        QCOMPARE(model.errorMessage().value_or(QString()),
+                 QStringLiteral("Ares stopped right away (exit code 139).\n\n") +
+                     Texts::runBlockedHint);
+        QCOMPARE(readFile(installedAppImage()), second);
+        QVERIFY(QFileInfo::exists(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))));
     }
 
     // An update whose download is no program for this machine leaves the working copy in place,

@@ -793,6 +793,32 @@ private slots:
                                        : QStringLiteral("Emulator: %1").arg(ours.bundle));
     }
 
+    // The offer says the current copy is kept exactly when a copy that runs is installed.
+    void updateOfferNamesTheKeptCopy_data() {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("nothing installed") << "nothing" << false;
+        QTest::newRow("a copy that runs") << "runs" << true;
+        QTest::newRow("a copy without its program") << "no program" << false;
+    }
+    void updateOfferNamesTheKeptCopy() {
+        QFETCH(QString, installed);
+        QFETCH(bool, kept);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        if (installed == QStringLiteral("runs")) makeFakeAres(Paths::inSupport(Paths::aresName));
+        if (installed == QStringLiteral("no program"))
+            QVERIFY(QDir().mkpath(Paths::inSupport(QStringLiteral("Ares/ares.app/Contents"))));
+        QVERIFY(writeFile(Paths::inSupport(Paths::versionFileName), "v1"));
+        Cartwheel cartwheel(home, &world);
+        const Run run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList{Texts::updateOfferMessage(QStringLiteral("v146"), kept)});
+        QCOMPARE(run.out.value(0).endsWith(
+                     QStringLiteral(" Your current copy is kept until the new one works.")),
+                 kept);
+    }
+
     // The default Linux repository's build tags read as "{version} (build of {date})" in
     // status and the offer, while the JSON and the comparison keep the whole tag.
     void buildTagsAsShown_data() {

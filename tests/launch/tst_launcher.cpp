@@ -245,6 +245,7 @@ private slots:
         QTest::newRow("SIGKILL") << int(SIGKILL);
         QTest::newRow("SIGTERM") << int(SIGTERM);
         QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGSEGV") << int(SIGSEGV);
     }
     void reportsTheSignalThatEndedIt() {
         QFETCH(int, signal);
@@ -257,7 +258,21 @@ private slots:
         launcher.launch(fake.bundle, rom(), false, reports.callback());
         QVERIFY(waitForOneReport(reports));
         QCOMPARE(reports.results.front().status, signal);
+        QVERIFY(reports.results.front().signalled);
+        QCOMPARE(reports.results.front().crashed(), signal == SIGSEGV);
         QCOMPARE(reports.results.front().errorText, QStringLiteral("dying\n"));
+    }
+
+    // An exit status is no signal, also when it is a shell's 128 + N.
+    void anExitIsNotASignal() {
+        const FakeAres fake = makeFakeAres(m_dir->path(), {.exitStatus = 128 + SIGSEGV});
+        Launcher launcher(false);
+        Reports reports;
+        launcher.launch(fake.bundle, rom(), false, reports.callback());
+        QVERIFY(waitForOneReport(reports));
+        QCOMPARE(reports.results.front().status, 128 + SIGSEGV);
+        QVERIFY(!reports.results.front().signalled);
+        QVERIFY(reports.results.front().crashed());
     }
 
     // The time reported is the run's own: at least from the launch to the end the test gave

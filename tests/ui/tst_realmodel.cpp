@@ -11,6 +11,7 @@
 #include "ShortestNormalRun.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
+#include "app/Texts.h"
 #include "install/Paths.h"
 #include "support/Patience.h"
 
@@ -249,6 +250,34 @@ private slots:
         QVERIFY(click(question->findChild<QObject*>(QStringLiteral("notNow"))));
         WAIT_VERIFY(!question->property("visible").toBool());
         QVERIFY(!model->updateOffer().has_value());
+    }
+
+    // The window's question says the current copy is kept exactly when a copy that runs is
+    // installed, as the command line does.
+    void updateOfferNamesTheKeptCopy_data() {
+        QTest::addColumn<QString>("installed");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("nothing installed") << "nothing" << false;
+        QTest::newRow("a copy that runs") << "runs" << true;
+        QTest::newRow("a copy without its program") << "no program" << false;
+    }
+    void updateOfferNamesTheKeptCopy() {
+        QFETCH(QString, installed);
+        QFETCH(bool, kept);
+        FakeServices world(home->path() + QStringLiteral("/world"));
+        world.apply();
+        if (installed == QStringLiteral("runs")) makeFakeAres(Paths::inSupport(Paths::aresName));
+        if (installed == QStringLiteral("no program"))
+            QVERIFY(QDir().mkpath(Paths::inSupport(QStringLiteral("Ares/ares.app/Contents"))));
+        model->checkForUpdate();
+        // Made when the answer comes.
+        QObject* question = nullptr;
+        WAIT_VERIFY((question = dialog("updateOfferDialog")) &&
+                    question->property("opened").toBool());
+        QCOMPARE(question->property("message").toString(),
+                 Texts::updateOfferMessage(QStringLiteral("v146"), kept));
+        QVERIFY(click(question->findChild<QObject*>(QStringLiteral("notNow"))));
+        WAIT_VERIFY(!question->property("visible").toBool());
     }
 
     void externalOfferClears() {
