@@ -262,7 +262,7 @@ private:
     std::optional<QCoro::Task<void>> m_command; // the long command started last
     bool m_taskCancelled = false;
     bool m_playingStoredGame = false; // the run under way is of the stored game
-    double m_shortestNormalRun = defaultShortestNormalRun();
+    std::optional<double> m_shortestNormalRun;
     std::optional<QString> m_pendingROM;
     ProgressMeter m_meter;
 };

@@ -59,6 +59,7 @@ void AppModel::didExit(const LaunchResult& result, bool justUpdated,
     // A run of another copy says nothing about the one in "Ares" now; nor does a run of a copy
     // that an update swapped out while it ran.
     const bool decides = lock && started && started == AresInstaller::installedProgram();
-    apply(judgeRun(result, justUpdated, decides, m_shortestNormalRun));
+    apply(judgeRun(result, justUpdated, decides,
+                   m_shortestNormalRun.value_or(defaultShortestNormalRun())));
     emit runEnded();
 }
