@@ -37,8 +37,9 @@ void CachingManager::keepIn(const QString& folder) {
     m_folder = folder;
     // The manager owns its cache: given a new one, it deletes the one it had.
     m_cache = new AnswerCache;
-    m_cache->setMaximumCacheSize(kMaximumCacheSize);
+    // The folder first: a size without one makes the cache complain that it has none.
     m_cache->setCacheDirectory(folder);
+    m_cache->setMaximumCacheSize(kMaximumCacheSize);
     setCache(m_cache);
 }
 
