@@ -15,9 +15,10 @@
 
 namespace {
 
-// Bytes Qt may hold for us between two readyRead signals; a large buffer keeps the receiving
-// thread from pausing while we write.
-constexpr qint64 kReadBufferSize = 2 * 1024 * 1024;
+// Bytes Qt may hold for us between two readyRead signals: enough that the receiving thread goes
+// on while a block is written. 2 MiB cost about 3 MiB of peak memory more than this and bought
+// no speed (bench_install, 64 MiB to 1 GiB).
+constexpr qint64 kReadBufferSize = 512 * 1024;
 
 qint64 announcedLength(const QNetworkReply* reply) {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
