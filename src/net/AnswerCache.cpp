@@ -6,9 +6,6 @@
 
 namespace {
 
-// More than any answer kept here (the release list stops at 8 MiB).
-constexpr qint64 kMaximumCacheSize = 16 * 1024 * 1024;
-
 bool isServerError(const QNetworkReply* reply) {
     const std::optional<int> status = ReplyStatus::httpStatus(reply);
     return status && *status >= 500 && *status <= 599;
@@ -37,9 +34,9 @@ void CachingManager::keepIn(const QString& folder) {
     m_folder = folder;
     // The manager owns its cache: given a new one, it deletes the one it had.
     m_cache = new AnswerCache;
-    // The folder first: a size without one makes the cache complain that it has none.
+    // Qt's 50 MB bound is kept: setting another walks the whole folder at every start, and the
+    // few answers kept here are far below either.
     m_cache->setCacheDirectory(folder);
-    m_cache->setMaximumCacheSize(kMaximumCacheSize);
     setCache(m_cache);
 }
 
