@@ -263,6 +263,7 @@ int CliSession::status() {
     out(CliTexts::statusGame.arg(game ? CliTexts::stored : CliTexts::notStored));
     out(StatusReport::savesLine(StatusReport::saves(*m_model)));
     out(CliTexts::statusFullscreen.arg(m_model->fullscreen() ? CliTexts::on : CliTexts::off));
+    out(StatusReport::tokenLine(ApiAccess::current()));
     return Success;
 }
 

@@ -55,6 +55,14 @@ inline const QString statusSavesUnknown =
 inline const QString statusSavesElsewhere =
     QStringLiteral("Saves: kept by Ares in %1, so Cartwheel backs up none");
 inline const QString statusFullscreen = QStringLiteral("Fullscreen: %1");
+// Whether the release lookup sends the player's GitHub token; never the token itself.
+inline const QString statusTokenNone = QStringLiteral("GitHub token: none");
+inline const QString statusTokenInUse =
+    QStringLiteral("GitHub token: in use, from %1 (sent to %2 only)");
+inline const QString statusTokenOtherHost =
+    QStringLiteral("GitHub token: %1 is set but not used (the GitHub API address is not %2)");
+inline const QString statusTokenUnusable =
+    QStringLiteral("GitHub token: %1 is set but not used (it holds spaces or control characters)");
 inline const QString on = QStringLiteral("on");
 inline const QString off = QStringLiteral("off");
 

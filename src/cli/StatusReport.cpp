@@ -6,6 +6,7 @@
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
 #include "platform/OutsideText.h"
+#include "platform/ServiceAddresses.h"
 #include "platform/Settings.h"
 #include "saves/SaveBackup.h"
 #include "saves/SaveFiles.h"
@@ -81,6 +82,14 @@ std::optional<QString> chosenWithoutCore() {
     return chosen;
 }
 
+namespace {
+std::optional<QString> tokenInUse(const ApiAccess& access) {
+    if (access.state(ServiceAddresses::current().githubApi) != ApiAccess::State::InUse)
+        return std::nullopt;
+    return access.variable;
+}
+} // namespace
+
 QString json(const AppModel& model) {
     const Emulator app = emulator(model);
     const Saves kept = saves(model);
@@ -99,8 +108,24 @@ QString json(const AppModel& model) {
                         : QJsonValue(QJsonValue::Null)},
              {QStringLiteral("lastBackup"),
               orNull(kept.lastBackup ? std::optional(isoTime(*kept.lastBackup)) : std::nullopt)}}},
-        {QStringLiteral("fullscreen"), model.fullscreen()}};
+        {QStringLiteral("fullscreen"), model.fullscreen()},
+        {QStringLiteral("githubToken"), orNull(tokenInUse(ApiAccess::current()))}};
     return escapeHazards(QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));
+}
+
+QString tokenLine(const ApiAccess& access) {
+    const QUrl api = ServiceAddresses::current().githubApi;
+    switch (access.state(api)) {
+    case ApiAccess::State::None:
+        break;
+    case ApiAccess::State::Unusable:
+        return CliTexts::statusTokenUnusable.arg(access.variable);
+    case ApiAccess::State::OtherHost:
+        return CliTexts::statusTokenOtherHost.arg(access.variable, access.tokenHost.toString());
+    case ApiAccess::State::InUse:
+        return CliTexts::statusTokenInUse.arg(access.variable, access.tokenHost.host());
+    }
+    return CliTexts::statusTokenNone;
 }
 
 } // namespace StatusReport

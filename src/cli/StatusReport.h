@@ -1,5 +1,6 @@
 #pragma once
 
+#include "install/release/ApiAccess.h"
 #include "saves/AresSavesSetting.h"
 #include "saves/SaveOwner.h"
 
@@ -37,8 +38,12 @@ QString isoTime(const QDateTime& time);
 // The path of the "externalAresPath" setting when it exists but is set aside because that
 // build cannot play Nintendo 64 games.
 std::optional<QString> chosenWithoutCore();
+// The plain form's "GitHub token: …" line: whether one is sent, and where it came from.
+QString tokenLine(const ApiAccess& access);
+
 // One compact JSON object: supportFolder, emulator {kind, path, version}, gameStored,
-// saves {files, game {title, code} or null, lastBackup}, fullscreen.
+// saves {files, game {title, code} or null, lastBackup}, fullscreen, githubToken (the variable
+// of a token in use, or null).
 QString json(const AppModel& model);
 
 } // namespace StatusReport

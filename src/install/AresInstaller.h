@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors/Cancellation.h"
+#include "install/release/ApiAccess.h"
 #include "install/release/AresRelease.h"
 #include "install/release/ReleaseSource.h"
 #include "net/Progress.h"
@@ -57,6 +58,8 @@ QUrl latestURL(const ReleaseSource& source);
 // Throws PlatformError for transport failures (cancel: -999), AppError otherwise.
 QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel);
 QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel);
+// With the given token access instead of this process's (tests give another token host).
+QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, ApiAccess access, CancelHandle cancel);
 
 // --- Install ---
 // Returns what the launcher is given for the new copy in "Ares" (its ares.app, or its

@@ -89,9 +89,10 @@ private:
 };
 
 // How many blocks of what size a download's body passes through: enough that the hash thread
-// finds the next block waiting while the reader is woken, few enough to keep memory flat.
+// finds the next block waiting while the reader is woken, few enough to keep memory flat. Since
+// only full blocks are handed on, four kept up with the wire and SHA-256 as well as sixteen did.
 struct RingSize {
-    int blocks = 16;
+    int blocks = 4;
     qsizetype blockSize = 256 * 1024;
 
     // The figures a request carries, or the ones above when it carries none.

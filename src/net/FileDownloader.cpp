@@ -12,13 +12,13 @@
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <stdexcept>
-#include <zlib.h>
 
 namespace {
 
-// Bytes Qt may hold for us between two readyRead signals; a large buffer keeps the receiving
-// thread from pausing while we write.
-constexpr qint64 kReadBufferSize = 2 * 1024 * 1024;
+// Bytes Qt may hold for us between two readyRead signals: enough that the receiving thread goes
+// on while a block is written. 2 MiB cost about 3 MiB of peak memory more than this and bought
+// no speed (bench_install, 64 MiB to 1 GiB).
+constexpr qint64 kReadBufferSize = 512 * 1024;
 
 qint64 announcedLength(const QNetworkReply* reply) {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
@@ -45,9 +45,10 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
 
     m_part = std::make_unique<PartFile>(m_destination);
     // Whatever way this ends, the hashing thread stops before the outcome is reported, the blocks
-    // it held go with their ring, and the partial file goes; after commit() or keepAs() there is
-    // none left.
+    // it held (and the one being filled) go with their ring, and the partial file goes; after
+    // commit() or keepAs() there is none left.
     const auto dropPart = qScopeGuard([this] {
+        m_filling.reset();
         m_hash.reset();
         m_ring.reset();
         m_part.reset();
@@ -72,8 +73,8 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
         m_part->restart();
         if (m_hash) m_hash->restart();
         m_written = 0;
+        m_filling.reset();
         m_resume.dropOffer();
-        m_crc32 = 0;
         m_startDecided = m_startAgain = false;
         co_await transfer(request, cancel);
     }
@@ -96,6 +97,7 @@ QCoro::Task<void> FileDownloader::transfer(QNetworkRequest request, CancelHandle
 
     co_await qCoro(m_reply.data()).waitForFinished();
     drain();
+    writeFilling();                                   // the last block, however full
     if (!m_startDecided && !m_failure) decideStart(); // an answer without a body
     report();                                         // the last figures, before the end
     m_reply->deleteLater();
@@ -109,7 +111,6 @@ bool FileDownloader::decideStart() {
     switch (m_resume.judge(ReplyStatus::httpStatus(m_reply), m_reply->rawHeader("Content-Range"))) {
     case RangeResume::Start::Continue:
         m_written = offered;
-        m_crc32 = m_resume.offeredCrc32();
         m_expected = m_resume.totalSize();
         if (m_hash) m_hash->addFilePrefix(m_part->path(), offered);
         scheduleReport();
@@ -177,42 +178,48 @@ void FileDownloader::drain() {
         });
     }
     m_waitingForBlock = false;
-    const qint64 before = m_written;
+    const qint64 before = received();
     while (m_reply->bytesAvailable() > 0) {
-        // A finished reply sends no further readyRead: what it still holds is read now.
-        BlockRing::Block block = m_reply->isFinished() ? m_ring->takeWaiting() : m_ring->take();
-        if (!block) {
-            // Every block is still being hashed. The bytes wait in the reply, whose bounded
-            // buffer stops reading from the socket, until a block comes back.
-            m_waitingForBlock = true;
-            break;
+        if (!m_filling) {
+            // A finished reply sends no further readyRead: what it still holds is read now.
+            m_filling = m_reply->isFinished() ? m_ring->takeWaiting() : m_ring->take();
+            if (!m_filling) {
+                // Every block is still being hashed. The bytes wait in the reply, whose bounded
+                // buffer stops reading from the socket, until a block comes back.
+                m_waitingForBlock = true;
+                break;
+            }
         }
-        const qint64 got = m_reply->read(block.data(), block.capacity());
+        const qsizetype filled = m_filling.size();
+        const qint64 got = m_reply->read(m_filling.data() + filled, m_filling.capacity() - filled);
         if (got <= 0) break;
-        block.setSize(got);
+        m_filling.setSize(filled + got);
         // A chunk that would take the file past its limit is not written at all.
-        if (!staysWithinLimit(m_written + got)) return;
-        // The hash thread starts on its share while this one is written.
-        if (m_hash) m_hash->add(block);
-        if (!writeToPart(block.constData(), got)) return;
+        if (!staysWithinLimit(received())) return;
+        // Each read fills the block a little more; only a full block wakes the hash thread and
+        // goes to the disk, so both see a few large pieces instead of many small ones.
+        if (m_filling.size() == m_filling.capacity() && !writeFilling()) return;
     }
-    m_lowSpeed->received(m_written - m_resume.offered());
-    if (m_written != before) scheduleReport();
+    m_lowSpeed->received(received() - m_resume.offered());
+    if (received() != before) scheduleReport();
 }
 
 void FileDownloader::drainFreedBlock() {
     if (std::exchange(m_waitingForBlock, false)) drain();
 }
 
-bool FileDownloader::writeToPart(const char* data, qint64 size) {
+bool FileDownloader::writeFilling() {
+    if (!m_filling || m_filling.size() == 0 || m_failure || m_startAgain) return true;
+    BlockRing::Block block = std::move(m_filling);
+    // The hash thread starts on its share while this one is written.
+    if (m_hash) m_hash->add(block);
     try {
-        m_part->write(data, size);
+        m_part->write(block.constData(), block.size());
     } catch (const PlatformError&) {
         failWith(std::current_exception());
         return false;
     }
-    m_written += size;
-    m_crc32 = quint32(crc32_z(m_crc32, reinterpret_cast<const Bytef*>(data), size_t(size)));
+    m_written += block.size();
     return true;
 }
 
@@ -225,7 +232,7 @@ void FileDownloader::scheduleReport() {
 void FileDownloader::report() {
     if (!m_reportPending) return;
     m_reportPending = false;
-    m_onProgress(m_written, m_expected);
+    m_onProgress(received(), m_expected);
 }
 
 void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
@@ -270,10 +277,16 @@ void FileDownloader::keepIfWorthIt() {
                           ReplyStatus::transportFailure(m_reply) ||
                           (m_expected >= 0 && m_written < m_expected);
     if (!brokeOff) return;
-    const QByteArray validator =
-        RangeResume::validatorOf(m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified"));
-    m_kept =
-        m_resume.keep(*m_part, {m_written, m_expected, isEncoded(m_reply), validator, m_crc32});
+    RangeResume::Broken broken{
+        m_written, m_expected, isEncoded(m_reply),
+        RangeResume::validatorOf(m_reply->rawHeader("ETag"), m_reply->rawHeader("Last-Modified"))};
+    if (!m_resume.worthKeeping(broken)) return;
+    // Only a download that broke off needs its checksum: read back now from the part file, which
+    // the page cache still holds, instead of computed over every byte on the way.
+    const std::optional<quint32> crc = m_part->crc32Of(m_written);
+    if (!crc) return;
+    broken.crc32 = *crc;
+    m_kept = m_resume.keep(*m_part, broken);
 }
 
 #include "moc_FileDownloader.cpp"

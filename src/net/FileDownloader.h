@@ -2,6 +2,7 @@
 
 #include "errors/AppError.h"
 #include "errors/Cancellation.h"
+#include "net/BlockRing.h"
 #include "net/FileExpectation.h"
 #include "net/Progress.h"
 #include "net/RangeResume.h"
@@ -17,7 +18,6 @@
 #include <optional>
 
 class BackgroundHash;
-class BlockRing;
 class LowSpeedWatch;
 class PartFile;
 class PlatformError;
@@ -65,7 +65,9 @@ private:
     QCoro::Task<void> transfer(QNetworkRequest request, CancelHandle cancel);
     void drain();
     void drainFreedBlock();
-    bool writeToPart(const char* data, qint64 size);
+    bool writeFilling();
+    // Body bytes received: written to the part file, or waiting in the block being filled.
+    qint64 received() const { return m_written + (m_filling ? m_filling.size() : 0); }
     bool decideStart();
     bool acceptsAnnouncedSize();
     bool staysWithinLimit(qint64 bytes);
@@ -90,9 +92,9 @@ private:
     // Before the hash, which holds blocks of it until it stops.
     std::unique_ptr<BlockRing> m_ring;
     std::unique_ptr<BackgroundHash> m_hash;
+    BlockRing::Block m_filling; // filled by reads until full; goes before the ring
     qint64 m_written = 0;
     qint64 m_expected = -1;
-    quint32 m_crc32 = 0;  // of the bytes written so far, kept part included
     qint64 m_skipped = 0; // body bytes of an error answer, read past
     bool m_startDecided = false;
     bool m_startAgain = false; // the answer did not continue the kept bytes: ask for all

@@ -107,6 +107,7 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
     answer.status = ReplyStatus::httpStatus(reply);
     answer.url = reply->url();
     answer.headers = reply->rawHeaderPairs();
+    answer.fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
     if (transfer->overLimit) {
         answer.overLimit = true;
         co_return answer;

@@ -23,6 +23,8 @@ struct Reply {
     // Set when the body came compressed and could not be unpacked: why. `body` is empty; the
     // caller words it as a reply it could not read.
     std::optional<QString> undecodable = std::nullopt;
+    // The body is a kept answer from the manager's cache (fresh, or confirmed by a 304).
+    bool fromCache = false;
 
     // The value of the header `name` (any letter case); empty when it is missing.
     QByteArray header(const QByteArray& name) const;

@@ -8,9 +8,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace {
 std::filesystem::path native(const QString& path) {
@@ -99,6 +101,24 @@ void PartFile::commit() {
         throw PlatformError::fromFileSystem(ec, m_destination, PlatformError::FileAction::Write);
     }
     m_committed = true;
+}
+
+std::optional<quint32> PartFile::crc32Of(qint64 bytes) const {
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    constexpr qint64 block = 1024 * 1024;
+    const std::unique_ptr<char[]> buffer(new char[block]);
+    uLong crc = crc32_z(0, nullptr, 0);
+    while (bytes > 0) {
+        const ssize_t got = ::read(fd, buffer.get(), size_t(qMin(bytes, block)));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(buffer.get()), size_t(got));
+        bytes -= got;
+    }
+    ::close(fd);
+    if (bytes > 0) return std::nullopt;
+    return quint32(crc);
 }
 
 qint64 PartFile::freeSpace() const {

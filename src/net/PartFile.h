@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 // A download's body on its way to disk: a new file beside the destination that replaces the
 // destination only on commit() and is removed in every other case. Failures throw
@@ -27,6 +28,10 @@ public:
     void keepAs(const QString& path);
     // Closes the file, removes an existing destination, then moves this file into its place.
     void commit();
+
+    // zlib's CRC-32 of the first `bytes` bytes written, read back from the file; none when it
+    // cannot be read or holds fewer.
+    std::optional<quint32> crc32Of(qint64 bytes) const;
 
     // Bytes that can still be written on the file's volume; the largest number when unknown.
     qint64 freeSpace() const;

@@ -301,6 +301,60 @@ private slots:
         QVERIFY(widest > 40); // the text was there
     }
 
+    // `status` says whether the release lookup sends a GitHub token, never the token.
+    void statusTellsWhetherATokenIsUsed_data() {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QJsonValue>("json");
+        const QString secret = QStringLiteral("ghp_secret0123");
+        QTest::newRow("none") << QString() << QString() << QStringList() << "GitHub token: none"
+                              << QJsonValue(QJsonValue::Null);
+        QTest::newRow("GH_TOKEN")
+            << "GH_TOKEN" << secret << QStringList()
+            << "GitHub token: in use, from GH_TOKEN (sent to api.github.com only)"
+            << QJsonValue("GH_TOKEN");
+        QTest::newRow("GITHUB_TOKEN")
+            << "GITHUB_TOKEN" << secret << QStringList()
+            << "GitHub token: in use, from GITHUB_TOKEN (sent to api.github.com only)"
+            << QJsonValue("GITHUB_TOKEN");
+        QTest::newRow("another API address")
+            << "GH_TOKEN" << secret << QStringList{"--github-api", "https://127.0.0.1:9"}
+            << "GitHub token: GH_TOKEN is set but not used (the GitHub API address is not "
+               "https://api.github.com)"
+            << QJsonValue(QJsonValue::Null);
+        QTest::newRow("not a token")
+            << "GH_TOKEN" << secret + "\nX-Injected: 1" << QStringList()
+            << "GitHub token: GH_TOKEN is set but not used (it holds spaces or control "
+               "characters)"
+            << QJsonValue(QJsonValue::Null);
+    }
+    void statusTellsWhetherATokenIsUsed() {
+        QFETCH(QString, variable);
+        QFETCH(QString, value);
+        QFETCH(QStringList, options);
+        QFETCH(QString, line);
+        QFETCH(QJsonValue, json);
+        TestHome home;
+        Cartwheel cartwheel(home, nullptr);
+        for (const char* name : {"GH_TOKEN", "GITHUB_TOKEN", "CARTWHEEL_GITHUB_API"})
+            cartwheel.env.remove(QString::fromLatin1(name));
+        if (!variable.isEmpty()) cartwheel.env.insert(variable, value);
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        const Run plain = cartwheel(QStringList{QStringLiteral("status")} + options);
+        QCOMPARE(plain.code, 0);
+        QCOMPARE(plain.out.last(), line);
+        const Run report =
+            cartwheel(QStringList{QStringLiteral("status"), QStringLiteral("--json")} + options);
+        QCOMPARE(report.code, 0);
+        QCOMPARE(
+            QJsonDocument::fromJson(report.out.value(0).toUtf8()).object().value("githubToken"),
+            json);
+        for (const Run* run : {&plain, &report})
+            QVERIFY(!(run->out.join(u'\n') + run->err).contains(QStringLiteral("secret")));
+    }
+
     // The kinds of emulator `status --json` tells apart, and exactly its keys.
     void statusJson() {
         TestHome home;
@@ -314,8 +368,9 @@ private slots:
             return QJsonDocument::fromJson(run.out.value(0).toUtf8()).object();
         };
         QJsonObject report = status();
-        QCOMPARE(report.keys(),
-                 (QStringList{"emulator", "fullscreen", "gameStored", "saves", "supportFolder"}));
+        QCOMPARE(report.keys(), (QStringList{"emulator", "fullscreen", "gameStored", "githubToken",
+                                             "saves", "supportFolder"}));
+        QCOMPARE(report.value("githubToken"), QJsonValue(QJsonValue::Null));
         QCOMPARE(report.value("saves").toObject(),
                  (QJsonObject{
                      {"files", 0}, {"game", QJsonValue::Null}, {"lastBackup", QJsonValue::Null}}));

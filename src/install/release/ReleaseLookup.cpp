@@ -2,6 +2,7 @@
 
 #include "errors/AppError.h"
 #include "install/release/ReleaseList.h"
+#include "install/release/ReleaseListRequest.h"
 #include "install/release/ReleaseSource.h"
 #include "net/Http.h"
 #include "net/LinkScheme.h"
@@ -45,6 +46,29 @@ QString rateLimitDetails(const Http::Reply& reply) {
     return details;
 }
 
+// The release list in `reply`; `tokenFrom` names the variable of a token the request carried.
+ReleaseList::APIRelease readList(const Http::Reply& reply, const QString& tokenFrom) {
+    if (ReplyStatus::isError(reply.status)) {
+        QString details;
+        if (rateLimited(reply))
+            details = rateLimitDetails(reply);
+        else if (reply.status == 401 && !tokenFrom.isEmpty())
+            details = QStringLiteral("GitHub refused the token in %1.").arg(tokenFrom);
+        throw AppError(
+            QStringLiteral("GitHub answered with error %1 when asking for the latest Ares.")
+                .arg(*reply.status),
+            details);
+    }
+    const QString unreadable = QStringLiteral("Could not read the Ares release list.");
+    if (reply.overLimit) throw AppError(unreadable, Http::overLimitDetails(releaseListLimit));
+    if (reply.undecodable) throw AppError(unreadable, *reply.undecodable);
+    try {
+        return ReleaseList::decode(reply.body);
+    } catch (const ReleaseList::Unreadable& e) {
+        throw AppError(unreadable, e.description);
+    }
+}
+
 } // namespace
 
 QUrl latestURL() {
@@ -65,32 +89,37 @@ QCoro::Task<AresRelease> fetchLatest(CancelHandle cancel) {
 }
 
 QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, CancelHandle cancel) {
-    const Http::Reply reply =
-        co_await Http::send(Http::sharedManager(), Requests::releaseList(latestURL(source)),
-                            QByteArrayLiteral("GET"), {}, cancel, releaseListLimit);
+    return fetchLatest(std::move(source), ApiAccess::current(), std::move(cancel));
+}
 
-    if (ReplyStatus::isError(reply.status))
-        throw AppError(
-            QStringLiteral("GitHub answered with error %1 when asking for the latest Ares.")
-                .arg(*reply.status),
-            rateLimited(reply) ? rateLimitDetails(reply) : QString());
-
-    const QString unreadable = QStringLiteral("Could not read the Ares release list.");
-    if (reply.overLimit) throw AppError(unreadable, Http::overLimitDetails(releaseListLimit));
-    if (reply.undecodable) throw AppError(unreadable, *reply.undecodable);
+QCoro::Task<AresRelease> fetchLatest(ReleaseSource source, ApiAccess access, CancelHandle cancel) {
+    const QUrl url = latestURL(source);
+    Http::Reply reply = co_await ReleaseListRequest::send(url, access, cancel, releaseListLimit);
+    // Only the first request carries a token; an answer after a redirect did not see it.
+    const auto tokenSeenBy = [&](const Http::Reply& r) {
+        return access.tokenFor(url) && r.url == url ? access.variable : QString();
+    };
     ReleaseList::APIRelease release;
+    std::exception_ptr failure;
     try {
-        release = ReleaseList::decode(reply.body);
-    } catch (const ReleaseList::Unreadable& e) {
-        throw AppError(unreadable, e.description);
+        release = readList(reply, tokenSeenBy(reply));
+    } catch (const AppError&) {
+        failure = std::current_exception();
+    }
+    if (failure && reply.fromCache) {
+        // A kept list that no longer reads is dropped, and the network asked once.
+        reply = co_await ReleaseListRequest::send(url, access, cancel, releaseListLimit, true);
+        release = readList(reply, tokenSeenBy(reply));
+    } else if (failure) {
+        std::rethrow_exception(failure);
     }
 
     for (const ReleaseList::APIAsset& asset : std::as_const(release.assets)) {
         if (!source.matches(asset.name)) continue;
         // The first matching asset decides, even when its address is unusable.
-        if (const auto url = webAddress(asset.browserDownloadURL)) {
-            LinkScheme::refuseDowngrade(*url, reply.url);
-            co_return AresRelease{release.tagName, asset.name, *url, asset.size, asset.sha256};
+        if (const auto address = webAddress(asset.browserDownloadURL)) {
+            LinkScheme::refuseDowngrade(*address, reply.url);
+            co_return AresRelease{release.tagName, asset.name, *address, asset.size, asset.sha256};
         }
         break;
     }
