@@ -2,6 +2,7 @@
 
 #include "app/AppModel.h"
 #include "app/Texts.h"
+#include "cli/Answers.h"
 #include "cli/CliTexts.h"
 #include "cli/Console.h"
 #include "cli/SavesListing.h"
@@ -24,6 +25,8 @@
 namespace {
 
 StandardErrorTerminal standardError;
+// How many times a question is asked before an unknown answer counts as "no".
+constexpr int kQuestionTries = 3;
 
 } // namespace
 
@@ -169,20 +172,26 @@ bool CliSession::answerOffer() {
 }
 
 CliOptions::OfferAnswer CliSession::askOffer() {
-    // An answer it does not know (an empty line too) is asked again, a few times at most, so a
-    // typo costs one more line rather than the whole run.
-    constexpr int kTries = 3;
-    for (int tried = 0; tried < kTries; ++tried) {
+    // An answer it does not know is asked again, a few times at most, so a typo costs one more
+    // line rather than the whole run. Return alone is the window's default answer.
+    for (int tried = 0; tried < kQuestionTries; ++tried) {
+        if (tried > 0) err(CliTexts::offerAskAgain);
         const auto reply = Console::ask(CliTexts::offerPrompt);
         if (SignalWatcher::signalled()) {
             m_leaving = true;
             break;
         }
         if (!reply) break; // end of input
-        const QString answer = reply->toLower();
-        if (answer.startsWith(u'u')) return CliOptions::OfferAnswer::UseExisting;
-        if (answer.startsWith(u'd')) return CliOptions::OfferAnswer::Download;
-        if (answer.startsWith(u'c')) break;
+        switch (Answers::offer(*reply, Answers::Offer::UseExisting)) {
+        case Answers::Offer::UseExisting:
+            return CliOptions::OfferAnswer::UseExisting;
+        case Answers::Offer::Download:
+            return CliOptions::OfferAnswer::Download;
+        case Answers::Offer::Cancel:
+            return CliOptions::OfferAnswer::Ask;
+        case Answers::Offer::Unknown:
+            break;
+        }
     }
     return CliOptions::OfferAnswer::Ask;
 }
@@ -222,9 +231,8 @@ int CliSession::reset() {
         }
         err(Texts::resetTitle);
         err(m_options.savesToo ? CliTexts::resetSavesTooMessage : CliTexts::resetQuestion);
-        const auto reply = Console::ask(CliTexts::resetPrompt);
-        if (SignalWatcher::signalled()) return Interrupted;
-        if (!reply || !reply->toLower().startsWith(u'y')) {
+        if (!confirmReset()) {
+            if (SignalWatcher::signalled()) return Interrupted;
             err(CliTexts::nothingDeleted);
             return Failure;
         }
@@ -233,6 +241,24 @@ int CliSession::reset() {
     const bool savesKept =
         !m_options.savesToo && (!SaveFiles::liveNames().isEmpty() || !SaveBackup::list().isEmpty());
     return outcome(savesKept ? CliTexts::savesKept.arg(Paths::support()) : QString());
+}
+
+bool CliSession::confirmReset() {
+    // Only "y" or "yes" deletes; Return is the prompt's "N". Anything else is asked again.
+    for (int tried = 0; tried < kQuestionTries; ++tried) {
+        if (tried > 0) err(CliTexts::resetAskAgain);
+        const auto reply = Console::ask(CliTexts::resetPrompt);
+        if (SignalWatcher::signalled() || !reply) return false;
+        switch (Answers::yesNo(*reply, Answers::YesNo::No)) {
+        case Answers::YesNo::Yes:
+            return true;
+        case Answers::YesNo::No:
+            return false;
+        case Answers::YesNo::Unknown:
+            break;
+        }
+    }
+    return false;
 }
 
 int CliSession::status() {

@@ -40,6 +40,8 @@ private:
     int addGame();
     int useAres();
     int reset();
+    // Asks the reset question on the terminal: true only for a yes.
+    bool confirmReset();
     int status();
     int saves();
 

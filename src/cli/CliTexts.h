@@ -9,8 +9,12 @@ namespace CliTexts {
 inline const QString offerHint =
     QStringLiteral("Run again with --use-existing to use it, or with --download to download Ares.");
 inline const QString offerPrompt =
-    QStringLiteral("[u] Use that one, [d] Download Ares, [c] Cancel: ");
+    QStringLiteral("[u] Use that one, [d] Download Ares, [c] Cancel (Return: use that one): ");
+inline const QString offerAskAgain =
+    QStringLiteral("Type u, d or c, or press Return to use that one.");
 inline const QString resetPrompt = QStringLiteral("Delete? [y/N] ");
+inline const QString resetAskAgain =
+    QStringLiteral("Type y or yes to delete; n, no or Return keeps everything.");
 
 // The controller's sentences that speak of clicking or pressing, as the command line says
 // them: what to type instead.

@@ -86,6 +86,7 @@ Item {
             }
 
             MainButton {
+                id: mainButtonArea
                 objectName: "mainButtonArea"
                 width: parent.width
                 model: root.model
@@ -93,6 +94,7 @@ Item {
 
             // Both are hidden at an idle start, so they are made when first shown.
             OnDemand {
+                id: statusArea
                 objectName: "statusArea"
                 width: parent.width
                 visible: root.showsProgress
@@ -166,9 +168,59 @@ Item {
         flick.contentY = Math.min(Math.max(0, y), end)
     }
 
+    // The keyboard focus is always on a named control the player can see: the main button when
+    // the window opens (Space presses it; no ring until the keyboard moves), and whenever the
+    // control that had it goes away or is disabled (Play, Cancel, a question's answer) the one
+    // that now stands for the window's work: Cancel while it shows, else the main button, else
+    // the first control that is enabled. The page's keys reach the view from any of them.
+    readonly property Item mainButton: mainButtonArea.button
+    Component.onCompleted: mainButton.forceActiveFocus()
+    function focusTarget() {
+        const cancel = statusArea.item ? statusArea.item.cancelButton : null
+        if (cancel && cancel.visible && statusArea.visible)
+            return cancel
+        if (mainButton.enabled)
+            return mainButton
+        return mainButton.nextItemInFocusChain(true)
+    }
+    function within(item, ancestor) {
+        for (let p = item; p; p = p.parent) {
+            if (p === ancestor)
+                return true
+        }
+        return false
+    }
+    // Where the focus was put for want of a better place, while the main button was disabled.
+    property Item parkedOn: null
+    function placeFocus() {
+        const window = root.Window.window
+        if (!window)
+            return
+        const current = window.activeFocusItem
+        // No control of the page has it: the view, what holds it, or an item of the page that
+        // Tab never stops at (a loader or a column that kept it for a hidden control).
+        const lost = !current || within(root, current)
+                     || (within(current, root) && !(current.activeFocusOnTab && current.visible))
+        if (!lost && current !== parkedOn)
+            return
+        const target = focusTarget()
+        if (!target || target === current)
+            return
+        target.forceActiveFocus(InputModality.keyboard ? Qt.TabFocusReason : Qt.OtherFocusReason)
+        parkedOn = target === mainButton || target.objectName === "cancelButton" ? null : target
+    }
+    Connections {
+        target: root.Window.window
+        function onActiveFocusItemChanged() { Qt.callLater(root.placeFocus) }
+    }
+    Connections {
+        target: root.model
+        function onStageChanged() { Qt.callLater(root.placeFocus) }
+    }
+
     // The focus goes back to the control in the stack that last had it when the sheet or a
-    // question closes, or to the view, which keeps the page's keys, when that control can no
-    // longer take it; a control that Tab moves to is kept in sight.
+    // question closes, or, when that control can no longer take it, to the view, which hands it
+    // on as above; a control that Tab moves to is kept in sight.
     FocusMemory {
         id: focusMemory
         scope: stack

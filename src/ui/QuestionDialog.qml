@@ -65,5 +65,12 @@ Dialog {
         frame.Accessible.description = Qt.binding(() => dialog.message)
     }
 
-    onOpened: if (initialButton) initialButton.forceActiveFocus(Qt.TabFocusReason)
+    // The ring shows where Return goes each time the question opens: the button may still hold
+    // the focus from the last time, for the reason it had then.
+    onOpened: {
+        if (!initialButton)
+            return
+        initialButton.forceActiveFocus(Qt.TabFocusReason)
+        initialButton.focusReason = Qt.TabFocusReason
+    }
 }

@@ -8,6 +8,7 @@ ColumnLayout {
     id: root
 
     required property var model
+    readonly property alias cancelButton: cancelButton
     readonly property bool fractionKnown: model.fraction !== undefined && model.fraction !== null
 
     spacing: 6
@@ -49,6 +50,7 @@ ColumnLayout {
     }
 
     PushButton {
+        id: cancelButton
         objectName: "cancelButton"
         Layout.alignment: Qt.AlignHCenter
         visible: root.model.canCancel

@@ -535,39 +535,52 @@ private slots:
         QVERIFY(own.ran());
     }
 
-    // The found-emulator question on a terminal: an answer it does not know is asked again;
-    // "c", the end of input and a third unknown answer cancel, and say so.
+    // The found-emulator question on a terminal: only its answers count, Return is the default
+    // it names ("use that one"), and an unknown answer is asked again saying what to type; "c",
+    // the end of input and a third unknown answer cancel, and say so.
     void offerQuestionOnATerminal_data() {
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<int>("prompts");
-        QTest::addColumn<bool>("downloads");
-        QTest::newRow("c") << QStringList{"c"} << 1 << false;
-        QTest::newRow("Cancel") << QStringList{"Cancel"} << 1 << false;
-        QTest::newRow("end of input") << QStringList{"^D"} << 1 << false;
-        QTest::newRow("empty, then end of input") << QStringList{"", "^D"} << 2 << false;
-        QTest::newRow("three unknown answers") << QStringList{"x", "", "yes"} << 3 << false;
-        QTest::newRow("unknown, then d") << QStringList{"x", "", "D"} << 3 << true;
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("c") << QStringList{"c"} << 1 << "cancel";
+        QTest::newRow("Cancel") << QStringList{"Cancel"} << 1 << "cancel";
+        QTest::newRow("end of input") << QStringList{"^D"} << 1 << "cancel";
+        QTest::newRow("unknown, then end of input") << QStringList{"x", "^D"} << 2 << "cancel";
+        QTest::newRow("three unknown answers")
+            << QStringList{"x", "yes", "useless"} << 3 << "cancel";
+        QTest::newRow("unknown, then D") << QStringList{"x", "downloads", "D"} << 3 << "download";
+        QTest::newRow("download ares") << QStringList{"Download Ares"} << 1 << "download";
+        QTest::newRow("Return") << QStringList{""} << 1 << "use";
+        QTest::newRow("use") << QStringList{"USE"} << 1 << "use";
     }
     void offerQuestionOnATerminal() {
         QFETCH(QStringList, typed);
         QFETCH(int, prompts);
-        QFETCH(bool, downloads);
+        QFETCH(QString, outcome);
         TestHome home;
         CommandWorld world(home.path() + QStringLiteral("/world"));
-        placeExisting(home, makeFakeAres(home.path() + QStringLiteral("/Applications")));
+        const FakeAres existing = makeFakeAres(home.path() + QStringLiteral("/Applications"));
+        placeExisting(home, existing);
         PseudoTerminal terminal;
         QVERIFY(terminal.ready());
         Cartwheel cartwheel(home, &world);
         terminal.attach(cartwheel.process);
         QVERIFY(terminal.type(typed));
         const Run run = cartwheel({QStringLiteral("play")});
-        const QString prompt = QStringLiteral("[u] Use that one, [d] Download Ares, [c] Cancel: ");
-        QCOMPARE(run.err.count(prompt), prompts);
+        QCOMPARE(run.err.count(CliTexts::offerPrompt), prompts);
+        QVERIFY(CliTexts::offerPrompt.contains(QStringLiteral("(Return: use that one)")));
+        QCOMPARE(run.err.count(CliTexts::offerAskAgain), prompts - 1);
         QCOMPARE(run.err.count(Texts::externalOfferTitle), 1);
-        if (downloads) {
+        if (outcome == QStringLiteral("download")) {
             QCOMPARE(run.code, 0);
             QCOMPARE(run.out, kFirstRun);
             QVERIFY(!run.err.contains(Texts::flowCancelled));
+        } else if (outcome == QStringLiteral("use")) {
+            QVERIFY2(run.code == 0, qPrintable(run.err));
+            QVERIFY2(run.out.contains(QStringLiteral("Playing...")),
+                     qPrintable(run.out.join(u'|')));
+            QVERIFY(existing.ran());
+            QCOMPARE(world.githubRequests(), 0);
         } else {
             QCOMPARE(run.code, 1);
             QVERIFY2(run.err.endsWith(QStringLiteral("Cancelled. Nothing was changed.\n")),
@@ -611,26 +624,47 @@ private slots:
         QCOMPARE(TerminalWording::of(window), terminal);
     }
 
-    // The reset question on a terminal, declined and then accepted.
+    // The reset question on a terminal deletes on "y" or "yes" only; Return is its "N"; anything
+    // else is asked again, and the third unknown answer keeps everything, as "n" does.
+    void resetQuestionOnATerminal_data() {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<int>("prompts");
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("y") << QStringList{"y"} << 1 << true;
+        QTest::newRow("YES") << QStringList{"YES"} << 1 << true;
+        QTest::newRow("Return") << QStringList{""} << 1 << false;
+        QTest::newRow("n") << QStringList{"n"} << 1 << false;
+        QTest::newRow("No") << QStringList{"No"} << 1 << false;
+        QTest::newRow("end of input") << QStringList{"^D"} << 1 << false;
+        QTest::newRow("three words that start with y")
+            << QStringList{"yolo", "yess", "Yes please"} << 3 << false;
+        QTest::newRow("unknown, then yes") << QStringList{"yolo", "yes"} << 2 << true;
+        QTest::newRow("unknown, then end of input") << QStringList{"maybe", "^D"} << 2 << false;
+    }
     void resetQuestionOnATerminal() {
+        QFETCH(QStringList, typed);
+        QFETCH(int, prompts);
+        QFETCH(bool, deletes);
         TestHome home;
         QDir().mkpath(Paths::support());
         makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
-        for (const bool yes : {false, true}) {
-            PseudoTerminal terminal;
-            QVERIFY(terminal.ready());
-            Cartwheel cartwheel(home, nullptr);
-            terminal.attach(cartwheel.process);
-            QVERIFY(terminal.type({yes ? QStringLiteral("y") : QString()}));
-            const Run run = cartwheel({QStringLiteral("reset")});
-            QVERIFY2(run.err.startsWith(QStringLiteral(
-                         "Reset everything?\nThis deletes the downloaded Ares emulator and the "
-                         "game. The next 'cartwheel play' downloads them again.\nDelete? [y/N] ")),
+        PseudoTerminal terminal;
+        QVERIFY(terminal.ready());
+        Cartwheel cartwheel(home, nullptr);
+        terminal.attach(cartwheel.process);
+        QVERIFY(terminal.type(typed));
+        const Run run = cartwheel({QStringLiteral("reset")});
+        QVERIFY2(run.err.startsWith(QStringLiteral(
+                     "Reset everything?\nThis deletes the downloaded Ares emulator and the "
+                     "game. The next 'cartwheel play' downloads them again.\nDelete? [y/N] ")),
+                 qPrintable(run.err));
+        QCOMPARE(run.err.count(CliTexts::resetPrompt), prompts);
+        QCOMPARE(run.err.count(CliTexts::resetAskAgain), prompts - 1);
+        QCOMPARE(run.code, deletes ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)), !deletes);
+        if (!deletes)
+            QVERIFY2(run.err.endsWith(QStringLiteral("Nothing was deleted.\n")),
                      qPrintable(run.err));
-            QCOMPARE(run.code, yes ? 0 : 1);
-            QCOMPARE(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)), !yes);
-            if (!yes) QVERIFY(run.err.endsWith(QStringLiteral("Nothing was deleted.\n")));
-        }
     }
 
     // A stored game that fails its check: the terminal tells what to type to get it again.

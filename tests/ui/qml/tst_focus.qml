@@ -76,20 +76,22 @@ Item {
         }
 
         // When the control that raised a question can no longer take the focus back (the answer
-        // started a task that disables it, or it is gone), or none had it, the view takes it:
-        // the page's keys still scroll, and Tab starts again from the top.
-        function test_focusFallsBackToTheView_data() {
+        // started a task that disables it, or it is gone), or none had it, the focus goes to the
+        // control that now stands for the window's work: Cancel while a task runs, else the main
+        // button. The page's keys still scroll from there.
+        function test_focusFallsToTheWindowsWork_data() {
             return [
                 { tag: "opener disabled by the answer", opener: "checkForUpdate",
                   dialog: "updateOfferDialog", field: "updateOffer", value: { tag: "v147" },
-                  answer: "update", busy: true, first: "cancelButton" },
+                  answer: "update", busy: true, lands: "cancelButton" },
                 { tag: "opener hidden", opener: "reset", dialog: "resetDialog", answer: "",
-                  hide: true },
+                  hide: true, lands: "mainButton" },
                 { tag: "nothing had the focus", dialog: "externalOfferDialog",
-                  field: "offerExternal", value: "/Applications/ares.app", answer: "" },
+                  field: "offerExternal", value: "/Applications/ares.app", answer: "",
+                  lands: "mainButton" },
             ]
         }
-        function test_focusFallsBackToTheView(data) {
+        function test_focusFallsToTheWindowsWork(data) {
             root.height = 400
             waitForRendering(view)
             const opener = data.opener ? child(data.opener) : null
@@ -111,13 +113,78 @@ Item {
                 keyClick(Qt.Key_Escape)
             }
             tryVerify(() => !view[data.dialog].visible)
-            verify(view.activeFocus, "focus on " + view.Window.window.activeFocusItem)
+            tryVerify(() => child(data.lands).activeFocus,
+                      0, "focus on " + view.Window.window.activeFocusItem)
             const f = flick()
             f.contentY = 0
             keyClick(Qt.Key_PageDown)
             verify(f.contentY > 0, "the page scrolled")
-            keyClick(Qt.Key_Tab)
-            verify(child(data.first || "mainButton").activeFocus)
+        }
+
+        // The main button has the focus when the window opens, without a ring: Space presses it.
+        // Then the focus follows the work: Cancel while it can cancel, the first enabled control
+        // while the game plays, and the main button again when the window is idle.
+        function test_focusFollowsTheWork() {
+            const button = child("mainButton")
+            verify(button.activeFocus, "focus on " + view.Window.window.activeFocusItem)
+            verify(!button.visualFocus)
+            keyClick(Qt.Key_Space)
+            compare(model.callNames(), ["play"])
+            model.stage = 1 // getting Ares
+            tryVerify(() => child("cancelButton").activeFocus, 0,
+                      "focus on " + view.Window.window.activeFocusItem)
+            // Pressed by keyboard, so the ring shows where the focus went.
+            verify(child("cancelButton").visualFocus)
+            keyClick(Qt.Key_Space)
+            compare(model.callNames(), ["play", "cancelTask"])
+            model.stage = 0
+            tryVerify(() => button.activeFocus, 0, "focus on " + view.Window.window.activeFocusItem)
+            model.stage = 4 // playing: nothing above the controls card takes the focus
+            tryVerify(() => child("fullscreenToggle").activeFocus, 0,
+                      "focus on " + view.Window.window.activeFocusItem)
+            model.stage = 0
+            tryVerify(() => button.activeFocus, 0, "focus on " + view.Window.window.activeFocusItem)
+        }
+
+        // Each time a question opens, its first button shows the ring, however the last one
+        // closed and whether the mouse or the keyboard opened it.
+        function test_ringEachTimeAQuestionOpens_data() {
+            return [
+                { tag: "reset by keys", opener: "reset", dialog: "resetDialog", keys: true,
+                  button: "cancel" },
+                { tag: "reset by clicks", opener: "reset", dialog: "resetDialog", keys: false,
+                  button: "cancel" },
+                { tag: "emulator offer", dialog: "externalOfferDialog", field: "offerExternal",
+                  value: "/Applications/ares.app", button: "useThatOne" },
+            ]
+        }
+        function test_ringEachTimeAQuestionOpens(data) {
+            showFooter()
+            for (let round = 0; round < 3; ++round) {
+                if (data.field) {
+                    model[data.field] = data.value
+                } else if (data.keys) {
+                    child(data.opener).forceActiveFocus(Qt.TabFocusReason)
+                    keyClick(Qt.Key_Space)
+                } else {
+                    mouseClick(child(data.opener))
+                }
+                tryVerify(() => view[data.dialog] && view[data.dialog].opened)
+                const button = child(data.button, view[data.dialog].footer)
+                verify(button.activeFocus, "round " + round)
+                verify(button.visualFocus, "round " + round)
+                keyClick(Qt.Key_Escape)
+                tryVerify(() => !view[data.dialog].visible)
+                // Return on the control the focus came back to asks again.
+                if (round === 0 && data.keys) {
+                    keyClick(Qt.Key_Return)
+                    tryVerify(() => view[data.dialog].opened)
+                    const again = child(data.button, view[data.dialog].footer)
+                    verify(again.visualFocus, "opened again by Return")
+                    keyClick(Qt.Key_Escape)
+                    tryVerify(() => !view[data.dialog].visible)
+                }
+            }
         }
 
         // The ring shows on the control the focus comes back to whenever the keyboard is in
@@ -191,8 +258,12 @@ Item {
             model.errorDetails = "HTTP 503"
             waitForRendering(view)
             if (data.focus === "detailsText") {
+                // In sight first: in a window this low it is below the fold.
+                view.reveal(child("showDetails"))
+                waitForRendering(view)
                 mouseClick(child("showDetails"))
                 waitForRendering(view)
+                verify(child("detailsText").visible)
             }
             const f = flick()
             const end = f.contentHeight - f.height
