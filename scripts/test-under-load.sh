@@ -65,7 +65,7 @@ for suite in "${suites[@]}"; do
   echo "$suite under load: $result in $(($(date +%s) - start)) s"
   if [ -s "$logs/$suite.waits" ]; then
     echo "  slowest waits (ms, test function, what):"
-    sort -rn "$logs/$suite.waits" | head -5 | sed 's/^/    /'
+    sort -rn "$logs/$suite.waits" | sed -n '1,5s/^/    /p' # reads all: no SIGPIPE
   fi
 done
 stop_load

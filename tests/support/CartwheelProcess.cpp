@@ -4,6 +4,7 @@
 #include "TestHome.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QtTest>
 
 Cartwheel::Cartwheel(const TestHome& home, const FakeServices* world) {
@@ -31,8 +32,12 @@ void Cartwheel::start(const QStringList& arguments) {
 
 Run Cartwheel::finish(int ms) {
     Run run;
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms)) {
-        const QByteArray what = "cartwheel " + process.arguments().join(u' ').toUtf8() + " to end";
+    const QByteArray what = "cartwheel " + process.arguments().join(u' ').toUtf8() + " to end";
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, ms);
+    detail::logWait(clock.elapsed(), what.constData());
+    if (!ended) {
         if (ms == patienceMs())
             qWarning("%s", patienceSpent(what.constData()).constData());
         else

@@ -3,6 +3,7 @@
 #include "Patience.h"
 
 #include <QCoro/QCoroTask>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
@@ -53,8 +54,11 @@ template <typename T> TaskOutcome<T> runTask(QCoro::Task<T> task, int timeoutMs 
     QEventLoop loop;
     auto waiter = detail::awaitInto(std::move(task), outcome, QPointer<QEventLoop>(&loop));
     if (!outcome->finished) {
+        QElapsedTimer clock;
+        clock.start();
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
+        if (timeoutMs == patienceMs()) detail::logWait(clock.elapsed(), "a task to finish");
         if (!outcome->finished && timeoutMs == patienceMs())
             qWarning("%s", patienceSpent("the task to finish").constData());
     }

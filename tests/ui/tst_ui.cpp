@@ -1,6 +1,8 @@
 // Runs the window's Qt Quick tests (qml/tst_*.qml) against the Cartwheel.Ui module.
+#include "Patience.h"
 #include "QmlControllerForStandIns.h"
 
+#include <QQmlContext>
 #include <QQmlEngine>
 #include <QQuickStyle>
 #include <QtQml/QQmlExtensionPlugin>
@@ -19,6 +21,8 @@ private:
 public slots:
     void qmlEngineAvailable(QQmlEngine* engine) {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        // The bound of every wait in the Qt Quick tests (ViewTestCase.tryVerify).
+        engine->rootContext()->setContextProperty(QStringLiteral("testPatienceMs"), patienceMs());
     }
 };
 

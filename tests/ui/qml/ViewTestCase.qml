@@ -29,16 +29,17 @@ TestCase {
         waitForRendering(view)
     }
 
-    // Waits for what the test expects for as long as it takes: a busy machine only makes it
-    // slower, and CTest's time-out alone ends a wait for something that never comes. (The
+    // Waits for what the test expects for the tests' patience (support/Patience.h, which
+    // tst_ui.cpp hands over as testPatienceMs), then fails saying what it waited for. (The
     // TestCase default gives up after five seconds.)
     function tryVerify(expressionFunction, timeout, message) {
-        let waited = 0
+        const start = Date.now()
         while (!expressionFunction()) {
+            if (Date.now() - start >= testPatienceMs)
+                fail("gave up after " + testPatienceMs / 1000 + " s waiting for "
+                     + (message || expressionFunction.toString())
+                     + " (CARTWHEEL_TEST_PATIENCE=SECONDS waits longer)")
             wait(50)
-            waited += 50
-            if (waited === 60000) // says what a hung test waits for
-                console.warn("still waiting: " + (message || expressionFunction.toString()))
         }
     }
 
