@@ -174,23 +174,35 @@ private slots:
         QVERIFY(hiddenEntries().isEmpty());
     }
 
-    // Thirty days of play, four runs a day, every run changing the save state and never the
-    // Controller Pak: the pak is in every kept moment, once on the disk.
+    // Thirty days of play, four runs a day, every run changing one file and never the other:
+    // the unchanged file is in every kept moment, once on the disk.
+    void keepRuleOverThirtyDays_data() {
+        QTest::addColumn<QString>("unchanged");
+        QTest::addColumn<qsizetype>("unchangedSize");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<qsizetype>("changedSize");
+        QTest::newRow("Controller Pak kept, save state played")
+            << QStringLiteral("Rivvet64.pak") << qsizetype(32'768) << kState << qsizetype(100'000);
+        QTest::newRow("save state kept, eeprom played")
+            << kState << qsizetype(8'000'000) << kEeprom << qsizetype(2048);
+    }
     void keepRuleOverThirtyDays() {
+        QFETCH(QString, unchanged);
+        QFETCH(qsizetype, unchangedSize);
+        QFETCH(QString, changed);
+        QFETCH(qsizetype, changedSize);
         TestHome home;
-        const QString pak = QStringLiteral("Rivvet64.pak");
-        const QByteArray pakBytes = randomBytes(32'768);
-        constexpr qsizetype kStateSize = 100'000;
-        writeSave(pak, pakBytes);
+        const QByteArray unchangedBytes = randomBytes(unchangedSize);
+        writeSave(unchanged, unchangedBytes);
         QStringList made;
         qint64 copied = 0;
         for (int day = 0; day < 30; ++day) {
             for (int run = 0; run < 4; ++run) {
-                writeSave(kState, randomBytes(kStateSize));
+                writeSave(changed, randomBytes(changedSize));
                 const QDateTime now = kStart.addDays(day).addSecs(run * 3600);
                 made << SaveBackup::backUpChanged(now, kGame).value_or(SaveBackup::Made{}).name;
                 SaveBackup::prune();
-                copied += kStateSize;
+                copied += changedSize;
             }
             // Two days without play leave gaps in the calendar.
             if (day == 20) day += 2;
@@ -212,22 +224,24 @@ private slots:
         QVERIFY(kept.size() > 20); // the rule reached back past the 20 newest
         QVERIFY(hiddenEntries().isEmpty());
 
-        // The unchanged pak is in every kept moment, all of them one file; the space grows by
+        // The unchanged file is in every kept moment, all of them one file; the space grows by
         // the changed bytes of each kept moment only.
-        const ino_t pakCopy = inode(SaveBackup::folder() + u'/' + kept.first() + u'/' + pak);
+        const ino_t unchangedCopy =
+            inode(SaveBackup::folder() + u'/' + kept.first() + u'/' + unchanged);
+        const Snapshot all = snapshot();
         for (const QString& name : kept) {
-            QCOMPARE(snapshot().value(name).value(pak), pakBytes);
-            QCOMPARE(inode(SaveBackup::folder() + u'/' + name + u'/' + pak), pakCopy);
+            QCOMPARE(all.value(name).value(unchanged), unchangedBytes);
+            QCOMPARE(inode(SaveBackup::folder() + u'/' + name + u'/' + unchanged), unchangedCopy);
         }
         const auto [apparent, allocated] = spaceUsed();
-        QCOMPARE(apparent, pakBytes.size() + kept.size() * kStateSize);
+        QCOMPARE(apparent, unchangedBytes.size() + kept.size() * changedSize);
         qint64 listed = 0;
         for (const auto& backup : SaveBackup::list())
             listed += backup.bytes();
         qInfo("%d runs, %lld bytes changed in all; %lld moments kept, listing %lld bytes; on the "
               "disk %lld bytes (%lld allocated); copies without links would take %lld",
               int(made.size()), copied, qint64(kept.size()), listed, apparent, allocated,
-              kept.size() * (kStateSize + pakBytes.size()));
+              kept.size() * (changedSize + unchangedBytes.size()));
         QVERIFY(!SaveBackup::backUpChanged(kStart.addDays(31), kGame));
     }
 
