@@ -513,6 +513,7 @@ private slots:
         const QString other = home.path() + QStringLiteral("/other.z64");
         makeRom(other, kGoodRomSize, RomHeader::named("SPACE THING", "NSTE"));
         char version = 'a';
+        const auto unwatch = qScopeGuard([] { DiskSteps::setObserver({}); });
         DiskSteps::setObserver([&version](const QString& step) {
             if (step != QStringLiteral("checking ") + kEeprom) return;
             QFile file(Paths::inSupport(kEeprom)); // rewritten in place while it is copied

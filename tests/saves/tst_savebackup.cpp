@@ -345,6 +345,7 @@ private slots:
         writeSave(kEeprom, QByteArray(2048, 'a'));
         int seen = 0;
         char version = 'a';
+        const auto unwatch = qScopeGuard([] { DiskSteps::setObserver({}); });
         DiskSteps::setObserver([&](const QString& step) {
             if (step != QStringLiteral("checking ") + kEeprom || seen++ >= rewrites) return;
             // A writer in place: same size, new bytes, between the copy and its check.
@@ -372,7 +373,6 @@ private slots:
         // A move of saves that keep changing: refused, nothing moved, no moment made.
         seen = 0;
         const Snapshot before = snapshot();
-        const QByteArray eepromBefore = readFile(Paths::inSupport(kEeprom));
         if (keepsChanging) {
             QVERIFY_THROWS_EXCEPTION(SaveBackup::FileInUse, SaveBackup::moveLive(kStart, kGame));
             QCOMPARE(snapshot(), before);
@@ -382,33 +382,36 @@ private slots:
             QVERIFY(SaveBackup::moveLive(kStart, kGame));
             QVERIFY(!QFileInfo::exists(Paths::inSupport(kEeprom)));
         }
-        Q_UNUSED(eepromBefore);
-        DiskSteps::setObserver({});
         QVERIFY(hiddenEntries().isEmpty());
         verifyWhole();
     }
 
     // An ares outside Cartwheel rewriting the eeprom in place all the while: every copy in a
     // moment is one whole version of the file, never a mix or a short read.
+    void concurrentWriterNeverTearsACopy_data() {
+        QTest::addColumn<int>("pauseMs"); // between two versions
+        QTest::newRow("every 50 ms, as reported") << 50;
+        QTest::newRow("without a pause") << 0;
+    }
     void concurrentWriterNeverTearsACopy() {
+        QFETCH(int, pauseMs);
         TestHome home;
-        constexpr qsizetype kSize = 128 * 1024, kChunk = 16 * 1024;
+        constexpr qsizetype kSize = 128 * 1024;
         writeSave(kEeprom, QByteArray(kSize, '\0'));
         writeSave(kState, randomBytes(4096));
         std::atomic<bool> stop = false;
         std::atomic<int> versions = 0;
         std::thread writer([&] {
-            // As the ares of the report: the whole file rewritten in place every 50 ms. How
-            // many copies meet a write depends on the machine; none may hold a torn one.
+            // The whole file rewritten in place, in one write as ares does. How many copies meet
+            // a write depends on the machine; none may hold a torn one.
             const int fd =
                 ::open(QFile::encodeName(Paths::inSupport(kEeprom)).constData(), O_WRONLY);
             QByteArray bytes(kSize, '\0');
             for (int v = 1; !stop; ++v) {
                 bytes.fill(char(v % 251 + 1));
-                for (qsizetype at = 0; at < kSize; at += kChunk)
-                    if (::pwrite(fd, bytes.constData() + at, size_t(kChunk), at) != kChunk) return;
+                if (::pwrite(fd, bytes.constData(), size_t(kSize), 0) != kSize) return;
                 versions = v;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
             }
             ::close(fd);
         });
