@@ -143,6 +143,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(SaveBackup::folder()));
 
         const auto first = SaveBackup::backUpChanged(kStart, kGame);
+        QVERIFY(first);
         QCOMPARE(first->name, QStringLiteral("2026-11-01_09-00-00"));
         QCOMPARE(snapshot(), (Snapshot{{first->name, {{kState, state}, {kEeprom, eeprom}}}}));
         QCOMPARE(SaveBackup::find(first->name, kOther)->game, kGame);
@@ -153,6 +154,7 @@ private slots:
         changed[150'000] = char(changed[150'000] ^ 1);
         writeSave(kState, changed);
         const auto second = SaveBackup::backUpChanged(kStart, kGame);
+        QVERIFY(second);
         QCOMPARE(second->name, QStringLiteral("2026-11-01_09-00-00-2"));
         QCOMPARE(snapshot().value(second->name),
                  (QMap<QString, QByteArray>{{kState, changed}, {kEeprom, eeprom}}));
@@ -166,6 +168,7 @@ private slots:
         // A save deleted since is not in the next moment; the other game has none.
         QVERIFY(QFile::remove(Paths::inSupport(kState)));
         const auto third = SaveBackup::backUpChanged(kStart.addSecs(1), kGame);
+        QVERIFY(third);
         QCOMPARE(snapshot().value(third->name), (QMap<QString, QByteArray>{{kEeprom, eeprom}}));
         QCOMPARE(SaveBackup::find(SaveBackup::latest, kGame)->name, third->name);
         QVERIFY(!SaveBackup::find(SaveBackup::latest, kOther));
@@ -355,8 +358,10 @@ private slots:
             file.write(QByteArray(2048, version));
         });
         const auto made = SaveBackup::backUpChanged(kStart, kGame);
+        QVERIFY(made);
         const bool keepsChanging = rewrites > 5;
         const auto moment = SaveBackup::find(made->name, kGame);
+        QVERIFY(moment);
         if (keepsChanging) {
             QCOMPARE(made->leftOut, QStringList{kEeprom});
             QCOMPARE(moment->state, SaveMoment::State::Partial);
@@ -425,8 +430,10 @@ private slots:
         stop = true;
         writer.join();
         // Once the writer is gone the file is stable, and the next moment holds it.
-        const auto last = SaveBackup::backUpChanged(kStart.addSecs(60), kGame);
+        const auto last = SaveBackup::momentOfLive(kStart.addSecs(60), kGame);
+        QVERIFY(last);
         QCOMPARE(last->leftOut, QStringList());
+        QVERIFY(SaveBackup::find(last->name, kGame)->fileNames().contains(kEeprom));
         for (const SaveBackup::Backup& backup : SaveBackup::list()) {
             const QByteArray copy = snapshot().value(backup.name).value(kEeprom);
             if (!backup.fileNames().contains(kEeprom)) {
