@@ -572,6 +572,14 @@ private slots:
                          .entryList({QStringLiteral("*.restoring-*")}, QDir::Files | QDir::Hidden),
                      QStringList());
             if (work == QStringLiteral("switch")) {
+                // Put right, the saves beside the game are one game's, whole: the outgoing
+                // game's (the game file was not replaced yet) or the incoming game's.
+                const QMap<QString, QByteArray> putRight = liveNow();
+                QVERIFY2(putRight == live ||
+                             putRight == (QMap<QString, QByteArray>{{kEeprom, otherEeprom}}),
+                         qPrintable(QStringLiteral("after step %1: %2")
+                                        .arg(killAfter)
+                                        .arg(SaveFiles::liveNames().join(u' '))));
                 // Carried on, the change of game ends as one that was never cut short.
                 makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize,
                         RomHeader::named("RIVVET64", "NRVE"));
