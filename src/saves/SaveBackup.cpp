@@ -203,7 +203,7 @@ Made build(const QStringList& names, const QDateTime& now, const Header& game, b
     }
 }
 
-void removeLive(const QString& name) {
+void removeLiveFile(const QString& name) {
     const QString path = Paths::inSupport(name);
     std::error_code ec;
     std::filesystem::remove(QFile::encodeName(path).toStdString(), ec);
@@ -268,24 +268,26 @@ std::optional<Made> momentOfLive(const QDateTime& now, const Header& game) {
     return build(names, now, game, false, false);
 }
 
-std::optional<QString> moveLive(const QDateTime& now, const Header& game) {
+std::optional<QString> keepLiveForGood(const QDateTime& now, const Header& game) {
     const QStringList names = SaveFiles::liveNames();
     if (names.isEmpty()) return std::nullopt;
-    // A move that was cut short left some files beside the game that its moment already holds:
-    // it goes on with that moment rather than make one of the files that were left.
+    // A move that was cut short and put back left exactly its moment's files beside the game:
+    // that moment is used again rather than a copy of it made.
     const auto newest = newestOf(list(), game);
-    QString name;
-    if (newest && newest->kept && newest->state == State::Whole &&
-        std::all_of(names.cbegin(), names.cend(), [&newest](const QString& file) {
-            return FileCopy::sameContent(Paths::inSupport(file), newest->path + u'/' + file);
-        }))
-        name = newest->name;
-    else
-        name = build(names, now, game, true, true).name;
-    // Only once the moment is whole under its name do the originals go.
-    for (const QString& file : names)
-        removeLive(file);
+    if (newest && newest->kept && holdsExactly(*newest, names)) return newest->name;
+    return build(names, now, game, true, true).name;
+}
+
+void removeLive() {
+    for (const QString& file : SaveFiles::liveNames())
+        removeLiveFile(file);
     FileCopy::syncFolder(Paths::support());
+}
+
+std::optional<QString> moveLive(const QDateTime& now, const Header& game) {
+    const auto name = keepLiveForGood(now, game);
+    // Only once the moment is whole under its name do the originals go.
+    if (name) removeLive();
     return name;
 }
 
@@ -305,7 +307,7 @@ void restore(const Backup& backup) {
     if (backup.state != State::Fragment) {
         for (const QString& name : live)
             if (!backup.fileNames().contains(name) && !backup.leftOut.contains(name))
-                removeLive(name);
+                removeLiveFile(name);
     }
     FileCopy::syncFolder(Paths::support());
 }

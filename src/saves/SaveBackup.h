@@ -84,9 +84,13 @@ std::optional<Made> backUpChanged(const QDateTime& now, const Header& game);
 // The name of a moment that holds exactly the live save files now: the newest of `game` when
 // they did not change, else a new one. Nothing when no save file is there.
 std::optional<Made> momentOfLive(const QDateTime& now, const Header& game);
-// The live save files become a moment of `game` kept for good, and only then leave the game's
-// side. Throws FileInUse (and changes nothing) when one of them keeps changing. Returns the
-// moment's name, or nothing when there was no save file.
+// The live save files become a moment of `game` kept for good; throws FileInUse (and changes
+// nothing) when one of them keeps changing. Returns the moment's name, or nothing when there
+// was no save file.
+std::optional<QString> keepLiveForGood(const QDateTime& now, const Header& game);
+// Removes the live save files; for a caller that has kept them in a moment.
+void removeLive();
+// Both: the live save files leave the game's side once they are a moment kept for good.
 std::optional<QString> moveLive(const QDateTime& now, const Header& game);
 // Puts the moment's files in place beside the game, each replaced in one rename; save files
 // there that the moment does not hold go (the caller has kept them in a moment first), except

@@ -43,13 +43,18 @@ Kept backUp(const QDateTime& now) {
 }
 
 // The saves go over from the recorded owner to `next`: the owner's become a moment kept for
-// good, then `next` is recorded, then its newest moment comes back. Each step leaves a state
-// that the next launch carries on from.
+// good and leave, then `next` is recorded, then its newest moment comes back. While the files
+// beside the game are changed, the record names the moment that belongs there if the work is
+// cut short (carryOn): the outgoing game's until they are gone, then the incoming game's.
 Kept switchTo(const QDateTime& now, const std::optional<Header>& next) {
     Kept kept;
     kept.game = next.value_or(Header{});
     if (const auto owner = SaveOwner::recorded()) {
-        kept.movedTo = SaveBackup::moveLive(now, *owner);
+        kept.movedTo = SaveBackup::keepLiveForGood(now, *owner);
+        if (kept.movedTo) {
+            SaveOwner::record(*owner, *kept.movedTo);
+            SaveBackup::removeLive();
+        }
     } else if (!SaveFiles::liveNames().isEmpty()) {
         // Nothing says whose these are: they stay, and are the incoming game's from now on.
         if (next) SaveOwner::record(*next);
@@ -60,8 +65,6 @@ Kept switchTo(const QDateTime& now, const std::optional<Header>& next) {
     if (!back) {
         SaveOwner::forget(); // no save of any game is left beside the game
     } else {
-        // Recorded first with the moment to come, so a kill half way is carried on, never
-        // taken for the incoming game's own saves.
         SaveOwner::record(*next, back->name);
         SaveBackup::restore(*back);
         SaveOwner::record(*next);

@@ -25,8 +25,9 @@ struct Kept {
     QStringList leftOut;                // files that kept changing, left out of a moment
 };
 
-// Finishes putting back the moment of a change of game that a killed process left half done.
-// For a caller that holds the support-folder lock; throws PlatformError.
+// Puts right a change of game that a killed process left half done: the moment that belongs
+// beside the game at that point (the outgoing game's, or the incoming game's once it is
+// recorded) is put back. For a caller that holds the support-folder lock; throws PlatformError.
 void carryOn();
 
 // The game the live saves belong to: the recorded owner, else the stored game, else none.

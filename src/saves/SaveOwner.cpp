@@ -16,7 +16,7 @@ constexpr qint64 kTitleAt = 0x20, kTitleSize = 0x34 - 0x20;
 constexpr qint64 kCodeAt = 0x3B, kCodeSize = 0x3F - 0x3B;
 const QByteArray kTitleKey = "title=";
 const QByteArray kCodeKey = "code=";
-const QByteArray kComingBackKey = "coming-back=";
+const QByteArray kPendingKey = "pending=";
 
 // Header fields are padded with spaces or NULs; the padding is not part of the name.
 QString field(const QByteArray& bytes) {
@@ -63,13 +63,13 @@ std::optional<Header> readFrom(const QString& path) {
     return Header{*title, *code};
 }
 
-void record(const Header& owner, const QString& comingBack) {
-    if (recorded() == owner && pendingMoment() == comingBack) return;
+void record(const Header& owner, const QString& pending) {
+    if (recorded() == owner && pendingMoment() == pending) return;
     Paths::ensureSupport();
     QDir().mkpath(SaveBackup::folder());
     QByteArray text =
         kTitleKey + owner.title.toUtf8() + '\n' + kCodeKey + owner.code.toUtf8() + '\n';
-    if (!comingBack.isEmpty()) text += kComingBackKey + comingBack.toUtf8() + '\n';
+    if (!pending.isEmpty()) text += kPendingKey + pending.toUtf8() + '\n';
     DiskSteps::writeAtomically(recordPath(), text);
 }
 
@@ -77,8 +77,7 @@ QString pendingMoment() {
     QFile file(recordPath());
     if (!file.open(QIODevice::ReadOnly)) return {};
     for (const QByteArray& line : file.readAll().split('\n'))
-        if (line.startsWith(kComingBackKey))
-            return QString::fromUtf8(line.mid(kComingBackKey.size()));
+        if (line.startsWith(kPendingKey)) return QString::fromUtf8(line.mid(kPendingKey.size()));
     return {};
 }
 

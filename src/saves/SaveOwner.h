@@ -27,10 +27,11 @@ bool sameGame(const std::optional<Header>& owner, const std::optional<Header>& n
 std::optional<Header> recorded();
 // The same read from another file in that form (a moved backup's "moved-from.txt").
 std::optional<Header> readFrom(const QString& path);
-// Records `owner`, replacing the record in one rename; throws PlatformError. `comingBack`: the
-// moment of the owner being put back beside the game, until that is done.
-void record(const Header& owner, const QString& comingBack = {});
-// The moment that a change of game was putting back when it was cut short; empty when none.
+// Records `owner`, replacing the record in one rename; throws PlatformError. `pending`: while
+// a change of game moves files beside the game, the owner's moment that belongs there if the
+// work is cut short.
+void record(const Header& owner, const QString& pending = {});
+// That moment; empty when no change of game was cut short.
 QString pendingMoment();
 // Forgets the owner: no save files are left that belong to it.
 void forget();

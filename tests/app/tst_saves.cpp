@@ -515,6 +515,7 @@ private slots:
         const QString other = home.path() + QStringLiteral("/other.z64");
         makeRom(other, kGoodRomSize, RomHeader::named("SPACE THING", "NSTE"));
         char version = 'a';
+        const auto unwatch = qScopeGuard([] { DiskSteps::setObserver({}); });
         DiskSteps::setObserver([&version](const QString& step) {
             if (step != QStringLiteral("checking ") + kEeprom) return;
             QFile file(Paths::inSupport(kEeprom)); // rewritten in place while it is copied
@@ -543,6 +544,41 @@ private slots:
         QVERIFY(waitForStage(model, Stage::Playing));
         QVERIFY(model.notice()->startsWith(Texts::savesMoved(backupNames().value(0))));
         QVERIFY(waitForStage(model, Stage::Idle));
+    }
+
+    // A run-end backup of a file that keeps changing lacks it and says so; restored, it leaves
+    // that file as it is and says so too.
+    void partialMomentIsSaid() {
+        TestHome home;
+        PathWithoutAres noAres;
+        installEmulator("eeprom", "state");
+        makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize, kRivvet);
+        AppModel model;
+        int version = 0;
+        {
+            const auto unwatch = qScopeGuard([] { DiskSteps::setObserver({}); });
+            DiskSteps::setObserver([&version](const QString& step) {
+                // After the run, something goes on writing the eeprom as it is copied.
+                if (step != QStringLiteral("checking ") + kEeprom ||
+                    readFile(Paths::inSupport(kState)) != "state")
+                    return;
+                writeFile(Paths::inSupport(kEeprom),
+                          "still written " + QByteArray::number(++version));
+            });
+            playOnce(model);
+        }
+        const QString partial = backupNames().value(0);
+        QVERIFY(version > 0);
+        QCOMPARE(model.notice().value_or(QString()), Texts::backupLacks(partial, {kEeprom}));
+        QCOMPARE(filesOf(partial), (QMap<QString, QByteArray>{{kState, "state"}}));
+
+        writeFile(Paths::inSupport(kState), "later");
+        writeFile(Paths::inSupport(kEeprom), "later");
+        QVERIFY(model.restoreSaves(partial));
+        QCOMPARE(readFile(Paths::inSupport(kState)), QByteArray("state"));
+        QCOMPARE(readFile(Paths::inSupport(kEeprom)), QByteArray("later"));
+        QVERIFY2(model.notice()->contains(Texts::partialRestored({kEeprom})),
+                 qPrintable(*model.notice()));
     }
 
     // A reset with no save files writes no owner record, and no backup folder.

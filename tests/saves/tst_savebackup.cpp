@@ -143,6 +143,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(SaveBackup::folder()));
 
         const auto first = SaveBackup::backUpChanged(kStart, kGame);
+        QVERIFY(first);
         QCOMPARE(first->name, QStringLiteral("2026-11-01_09-00-00"));
         QCOMPARE(snapshot(), (Snapshot{{first->name, {{kState, state}, {kEeprom, eeprom}}}}));
         QCOMPARE(SaveBackup::find(first->name, kOther)->game, kGame);
@@ -153,6 +154,7 @@ private slots:
         changed[150'000] = char(changed[150'000] ^ 1);
         writeSave(kState, changed);
         const auto second = SaveBackup::backUpChanged(kStart, kGame);
+        QVERIFY(second);
         QCOMPARE(second->name, QStringLiteral("2026-11-01_09-00-00-2"));
         QCOMPARE(snapshot().value(second->name),
                  (QMap<QString, QByteArray>{{kState, changed}, {kEeprom, eeprom}}));
@@ -166,6 +168,7 @@ private slots:
         // A save deleted since is not in the next moment; the other game has none.
         QVERIFY(QFile::remove(Paths::inSupport(kState)));
         const auto third = SaveBackup::backUpChanged(kStart.addSecs(1), kGame);
+        QVERIFY(third);
         QCOMPARE(snapshot().value(third->name), (QMap<QString, QByteArray>{{kEeprom, eeprom}}));
         QCOMPARE(SaveBackup::find(SaveBackup::latest, kGame)->name, third->name);
         QVERIFY(!SaveBackup::find(SaveBackup::latest, kOther));
@@ -174,23 +177,35 @@ private slots:
         QVERIFY(hiddenEntries().isEmpty());
     }
 
-    // Thirty days of play, four runs a day, every run changing the save state and never the
-    // Controller Pak: the pak is in every kept moment, once on the disk.
+    // Thirty days of play, four runs a day, every run changing one file and never the other:
+    // the unchanged file is in every kept moment, once on the disk.
+    void keepRuleOverThirtyDays_data() {
+        QTest::addColumn<QString>("unchanged");
+        QTest::addColumn<qsizetype>("unchangedSize");
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<qsizetype>("changedSize");
+        QTest::newRow("Controller Pak kept, save state played")
+            << QStringLiteral("Rivvet64.pak") << qsizetype(32'768) << kState << qsizetype(100'000);
+        QTest::newRow("save state kept, eeprom played")
+            << kState << qsizetype(8'000'000) << kEeprom << qsizetype(2048);
+    }
     void keepRuleOverThirtyDays() {
+        QFETCH(QString, unchanged);
+        QFETCH(qsizetype, unchangedSize);
+        QFETCH(QString, changed);
+        QFETCH(qsizetype, changedSize);
         TestHome home;
-        const QString pak = QStringLiteral("Rivvet64.pak");
-        const QByteArray pakBytes = randomBytes(32'768);
-        constexpr qsizetype kStateSize = 100'000;
-        writeSave(pak, pakBytes);
+        const QByteArray unchangedBytes = randomBytes(unchangedSize);
+        writeSave(unchanged, unchangedBytes);
         QStringList made;
         qint64 copied = 0;
         for (int day = 0; day < 30; ++day) {
             for (int run = 0; run < 4; ++run) {
-                writeSave(kState, randomBytes(kStateSize));
+                writeSave(changed, randomBytes(changedSize));
                 const QDateTime now = kStart.addDays(day).addSecs(run * 3600);
                 made << SaveBackup::backUpChanged(now, kGame).value_or(SaveBackup::Made{}).name;
                 SaveBackup::prune();
-                copied += kStateSize;
+                copied += changedSize;
             }
             // Two days without play leave gaps in the calendar.
             if (day == 20) day += 2;
@@ -212,22 +227,24 @@ private slots:
         QVERIFY(kept.size() > 20); // the rule reached back past the 20 newest
         QVERIFY(hiddenEntries().isEmpty());
 
-        // The unchanged pak is in every kept moment, all of them one file; the space grows by
+        // The unchanged file is in every kept moment, all of them one file; the space grows by
         // the changed bytes of each kept moment only.
-        const ino_t pakCopy = inode(SaveBackup::folder() + u'/' + kept.first() + u'/' + pak);
+        const ino_t unchangedCopy =
+            inode(SaveBackup::folder() + u'/' + kept.first() + u'/' + unchanged);
+        const Snapshot all = snapshot();
         for (const QString& name : kept) {
-            QCOMPARE(snapshot().value(name).value(pak), pakBytes);
-            QCOMPARE(inode(SaveBackup::folder() + u'/' + name + u'/' + pak), pakCopy);
+            QCOMPARE(all.value(name).value(unchanged), unchangedBytes);
+            QCOMPARE(inode(SaveBackup::folder() + u'/' + name + u'/' + unchanged), unchangedCopy);
         }
         const auto [apparent, allocated] = spaceUsed();
-        QCOMPARE(apparent, pakBytes.size() + kept.size() * kStateSize);
+        QCOMPARE(apparent, unchangedBytes.size() + kept.size() * changedSize);
         qint64 listed = 0;
         for (const auto& backup : SaveBackup::list())
             listed += backup.bytes();
         qInfo("%d runs, %lld bytes changed in all; %lld moments kept, listing %lld bytes; on the "
               "disk %lld bytes (%lld allocated); copies without links would take %lld",
               int(made.size()), copied, qint64(kept.size()), listed, apparent, allocated,
-              kept.size() * (kStateSize + pakBytes.size()));
+              kept.size() * (changedSize + unchangedBytes.size()));
         QVERIFY(!SaveBackup::backUpChanged(kStart.addDays(31), kGame));
     }
 
@@ -331,6 +348,7 @@ private slots:
         writeSave(kEeprom, QByteArray(2048, 'a'));
         int seen = 0;
         char version = 'a';
+        const auto unwatch = qScopeGuard([] { DiskSteps::setObserver({}); });
         DiskSteps::setObserver([&](const QString& step) {
             if (step != QStringLiteral("checking ") + kEeprom || seen++ >= rewrites) return;
             // A writer in place: same size, new bytes, between the copy and its check.
@@ -340,8 +358,10 @@ private slots:
             file.write(QByteArray(2048, version));
         });
         const auto made = SaveBackup::backUpChanged(kStart, kGame);
+        QVERIFY(made);
         const bool keepsChanging = rewrites > 5;
         const auto moment = SaveBackup::find(made->name, kGame);
+        QVERIFY(moment);
         if (keepsChanging) {
             QCOMPARE(made->leftOut, QStringList{kEeprom});
             QCOMPARE(moment->state, SaveMoment::State::Partial);
@@ -358,7 +378,6 @@ private slots:
         // A move of saves that keep changing: refused, nothing moved, no moment made.
         seen = 0;
         const Snapshot before = snapshot();
-        const QByteArray eepromBefore = readFile(Paths::inSupport(kEeprom));
         if (keepsChanging) {
             QVERIFY_THROWS_EXCEPTION(SaveBackup::FileInUse, SaveBackup::moveLive(kStart, kGame));
             QCOMPARE(snapshot(), before);
@@ -368,33 +387,36 @@ private slots:
             QVERIFY(SaveBackup::moveLive(kStart, kGame));
             QVERIFY(!QFileInfo::exists(Paths::inSupport(kEeprom)));
         }
-        Q_UNUSED(eepromBefore);
-        DiskSteps::setObserver({});
         QVERIFY(hiddenEntries().isEmpty());
         verifyWhole();
     }
 
     // An ares outside Cartwheel rewriting the eeprom in place all the while: every copy in a
     // moment is one whole version of the file, never a mix or a short read.
+    void concurrentWriterNeverTearsACopy_data() {
+        QTest::addColumn<int>("pauseMs"); // between two versions
+        QTest::newRow("every 50 ms, as reported") << 50;
+        QTest::newRow("without a pause") << 0;
+    }
     void concurrentWriterNeverTearsACopy() {
+        QFETCH(int, pauseMs);
         TestHome home;
-        constexpr qsizetype kSize = 128 * 1024, kChunk = 16 * 1024;
+        constexpr qsizetype kSize = 128 * 1024;
         writeSave(kEeprom, QByteArray(kSize, '\0'));
         writeSave(kState, randomBytes(4096));
         std::atomic<bool> stop = false;
         std::atomic<int> versions = 0;
         std::thread writer([&] {
-            // As the ares of the report: the whole file rewritten in place every 50 ms. How
-            // many copies meet a write depends on the machine; none may hold a torn one.
+            // The whole file rewritten in place, in one write as ares does. How many copies meet
+            // a write depends on the machine; none may hold a torn one.
             const int fd =
                 ::open(QFile::encodeName(Paths::inSupport(kEeprom)).constData(), O_WRONLY);
             QByteArray bytes(kSize, '\0');
             for (int v = 1; !stop; ++v) {
                 bytes.fill(char(v % 251 + 1));
-                for (qsizetype at = 0; at < kSize; at += kChunk)
-                    if (::pwrite(fd, bytes.constData() + at, size_t(kChunk), at) != kChunk) return;
+                if (::pwrite(fd, bytes.constData(), size_t(kSize), 0) != kSize) return;
                 versions = v;
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
             }
             ::close(fd);
         });
@@ -408,8 +430,10 @@ private slots:
         stop = true;
         writer.join();
         // Once the writer is gone the file is stable, and the next moment holds it.
-        const auto last = SaveBackup::backUpChanged(kStart.addSecs(60), kGame);
+        const auto last = SaveBackup::momentOfLive(kStart.addSecs(60), kGame);
+        QVERIFY(last);
         QCOMPARE(last->leftOut, QStringList());
+        QVERIFY(SaveBackup::find(last->name, kGame)->fileNames().contains(kEeprom));
         for (const SaveBackup::Backup& backup : SaveBackup::list()) {
             const QByteArray copy = snapshot().value(backup.name).value(kEeprom);
             if (!backup.fileNames().contains(kEeprom)) {
@@ -548,6 +572,14 @@ private slots:
                          .entryList({QStringLiteral("*.restoring-*")}, QDir::Files | QDir::Hidden),
                      QStringList());
             if (work == QStringLiteral("switch")) {
+                // Put right, the saves beside the game are one game's, whole: the outgoing
+                // game's (the game file was not replaced yet) or the incoming game's.
+                const QMap<QString, QByteArray> putRight = liveNow();
+                QVERIFY2(putRight == live ||
+                             putRight == (QMap<QString, QByteArray>{{kEeprom, otherEeprom}}),
+                         qPrintable(QStringLiteral("after step %1: %2")
+                                        .arg(killAfter)
+                                        .arg(SaveFiles::liveNames().join(u' '))));
                 // Carried on, the change of game ends as one that was never cut short.
                 makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize,
                         RomHeader::named("RIVVET64", "NRVE"));
