@@ -92,8 +92,8 @@ QStringList Launcher::arguments(const QString& rom, bool fullscreen) {
     return args;
 }
 
-void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
-                      ExitCallback onExit) {
+void Launcher::launch(const QString& app, const QString& rom, bool fullscreen, ExitCallback onExit,
+                      const BirthRecord* birthRecord) {
     const std::optional<QString> program = executable(app, m_startsPlainPrograms);
     if (!program) {
         const bool plainFile = QFileInfo(app).isFile();
@@ -110,9 +110,12 @@ void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
     // ares outlives us when we quit: its own process group keeps a terminal's Ctrl-C (meant
     // for us) away from it, and a write to its stderr after our end of the pipe has closed
     // must fail quietly instead of killing it.
-    process->setChildProcessModifier([] {
+    // The record, when asked for, is written by the new process itself before it becomes the
+    // emulator: no instant of the emulator's run comes before it.
+    process->setChildProcessModifier([birthRecord] {
         ::setpgid(0, 0);
         ::signal(SIGPIPE, SIG_IGN);
+        if (birthRecord) birthRecord->writeFromChild();
     });
 
     auto run = std::make_shared<Run>();
