@@ -2,6 +2,7 @@
 #include "DiskState.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
+#include "Gzip.h"
 #include "Pinned.h"
 #include "RomFixture.h"
 #include "TestHome.h"
@@ -788,6 +789,46 @@ private slots:
         QCOMPARE(run.out.value(0).endsWith(
                      QStringLiteral(" Your current copy is kept until the new one works.")),
                  kept);
+    }
+
+    // A store reply past its size limit, or one that cannot be unpacked, is a reply that could
+    // not be read: the player never hears of a page that changed.
+    void aStoreReplyNotReadSaysSo_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("page over its limit") << "page"
+                                             << "the reply is larger than 16777216 bytes";
+        QTest::newRow("link reply over its limit") << "link"
+                                                   << "the reply is larger than 65536 bytes";
+        QTest::newRow("page that unpacks without end") << "page bomb"
+                                                       << "could not be decompressed";
+    }
+    void aStoreReplyNotReadSaysSo() {
+        QFETCH(QString, reply);
+        QFETCH(QString, details);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        makeFakeAres(Paths::inSupport(Paths::aresName));
+        FakeServer::Response response;
+        if (reply == QStringLiteral("page bomb")) {
+            response.body = gzipOfZeros(200'000'000);
+            response.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        } else {
+            response.generatedBytes =
+                (reply == QStringLiteral("page") ? 16 * 1024 * 1024 : 64 * 1024) + 1;
+        }
+        if (reply == QStringLiteral("link"))
+            world.store.on("POST", QStringLiteral("/rivvet64/file/%1").arg(FakeServices::uploadId),
+                           response);
+        else
+            world.store.on("GET", QStringLiteral("/rivvet64"), response);
+        Cartwheel cartwheel(home, &world);
+        const Run run = cartwheel({QStringLiteral("play"), QStringLiteral("--details")});
+        QCOMPARE(run.code, 1);
+        const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0),
+                 QStringLiteral("Could not read the Gamestall page. Try again in a moment."));
+        QVERIFY2(lines.value(1).contains(details), qPrintable(run.err));
     }
 
     // The default Linux repository's build tags read as "{version} (build of {date})" in
