@@ -1,6 +1,7 @@
 #include "launch/Launcher.h"
 
 #include "errors/AppError.h"
+#include "platform/OutsideText.h"
 #include "platform/PlatformError.h"
 #include "platform/PropertyList.h"
 
@@ -20,6 +21,7 @@ const QString kNotStartable = QStringLiteral("%1 is not an application that Cart
 const QString kNothingThere = QStringLiteral("Nothing exists at %1.");
 const QString kNoProgramAt = QStringLiteral("No executable program at %1.");
 const QString kNotAnExecutableFile = QStringLiteral("%1 is not an executable file.");
+const QString kProgramIs = QStringLiteral("%1 is %2, which cannot run on this computer.");
 // Where the emulator may be a plain file (an AppImage, a distribution's program).
 const QString kNotExecutable = QStringLiteral(
     "Ares could not be started because its file is not executable. Make it executable (chmod +x) "
@@ -74,15 +76,21 @@ std::optional<QString> Launcher::executable(const QString& app, bool plainProgra
     return QFileInfo(candidate).absoluteFilePath();
 }
 
-void Launcher::requireStartable(const QString& app, bool plainPrograms) {
-    if (executable(app, plainPrograms)) return;
+void Launcher::requireStartable(const QString& app, bool plainPrograms, ProgramCheck check) {
+    // A path from the player may hold a line break: it stays on its line.
+    using OutsideText::oneLine;
+    if (const auto program = executable(app, plainPrograms)) {
+        const std::optional<QString> why = check ? check(*program) : std::nullopt;
+        if (!why) return;
+        throw AppError(kNotStartable.arg(oneLine(app)), kProgramIs.arg(oneLine(*program), *why));
+    }
     const QFileInfo info(app);
-    QString found = kNoProgramAt.arg(bundleProgram(app));
+    QString found = kNoProgramAt.arg(oneLine(bundleProgram(app)));
     if (!info.exists())
-        found = kNothingThere.arg(app);
+        found = kNothingThere.arg(oneLine(app));
     else if (plainPrograms && !info.isDir())
-        found = kNotAnExecutableFile.arg(app);
-    throw AppError(kNotStartable.arg(app), kNotFound + u'\n' + found);
+        found = kNotAnExecutableFile.arg(oneLine(app));
+    throw AppError(kNotStartable.arg(oneLine(app)), kNotFound + u'\n' + found);
 }
 
 QStringList Launcher::arguments(const QString& rom, bool fullscreen) {

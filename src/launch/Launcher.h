@@ -37,9 +37,14 @@ public:
     // The program a bundle names (Info.plist's CFBundleExecutable, default "ares"), whether or
     // not it exists.
     static QString bundleProgram(const QString& app);
+    // What keeps a program file from running here ("an empty file"), or none; see
+    // ProgramFormat::whyNotHere.
+    using ProgramCheck = std::optional<QString> (*)(const QString& program);
     // Throws AppError "{path} is not an application that Cartwheel can start." unless
-    // executable() finds a program in `app`; the details say what the search found.
-    static void requireStartable(const QString& app, bool plainPrograms);
+    // executable() finds a program in `app` that `check`, when given, lets run; the details
+    // say what the search found.
+    static void requireStartable(const QString& app, bool plainPrograms,
+                                 ProgramCheck check = nullptr);
     static QStringList arguments(const QString& rom, bool fullscreen);
 
     // The pid of the most recently started emulator while its QProcess is alive, else 0. The
