@@ -200,12 +200,14 @@ private:
                                            CancelHandle cancel);
     bool storeExternalAres(const QString& location);
     void checkStoredGame(const QString& stored);
-    // Throws what kept the emulator from starting.
-    void launch(const QString& app, const QString& rom, bool storedGame);
+    // Throws what kept the emulator from starting. The emulator is recorded under `lock`
+    // before it can run.
+    void launch(const QString& app, const QString& rom, bool storedGame, SupportFolderLock& lock);
     [[noreturn]] void failedStartAfterUpdate(const std::exception_ptr& error);
     Launcher::ExitCallback exitCallback(bool justUpdated, std::optional<FileIdentity> started);
-    // The flow's lock is kept while the emulator it started runs; the run's end takes it back
-    // (or the lock anew, when none was kept) to judge the run.
+    // The flow's lock, with the emulator recorded, is kept while the emulator it started
+    // runs; the run's end takes it back (or the lock anew, when none was kept) to judge the
+    // run.
     void holdWhilePlaying(SupportFolderLock lock);
     SupportFolderLock endPlayHold();
     // Backups of the stored game's saves; a backup that fails is a notice, never a refusal.

@@ -53,7 +53,6 @@ SupportFolderLock AppModel::lockForChange(Intent intent) {
 }
 
 void AppModel::holdWhilePlaying(SupportFolderLock lock) {
-    lock.holdWhilePlaying(m_launcher.lastProcessId());
     m_playHold.emplace(std::move(lock));
 }
 

@@ -7,6 +7,8 @@
 #include "game/RomCheck.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "install/disk/DiskSteps.h"
+#include "platform/BirthRecord.h"
 #include "platform/FileIdentity.h"
 #include "platform/FileRemoval.h"
 
@@ -101,7 +103,7 @@ QCoro::Task<CommandOutcome> AppModel::playFlow(SupportFolderLock lock,
         if (!app || !rom) throw AppError(Texts::nothingToLaunch);
         setStage(Stage::Starting);
         endProgress();
-        launch(*app, *rom, !customROM || isStoredGame(*customROM));
+        launch(*app, *rom, !customROM || isStoredGame(*customROM), lock);
         holdWhilePlaying(std::move(lock));
         co_return CommandOutcome{.playing = true};
     } catch (...) {
@@ -109,19 +111,28 @@ QCoro::Task<CommandOutcome> AppModel::playFlow(SupportFolderLock lock,
     }
 }
 
-void AppModel::launch(const QString& app, const QString& rom, bool storedGame) {
+void AppModel::launch(const QString& app, const QString& rom, bool storedGame,
+                      SupportFolderLock& lock) {
     // Only a run of the copy in "Ares" may judge an update; any other copy leaves "Ares-old"
     // be. The run remembers which file it started, not where it lay.
     std::optional<FileIdentity> started = AresInstaller::programOf(app);
     if (started != AresInstaller::installedProgram()) started.reset();
     const bool justUpdated = started && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
     keepSavesBeforeLaunch(storedGame);
+    // The emulator records itself before it runs the program, so that it is guarded from its
+    // first instant, whenever this process dies: the record outlives us, the lock does not.
+    const BirthRecord record(SupportFolderLock::emulatorRecordPath());
     try {
-        m_launcher.launch(app, rom, m_fullscreen, exitCallback(justUpdated, started));
+        m_launcher.launch(app, rom, m_fullscreen, exitCallback(justUpdated, started),
+                          lock ? &record : nullptr);
     } catch (...) {
+        lock.emulatorEnded(); // it never ran
         if (justUpdated) failedStartAfterUpdate(std::current_exception());
         throw;
     }
+    DiskSteps::passed(QStringLiteral("emulator started"));
+    lock.holdWhilePlaying(m_launcher.lastProcessId());
+    DiskSteps::passed(QStringLiteral("emulator held"));
 }
 
 // A stored game that fails the strict check is deleted, so the next press downloads it again.

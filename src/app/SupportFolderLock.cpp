@@ -2,6 +2,7 @@
 
 #include "app/Texts.h"
 #include "install/Paths.h"
+#include "platform/BirthRecord.h"
 #include "platform/InstanceKey.h"
 #include "platform/OutsideText.h"
 #include "platform/ProcessIdentity.h"
@@ -142,11 +143,11 @@ bool SupportFolderLock::describe(Hold hold, qint64 emulatorPid) {
 void SupportFolderLock::holdWhilePlaying(qint64 pid) {
     if (!m_file || pid <= 0) return;
     describe(Hold::Play, pid);
+    // The emulator wrote the same before it ran, unless it could not; without the record it is
+    // still guarded for as long as this process holds on.
     QSaveFile record(emulatorRecordPath());
     if (!record.open(QIODevice::WriteOnly)) return;
-    record.write("pid=" + QByteArray::number(pid) + "\nstart=" + ProcessIdentity::startMark(pid) +
-                 '\n');
-    // Without the record the emulator is still guarded for as long as this process holds on.
+    record.write(BirthRecord::text(pid, ProcessIdentity::startMark(pid)));
     record.commit();
 }
 

@@ -47,7 +47,8 @@ public:
     QString why() const { return m_why; }
 
     // The emulator started as `pid` now runs; the lock is kept for it, and the emulator is
-    // recorded so that it keeps the support folder busy after this process, too, has gone.
+    // recorded (again: it recorded itself before it ran, see BirthRecord) so that it keeps the
+    // support folder busy after this process, too, has gone.
     void holdWhilePlaying(qint64 pid);
     // The emulator that this lock was kept for has ended: its record goes.
     void emulatorEnded();

@@ -86,11 +86,15 @@ inline const QString gameAdded = QStringLiteral("Game file added. Press the butt
 inline QString noNintendo64Core(const QString& path) {
     return QStringLiteral(
                "%1 cannot play Nintendo 64 games: this build of ares has no Nintendo 64 core.")
-        .arg(path);
+        .arg(OutsideText::oneLine(path));
 }
 inline QString noCoreTypeNames(const QString& program) {
     return QStringLiteral("%1 holds no type names of the Nintendo 64 core (N4ares10Nintendo64).")
-        .arg(program);
+        .arg(OutsideText::oneLine(program));
+}
+// The player's own copy, chosen without playing.
+inline QString willUse(const QString& path) {
+    return QStringLiteral("Cartwheel will use %1.").arg(OutsideText::oneLine(path));
 }
 inline const QString ownCopy =
     QStringLiteral("You are using your own copy of Ares, so update it yourself.");

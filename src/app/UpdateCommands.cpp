@@ -68,8 +68,10 @@ QCoro::Task<CommandOutcome> AppModel::updateFlow([[maybe_unused]] SupportFolderL
 
 bool AppModel::adoptAres(const QString& location) {
     const SupportFolderLock lock = lockForChange();
-    if (!lock) return false;
-    return storeExternalAres(location);
+    if (!lock || !storeExternalAres(location)) return false;
+    clearMessages();
+    setNotice(Texts::willUse(QFileInfo(location).absoluteFilePath()));
+    return true;
 }
 
 bool AppModel::storeExternalAres(const QString& location) {
@@ -78,7 +80,7 @@ bool AppModel::storeExternalAres(const QString& location) {
     // working copy of our own on every press.
     try {
         const PlatformProfile& profile = PlatformProfile::current();
-        Launcher::requireStartable(path, profile.startsPlainPrograms);
+        Launcher::requireStartable(path, profile.startsPlainPrograms, profile.programCheck);
         if (!AresInstaller::hasNintendo64Core(path))
             throw AppError(Texts::noNintendo64Core(path),
                            Texts::noCoreTypeNames(*profile.programIn(path)));

@@ -24,6 +24,10 @@ constexpr qsizetype replyExcerptBytes = 500;
 constexpr qint64 pageLimit = 16 * 1024 * 1024;
 constexpr qint64 linkReplyLimit = 64 * 1024;
 
+// For any reply of the store that could not be read whole; the details say why.
+const QString unreadable =
+    QStringLiteral("Could not read the Gamestall page. Try again in a moment.");
+
 // A manager made for one call, so its in-memory cookie jar carries the page's cookies to the
 // link request and nothing else. Deleted later: replies may still be finishing.
 struct PageSession {
@@ -47,13 +51,10 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     if (ReplyStatus::isError(pageReply.status))
         throw AppError(
             QStringLiteral("The Gamestall page answered with error %1.").arg(*pageReply.status));
-    if (pageReply.overLimit)
-        throw AppError(
-            QStringLiteral("The Gamestall page has changed: the security token was not found."),
-            Http::overLimitDetails(pageLimit));
-    if (pageReply.undecodable)
-        throw AppError(QStringLiteral("Could not read the Gamestall page. Try again in a moment."),
-                       *pageReply.undecodable);
+    // A reply cut off at its limit or that could not be unpacked never reaches the parser: what
+    // it would miss is not what went wrong.
+    if (pageReply.overLimit) throw AppError(unreadable, Http::overLimitDetails(pageLimit));
+    if (pageReply.undecodable) throw AppError(unreadable, *pageReply.undecodable);
     const QString pageText = QString::fromUtf8(pageReply.body);
 
     const std::optional<QString> token = parseCSRF(pageText);
@@ -77,9 +78,9 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     if (ReplyStatus::isError(linkReply.status))
         throw AppError(QStringLiteral("Gamestall refused the download request (error %1).")
                            .arg(*linkReply.status));
+    if (linkReply.overLimit) throw AppError(unreadable, Http::overLimitDetails(linkReplyLimit));
+    if (linkReply.undecodable) throw AppError(unreadable, *linkReply.undecodable);
     const QString noLink = QStringLiteral("Gamestall did not return a download link.");
-    if (linkReply.overLimit) throw AppError(noLink, Http::overLimitDetails(linkReplyLimit));
-    if (linkReply.undecodable) throw AppError(noLink, *linkReply.undecodable);
     const std::optional<QUrl> link = readLink(linkReply.body);
     if (!link) throw AppError(noLink, QString::fromUtf8(linkReply.body.left(replyExcerptBytes)));
     LinkScheme::refuseDowngrade(*link, linkReply.url);

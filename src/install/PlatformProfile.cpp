@@ -5,6 +5,7 @@
 #include "install/Paths.h"
 #include "install/release/ReleaseTag.h"
 #include "launch/Launcher.h"
+#include "platform/ProgramFormat.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,7 @@ const PlatformProfile& PlatformProfile::of(PlatformFlavor flavor) {
          QStringLiteral("Ares was unpacked but ares.app could not be found.")},
         &macCandidates,
         false,
+        nullptr,
         &macUnpacker};
     static const PlatformProfile linux_{
         PlatformFlavor::Linux,
@@ -80,6 +82,7 @@ const PlatformProfile& PlatformProfile::of(PlatformFlavor flavor) {
          QStringLiteral("Ares was installed but ares.AppImage could not be found.")},
         &linuxCandidates,
         true,
+        &ProgramFormat::whyNotHere,
         &ownUnpacker};
     return flavor == PlatformFlavor::Mac ? mac : linux_;
 }

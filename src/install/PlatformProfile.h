@@ -2,6 +2,7 @@
 
 #include "install/release/ReleaseSource.h"
 #include "install/unpack/CopyLayout.h"
+#include "launch/Launcher.h"
 #include "platform/PlatformFlavor.h"
 
 #include <QString>
@@ -29,6 +30,9 @@ struct PlatformProfile {
     // Distributions install the emulator as a plain program (/usr/bin/ares), and an AppImage is
     // one too; on macOS only a bundle is started.
     bool startsPlainPrograms;
+    // What keeps a program from running here, as the install checks its download: Linux
+    // looks at the file's format; macOS leaves that to the system.
+    Launcher::ProgramCheck programCheck;
     // The unpacking program, taking ditto's "-x -k ARCHIVE DESTINATION".
     QString (*unpacker)();
 

@@ -1,6 +1,7 @@
 #include "launch/Launcher.h"
 
 #include "errors/AppError.h"
+#include "platform/OutsideText.h"
 #include "platform/PlatformError.h"
 #include "platform/PropertyList.h"
 
@@ -20,6 +21,7 @@ const QString kNotStartable = QStringLiteral("%1 is not an application that Cart
 const QString kNothingThere = QStringLiteral("Nothing exists at %1.");
 const QString kNoProgramAt = QStringLiteral("No executable program at %1.");
 const QString kNotAnExecutableFile = QStringLiteral("%1 is not an executable file.");
+const QString kProgramIs = QStringLiteral("%1 is %2, which cannot run on this computer.");
 // Where the emulator may be a plain file (an AppImage, a distribution's program).
 const QString kNotExecutable = QStringLiteral(
     "Ares could not be started because its file is not executable. Make it executable (chmod +x) "
@@ -74,15 +76,21 @@ std::optional<QString> Launcher::executable(const QString& app, bool plainProgra
     return QFileInfo(candidate).absoluteFilePath();
 }
 
-void Launcher::requireStartable(const QString& app, bool plainPrograms) {
-    if (executable(app, plainPrograms)) return;
+void Launcher::requireStartable(const QString& app, bool plainPrograms, ProgramCheck check) {
+    // A path from the player may hold a line break: it stays on its line.
+    using OutsideText::oneLine;
+    if (const auto program = executable(app, plainPrograms)) {
+        const std::optional<QString> why = check ? check(*program) : std::nullopt;
+        if (!why) return;
+        throw AppError(kNotStartable.arg(oneLine(app)), kProgramIs.arg(oneLine(*program), *why));
+    }
     const QFileInfo info(app);
-    QString found = kNoProgramAt.arg(bundleProgram(app));
+    QString found = kNoProgramAt.arg(oneLine(bundleProgram(app)));
     if (!info.exists())
-        found = kNothingThere.arg(app);
+        found = kNothingThere.arg(oneLine(app));
     else if (plainPrograms && !info.isDir())
-        found = kNotAnExecutableFile.arg(app);
-    throw AppError(kNotStartable.arg(app), kNotFound + u'\n' + found);
+        found = kNotAnExecutableFile.arg(oneLine(app));
+    throw AppError(kNotStartable.arg(oneLine(app)), kNotFound + u'\n' + found);
 }
 
 QStringList Launcher::arguments(const QString& rom, bool fullscreen) {
@@ -92,8 +100,8 @@ QStringList Launcher::arguments(const QString& rom, bool fullscreen) {
     return args;
 }
 
-void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
-                      ExitCallback onExit) {
+void Launcher::launch(const QString& app, const QString& rom, bool fullscreen, ExitCallback onExit,
+                      const BirthRecord* birthRecord) {
     const std::optional<QString> program = executable(app, m_startsPlainPrograms);
     if (!program) {
         const bool plainFile = QFileInfo(app).isFile();
@@ -110,9 +118,12 @@ void Launcher::launch(const QString& app, const QString& rom, bool fullscreen,
     // ares outlives us when we quit: its own process group keeps a terminal's Ctrl-C (meant
     // for us) away from it, and a write to its stderr after our end of the pipe has closed
     // must fail quietly instead of killing it.
-    process->setChildProcessModifier([] {
+    // The record, when asked for, is written by the new process itself before it becomes the
+    // emulator: no instant of the emulator's run comes before it.
+    process->setChildProcessModifier([birthRecord] {
         ::setpgid(0, 0);
         ::signal(SIGPIPE, SIG_IGN);
+        if (birthRecord) birthRecord->writeFromChild();
     });
 
     auto run = std::make_shared<Run>();

@@ -2,6 +2,7 @@
 
 #include "launch/AppImageEnvironment.h"
 #include "launch/LaunchResult.h"
+#include "platform/BirthRecord.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,8 +25,11 @@ public:
 
     // Returns once the process runs; `onExit` is then called exactly once, later. Throws
     // AppError when the bundle holds no program, PlatformError when it cannot be started (at
-    // once, never after a wait); `onExit` is never called then.
-    void launch(const QString& app, const QString& rom, bool fullscreen, ExitCallback onExit);
+    // once, never after a wait); `onExit` is never called then. With `birthRecord`, the new
+    // process writes it about itself before it runs the program (also when the program then
+    // fails to start); it must live until this returns.
+    void launch(const QString& app, const QString& rom, bool fullscreen, ExitCallback onExit,
+                const BirthRecord* birthRecord = nullptr);
 
     // The program inside a bundle (Info.plist's CFBundleExecutable, default "ares"), if it is
     // an executable file. With `plainPrograms`, `app` may also be the emulator program itself.
@@ -33,13 +37,17 @@ public:
     // The program a bundle names (Info.plist's CFBundleExecutable, default "ares"), whether or
     // not it exists.
     static QString bundleProgram(const QString& app);
+    // What keeps a program file from running here ("an empty file"), or none; see
+    // ProgramFormat::whyNotHere.
+    using ProgramCheck = std::optional<QString> (*)(const QString& program);
     // Throws AppError "{path} is not an application that Cartwheel can start." unless
-    // executable() finds a program in `app`; the details say what the search found.
-    static void requireStartable(const QString& app, bool plainPrograms);
+    // executable() finds a program in `app` that `check`, when given, lets run; the details
+    // say what the search found.
+    static void requireStartable(const QString& app, bool plainPrograms,
+                                 ProgramCheck check = nullptr);
     static QStringList arguments(const QString& rom, bool fullscreen);
 
     // The pid of the most recently started emulator while its QProcess is alive, else 0. The
-    // controller records it to keep the support folder guarded while the emulator runs; the
     // launcher itself never stops the emulator.
     qint64 lastProcessId() const;
 

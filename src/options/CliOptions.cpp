@@ -2,6 +2,7 @@
 
 #include "options/Suggest.h"
 #include "options/UsageTexts.h"
+#include "platform/OutsideText.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QFileInfo>
@@ -51,6 +52,14 @@ bool takesPath(Command c) {
 }
 
 const QString kHelp = QStringLiteral("help");
+
+// A file the player meant, not a command mistyped.
+bool looksLikeAPath(const QString& word) {
+    if (word.contains(u'/')) return true;
+    for (const char* extension : {".z64", ".v64", ".n64"})
+        if (word.endsWith(QLatin1String(extension), Qt::CaseInsensitive)) return true;
+    return false;
+}
 
 // Every option a user types, for the "did you mean" of an unknown one.
 const QStringList kUserOptions{QStringLiteral("--github-api"), QStringLiteral("--game-page"),
@@ -213,8 +222,11 @@ CliOptions CliOptions::parse(const QStringList& arguments) {
             return o;
         }
         if (command == kCommands.constEnd()) {
-            fail(withSuggestion(UsageTexts::unknownCommand.arg(name), name,
-                                commandNames() << kHelp));
+            if (looksLikeAPath(name) && !QFileInfo::exists(name))
+                fail(UsageTexts::noSuchFile.arg(OutsideText::oneLine(name)));
+            else
+                fail(withSuggestion(UsageTexts::unknownCommand.arg(name), name,
+                                    commandNames() << kHelp));
             return o;
         }
         o.command = *command;

@@ -20,6 +20,8 @@ inline const QString unexpectedArgument = QStringLiteral("unexpected argument \"
 inline const QString eitherAnswer = QStringLiteral("choose either --use-existing or --download");
 inline const QString goesWith = QStringLiteral("%1 goes with %2");
 inline const QString noValueTaken = QStringLiteral("%1 takes no value");
+// An argument that looks like a path (a "/" in it, or a ROM's file name) where none exists.
+inline const QString noSuchFile = QStringLiteral("%1: no such file.");
 inline const QString needsBackupName =
     QStringLiteral("saves restore needs the name of a backup, or latest");
 

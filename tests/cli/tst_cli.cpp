@@ -2,6 +2,7 @@
 #include "DiskState.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
+#include "Gzip.h"
 #include "Pinned.h"
 #include "RomFixture.h"
 #include "ShortestNormalRun.h"
@@ -834,22 +835,39 @@ private slots:
     // behind a failure on every press.
     void useAresAcceptsOnlyWhatCanStart_data() {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("accepted");
-        QTest::newRow("a bundle") << "bundle" << true;
-        QTest::newRow("a bundle without its program") << "empty bundle" << false;
-        QTest::newRow("a folder") << "folder" << false;
-        QTest::newRow("a text file") << "text" << false;
-        QTest::newRow("nothing") << "nothing" << false;
+        QTest::addColumn<QString>("details"); // empty: accepted
+        const QString notFound = QStringLiteral("Could not find the program inside ares.app.\n");
+        QTest::newRow("a bundle") << "bundle" << QString();
+        QTest::newRow("a bundle without its program")
+            << "empty bundle" << notFound + "No executable program at {path}/Contents/MacOS/ares.";
+        QTest::newRow("a folder") << "folder"
+                                  << notFound +
+                                         "No executable program at {path}/Contents/MacOS/ares.";
+        QTest::newRow("a text file") << "text" << notFound + "{path} is not an executable file.";
+        QTest::newRow("nothing") << "nothing" << notFound + "Nothing exists at {path}.";
+        QTest::newRow("nothing, at a path with a line break")
+            << "nothing\nEmulator: forged" << notFound + "Nothing exists at {shown}.";
 #ifndef Q_OS_MACOS
-        QTest::newRow("a program") << "program" << true;
+        QTest::newRow("a program") << "program" << QString();
+        QTest::newRow("an empty file that may be executed")
+            << "empty program"
+            << "{path} is an empty file, which cannot run on this computer.";
+        QTest::newRow("a text file that may be executed")
+            << "text program"
+            << "{path} is text that starts with not a program, which cannot run on this computer.";
 #endif
     }
     void useAresAcceptsOnlyWhatCanStart() {
         QFETCH(QString, kind);
-        QFETCH(bool, accepted);
+        QFETCH(QString, details);
+        const bool accepted = details.isEmpty();
         TestHome home;
         const FakeAres ours = makeFakeAres(Paths::inSupport(Paths::aresName));
         QString path = home.path() + QStringLiteral("/Apps/ares.app");
+        const auto executable = [](const QString& file) {
+            return QFile::setPermissions(file,
+                                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
         if (kind == QStringLiteral("bundle")) {
             path = makeFakeAres(home.path() + QStringLiteral("/Apps")).bundle;
         } else if (kind == QStringLiteral("empty bundle")) {
@@ -862,24 +880,66 @@ private slots:
             QVERIFY(writeFile(path, "not a program\n"));
         } else if (kind == QStringLiteral("program")) {
             path = makeFakeAres(home.path() + QStringLiteral("/Apps")).program;
+        } else if (kind == QStringLiteral("empty program")) {
+            path = home.path() + QStringLiteral("/Apps/ares");
+            QVERIFY(writeFile(path, {}) && executable(path));
+        } else if (kind == QStringLiteral("text program")) {
+            path = home.path() + QStringLiteral("/Apps/ares");
+            QVERIFY(writeFile(path, "not a program\n") && executable(path));
+        } else if (kind.startsWith(QStringLiteral("nothing"))) {
+            path = home.path() + u'/' + kind;
         }
+        const QString shown = QString(path).replace(u'\n', QChar::ReplacementCharacter);
 
         Cartwheel cartwheel(home, nullptr);
         Run run = cartwheel({QStringLiteral("use-ares"), QStringLiteral("--details"), path});
         QCOMPARE(run.code, accepted ? 0 : 1);
-        run.err.replace(path, QStringLiteral("{path}"));
         if (accepted) {
             QCOMPARE(run.err, QString());
+            QCOMPARE(run.out, QStringList{QStringLiteral("Cartwheel will use %1.").arg(path)});
         } else {
-            QVERIFY2(run.err.startsWith(
-                         QStringLiteral("{path} is not an application that Cartwheel can start.\n"
-                                        "Could not find the program inside ares.app.\n")),
-                     qPrintable(run.err));
+            QCOMPARE(run.out, QStringList());
+            QCOMPARE(
+                run.err,
+                QStringLiteral("%1 is not an application that Cartwheel can start.\n").arg(shown) +
+                    QString(details)
+                        .replace(QStringLiteral("{path}"), path)
+                        .replace(QStringLiteral("{shown}"), shown) +
+                    u'\n');
         }
         run = cartwheel({QStringLiteral("status")});
         QCOMPARE(run.out.value(1), accepted
                                        ? QStringLiteral("Emulator: %1 (your own copy)").arg(path)
                                        : QStringLiteral("Emulator: %1").arg(ours.bundle));
+    }
+
+    // A word that can only be a file the player meant, naming none, is a usage error of its
+    // own; any other word is an unknown command.
+    void anArgumentNamingNoFile_data() {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a path") << "./nowhere/game.bin"
+                                << "./nowhere/game.bin: no such file.";
+        QTest::newRow(".z64") << "missing.z64"
+                              << "missing.z64: no such file.";
+        QTest::newRow(".V64") << "missing.V64"
+                              << "missing.V64: no such file.";
+        QTest::newRow(".n64") << "missing.n64"
+                              << "missing.n64: no such file.";
+        QTest::newRow("a line break") << "a/b\nEmulator: x"
+                                      << "a/b\uFFFDEmulator: x: no such file.";
+        QTest::newRow("a word") << "paly"
+                                << "unknown command \"paly\" (did you mean \"play\"?)";
+    }
+    void anArgumentNamingNoFile() {
+        QFETCH(QString, argument);
+        QFETCH(QString, error);
+        TestHome home;
+        Cartwheel cartwheel(home, nullptr);
+        const Run run = cartwheel({argument});
+        QCOMPARE(run.code, 2);
+        QCOMPARE(run.out, QStringList());
+        QCOMPARE(run.err, QStringLiteral("cartwheel: %1\nTry 'cartwheel --help'.\n").arg(error));
     }
 
     // The offer says the current copy is kept exactly when a copy that runs is installed.
@@ -906,6 +966,46 @@ private slots:
         QCOMPARE(run.out.value(0).endsWith(
                      QStringLiteral(" Your current copy is kept until the new one works.")),
                  kept);
+    }
+
+    // A store reply past its size limit, or one that cannot be unpacked, is a reply that could
+    // not be read: the player never hears of a page that changed.
+    void aStoreReplyNotReadSaysSo_data() {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("page over its limit") << "page"
+                                             << "the reply is larger than 16777216 bytes";
+        QTest::newRow("link reply over its limit") << "link"
+                                                   << "the reply is larger than 65536 bytes";
+        QTest::newRow("page that unpacks without end") << "page bomb"
+                                                       << "could not be decompressed";
+    }
+    void aStoreReplyNotReadSaysSo() {
+        QFETCH(QString, reply);
+        QFETCH(QString, details);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        makeFakeAres(Paths::inSupport(Paths::aresName));
+        FakeServer::Response response;
+        if (reply == QStringLiteral("page bomb")) {
+            response.body = gzipOfZeros(200'000'000);
+            response.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        } else {
+            response.generatedBytes =
+                (reply == QStringLiteral("page") ? 16 * 1024 * 1024 : 64 * 1024) + 1;
+        }
+        if (reply == QStringLiteral("link"))
+            world.store.on("POST", QStringLiteral("/rivvet64/file/%1").arg(FakeServices::uploadId),
+                           response);
+        else
+            world.store.on("GET", QStringLiteral("/rivvet64"), response);
+        Cartwheel cartwheel(home, &world);
+        const Run run = cartwheel({QStringLiteral("play"), QStringLiteral("--details")});
+        QCOMPARE(run.code, 1);
+        const QStringList lines = run.err.split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0),
+                 QStringLiteral("Could not read the Gamestall page. Try again in a moment."));
+        QVERIFY2(lines.value(1).contains(details), qPrintable(run.err));
     }
 
     // The default Linux repository's build tags read as "{version} (build of {date})" in

@@ -261,13 +261,25 @@ private slots:
         const QByteArray cut = QByteArray(499, 'y') + "\xC3\xA9" + QByteArray(100, 'z');
         QTest::newRow("cut character")
             << "link" << 200 << cut << noLink << QString(499, u'y') + QChar(0xFFFD);
-        // Replies past their limits (store page 16 MiB, link reply 64 KiB) are not read on.
+        // Replies past their limits (store page 16 MiB, link reply 64 KiB) are not read on, and
+        // not parsed: a page that holds its token past the limit is still one not read.
+        const QString unreadable =
+            QStringLiteral("Could not read the Gamestall page. Try again in a moment.");
         QTest::newRow("page over its limit")
-            << "page" << 200 << QByteArray(16 * 1024 * 1024 + 1, ' ')
-            << "The Gamestall page has changed: the security token was not found."
+            << "page" << 200 << QByteArray(16 * 1024 * 1024 + 1, ' ') << unreadable
             << "the reply is larger than 16777216 bytes";
+        QTest::newRow("page over its limit, token and upload at its start")
+            << "page" << 200
+            << QByteArray(R"(<input name="csrf_token" value="tok">)"
+                          R"(<div data-upload_id="4242">Rivvet64.z64</div>)") +
+                   QByteArray(16 * 1024 * 1024, ' ')
+            << unreadable << "the reply is larger than 16777216 bytes";
         QTest::newRow("link reply over its limit")
-            << "link" << 200 << QByteArray(64 * 1024 + 1, ' ') << noLink
+            << "link" << 200 << QByteArray(64 * 1024 + 1, ' ') << unreadable
+            << "the reply is larger than 65536 bytes";
+        QTest::newRow("link reply over its limit, link at its start")
+            << "link" << 200
+            << dq("{'url':'{server}/cdn/Rivvet64.z64'}") + QByteArray(64 * 1024, ' ') << unreadable
             << "the reply is larger than 65536 bytes";
         QTest::newRow("file 404") << "file" << 404 << QByteArray()
                                   << "The server answered with error 404."
@@ -320,14 +332,13 @@ private slots:
         QTest::addColumn<QString>("step");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        const QString page =
+        const QString unreadable =
             QStringLiteral("Could not read the Gamestall page. Try again in a moment.");
-        const QString link = QStringLiteral("Gamestall did not return a download link.");
         const QByteArray bomb = gzipOfZeros(200'000'000);
-        QTest::newRow("page bomb") << "page" << bomb << page;
-        QTest::newRow("page damaged") << "page" << damagedGzip() << page;
-        QTest::newRow("link bomb") << "link" << bomb << link;
-        QTest::newRow("link damaged") << "link" << damagedGzip() << link;
+        QTest::newRow("page bomb") << "page" << bomb << unreadable;
+        QTest::newRow("page damaged") << "page" << damagedGzip() << unreadable;
+        QTest::newRow("link bomb") << "link" << bomb << unreadable;
+        QTest::newRow("link damaged") << "link" << damagedGzip() << unreadable;
     }
     void compressedReplyThatCannotBeUnpacked() {
         QFETCH(QString, step);
