@@ -97,7 +97,7 @@ QCoro::Task<void> FileDownloader::transfer(QNetworkRequest request, CancelHandle
 
     co_await qCoro(m_reply.data()).waitForFinished();
     drain();
-    writeFilling();                                   // the last block, however full
+    handOnFilling();                                  // the last block, however full
     if (!m_startDecided && !m_failure) decideStart(); // an answer without a body
     report();                                         // the last figures, before the end
     m_reply->deleteLater();
@@ -178,7 +178,7 @@ void FileDownloader::drain() {
         });
     }
     m_waitingForBlock = false;
-    const qint64 before = received();
+    const qint64 before = m_written;
     while (m_reply->bytesAvailable() > 0) {
         if (!m_filling) {
             // A finished reply sends no further readyRead: what it still holds is read now.
@@ -191,35 +191,38 @@ void FileDownloader::drain() {
             }
         }
         const qsizetype filled = m_filling.size();
-        const qint64 got = m_reply->read(m_filling.data() + filled, m_filling.capacity() - filled);
+        char* const at = m_filling.data() + filled;
+        const qint64 got = m_reply->read(at, m_filling.capacity() - filled);
         if (got <= 0) break;
-        m_filling.setSize(filled + got);
         // A chunk that would take the file past its limit is not written at all.
-        if (!staysWithinLimit(received())) return;
-        // Each read fills the block a little more; only a full block wakes the hash thread and
-        // goes to the disk, so both see a few large pieces instead of many small ones.
-        if (m_filling.size() == m_filling.capacity() && !writeFilling()) return;
+        if (!staysWithinLimit(m_written + got)) return;
+        if (!writeToPart(at, got)) return;
+        m_filling.setSize(filled + got);
+        // Each read fills the block a little more; only a full block wakes the hash thread, so
+        // it sees a few large pieces instead of many small ones.
+        if (m_filling.size() == m_filling.capacity()) handOnFilling();
     }
-    m_lowSpeed->received(received() - m_resume.offered());
-    if (received() != before) scheduleReport();
+    m_lowSpeed->received(m_written - m_resume.offered());
+    if (m_written != before) scheduleReport();
 }
 
 void FileDownloader::drainFreedBlock() {
     if (std::exchange(m_waitingForBlock, false)) drain();
 }
 
-bool FileDownloader::writeFilling() {
-    if (!m_filling || m_filling.size() == 0 || m_failure || m_startAgain) return true;
+void FileDownloader::handOnFilling() {
     BlockRing::Block block = std::move(m_filling);
-    // The hash thread starts on its share while this one is written.
-    if (m_hash) m_hash->add(block);
+    if (m_hash) m_hash->add(std::move(block));
+}
+
+bool FileDownloader::writeToPart(const char* data, qint64 size) {
     try {
-        m_part->write(block.constData(), block.size());
+        m_part->write(data, size);
     } catch (const PlatformError&) {
         failWith(std::current_exception());
         return false;
     }
-    m_written += block.size();
+    m_written += size;
     return true;
 }
 
@@ -232,7 +235,7 @@ void FileDownloader::scheduleReport() {
 void FileDownloader::report() {
     if (!m_reportPending) return;
     m_reportPending = false;
-    m_onProgress(received(), m_expected);
+    m_onProgress(m_written, m_expected);
 }
 
 void FileDownloader::finishOrThrow(const QNetworkRequest& request) {

@@ -65,9 +65,9 @@ private:
     QCoro::Task<void> transfer(QNetworkRequest request, CancelHandle cancel);
     void drain();
     void drainFreedBlock();
-    bool writeFilling();
-    // Body bytes received: written to the part file, or waiting in the block being filled.
-    qint64 received() const { return m_written + (m_filling ? m_filling.size() : 0); }
+    // The block being filled goes to the hash thread (its bytes are on the disk already).
+    void handOnFilling();
+    bool writeToPart(const char* data, qint64 size);
     bool decideStart();
     bool acceptsAnnouncedSize();
     bool staysWithinLimit(qint64 bytes);
@@ -92,7 +92,7 @@ private:
     // Before the hash, which holds blocks of it until it stops.
     std::unique_ptr<BlockRing> m_ring;
     std::unique_ptr<BackgroundHash> m_hash;
-    BlockRing::Block m_filling; // filled by reads until full; goes before the ring
+    BlockRing::Block m_filling; // filled by reads until full, then hashed; goes before the ring
     qint64 m_written = 0;
     qint64 m_expected = -1;
     qint64 m_skipped = 0; // body bytes of an error answer, read past
