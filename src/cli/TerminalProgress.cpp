@@ -63,10 +63,15 @@ void TerminalProgress::show(std::optional<double> fraction, const QString& detai
     } else {
         // One column short of the width: a line that fills the last column wraps on some
         // terminals.
-        const QString line = compose(fraction, detail, secondsLeft, m_terminal->width() - 1, true);
+        // The width may have changed before its SIGWINCH arrives: what was drawn at the old one
+        // goes first, however many rows the terminal has rewrapped it over.
+        const int width = m_terminal->width();
+        if (m_shown && width != m_drawnWidth) erase(width);
+        const QString line = compose(fraction, detail, secondsLeft, width - 1, true);
         m_terminal->write(kReturn + line + kEraseLine);
         m_shown = true;
         m_drawnColumns = static_cast<int>(line.size());
+        m_drawnWidth = width;
     }
     m_lastDraw = now;
 }
@@ -83,12 +88,16 @@ void TerminalProgress::clear() {
 // from there, and draw it again at the new width.
 void TerminalProgress::resized() {
     if (!m_shown || m_terminal->dumb()) return;
-    const int width = std::max(1, m_terminal->width());
+    erase(m_terminal->width());
+    m_lastDraw.reset();
+    show(m_latest.fraction, m_latest.detail, m_latest.secondsLeft);
+}
+
+void TerminalProgress::erase(int width) {
+    width = std::max(1, width);
     const int rowsAbove = m_drawnColumns > 0 ? (m_drawnColumns - 1) / width : 0;
     m_terminal->write((rowsAbove > 0 ? kUp.arg(rowsAbove) : QString()) + kReturn + kEraseBelow);
     m_shown = false;
-    m_lastDraw.reset();
-    show(m_latest.fraction, m_latest.detail, m_latest.secondsLeft);
 }
 
 QString TerminalProgress::timeLeft(double seconds) {

@@ -45,6 +45,8 @@ public:
 
 private:
     void schedule();
+    // Removes the drawn line, which a terminal now `width` columns wide shows rewrapped.
+    void erase(int width);
 
     ProgressTerminal* m_terminal;
     Now m_now;
@@ -52,6 +54,7 @@ private:
     bool m_scheduled = false;
     bool m_shown = false;   // a line is on the terminal now
     int m_drawnColumns = 0; // how wide that line is
+    int m_drawnWidth = 0;   // how wide the terminal was then
     struct State {
         std::optional<double> fraction;
         QString detail;

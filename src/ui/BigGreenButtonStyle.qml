@@ -24,6 +24,8 @@ T.Button {
     font.pixelSize: 22
     font.bold: true
     Accessible.name: text
+    // Qt Quick 6.4 gives a push button no press action of its own.
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: (event) => { event.accepted = true; control.clicked() }
     Keys.onEnterPressed: (event) => { event.accepted = true; control.clicked() }
 

@@ -46,6 +46,7 @@ Column {
                 text: UiTexts.showSupportFolder
                 pixelSize: Theme.captionSize
                 hitHeight: 24
+                announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 onClicked: root.desktop.showSupportFolder()
             }
@@ -54,6 +55,7 @@ Column {
                 text: "Check for a newer Ares"
                 pixelSize: Theme.captionSize
                 hitHeight: 24
+                announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 enabled: root.idle
                 onClicked: root.model.checkForUpdate()
@@ -63,6 +65,7 @@ Column {
                 text: "Reset"
                 pixelSize: Theme.captionSize
                 hitHeight: 24
+                announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 enabled: root.idle
                 onClicked: root.model.confirmReset = true
@@ -72,6 +75,7 @@ Column {
                 text: "About"
                 pixelSize: Theme.captionSize
                 hitHeight: 24
+                announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 onClicked: root.aboutRequested()
             }

@@ -22,8 +22,12 @@ T.AbstractButton {
     topPadding: Math.max(0, (hitHeight - contentItem.implicitHeight) / 2)
     bottomPadding: topPadding
     font.pixelSize: pixelSize
-    Accessible.role: Accessible.Link
+    // A link, unless it is a button drawn as one (the footer's); Qt Quick Controls would
+    // announce either as a push button.
+    property int announcedRole: Accessible.Link
+    Accessible.role: announcedRole
     Accessible.name: text
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: (event) => { event.accepted = pressesOnReturn; if (pressesOnReturn) control.clicked() }
     Keys.onEnterPressed: (event) => { event.accepted = pressesOnReturn; if (pressesOnReturn) control.clicked() }
 

@@ -26,6 +26,8 @@ T.Button {
     implicitWidth: Math.max(72, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Accessible.name: text
+    // Qt Quick 6.4 gives a push button no press action of its own.
+    Accessible.onPressAction: if (enabled) clicked()
     Keys.onReturnPressed: (event) => { event.accepted = true; control.clicked() }
     Keys.onEnterPressed: (event) => { event.accepted = true; control.clicked() }
 

@@ -22,7 +22,8 @@ Dialog {
     padding: 16
     topPadding: 4
 
-    header: Label {
+    // A plain text: a Label would be announced as a label whatever its role says.
+    header: Text {
         text: dialog.title
         font.pixelSize: Theme.headlineSize
         font.bold: true
@@ -32,7 +33,6 @@ Dialog {
         rightPadding: 16
         topPadding: 16
         bottomPadding: 4
-        background: null
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }

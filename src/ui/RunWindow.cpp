@@ -1,5 +1,6 @@
 #include "RunWindow.h"
 
+#include "AccessibleControls.h"
 #include "AppModelSingleton.h"
 #include "FillThreads.h"
 #include "FontListPreload.h"
@@ -111,6 +112,8 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Cartwheel/Ui/Main.qml")));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window) return 1;
+    // After Qt Quick's own, so that it is asked first.
+    AccessibleControls::install();
     WindowIcon::setAfterFirstFrame(window);
 
     // 5. Later launches come to this window; a ROM they bring plays as "Open a ROM file" does.

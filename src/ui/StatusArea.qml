@@ -18,11 +18,33 @@ ColumnLayout {
         Layout.fillWidth: true
         indeterminate: !root.fractionKnown
         value: root.fractionKnown ? root.model.fraction : 0
-        // Qt 6.4 gives a screen reader no value for a Quick progress bar: the description
-        // carries it, with the sizes and speed.
         Accessible.name: root.model.stageLabel
-        Accessible.description: [root.fractionKnown ? Math.floor(root.model.fraction * 100) + "%" : "",
-                                 root.model.detailLine].filter(part => part !== "").join(", ")
+        Accessible.description: root.spokenProgress
+    }
+
+    // The bar's level is its value; its description says it in words, with the sizes and speed,
+    // and changes at most once a second, so that a screen reader is not kept talking by the
+    // reports that come several times a second.
+    readonly property string progressText:
+        [fractionKnown ? Math.floor(model.fraction * 100) + "%" : "", model.detailLine]
+        .filter(part => part !== "").join(", ")
+    property string spokenProgress
+    Component.onCompleted: spokenProgress = progressText
+    onProgressTextChanged: {
+        if (speakLater.running)
+            return
+        spokenProgress = progressText
+        speakLater.start()
+    }
+    Timer {
+        id: speakLater
+        interval: 1000
+        onTriggered: {
+            if (root.spokenProgress === root.progressText)
+                return
+            root.spokenProgress = root.progressText
+            start()
+        }
     }
 
     RowLayout {

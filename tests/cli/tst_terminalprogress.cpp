@@ -253,6 +253,40 @@ private slots:
         QVERIFY(to < from || rows.last().size() >= before.size());
     }
 
+    // Widths that change faster than their signals arrive, with bars drawn in between at a width
+    // the program has not yet heard of: nothing stale is left however the two interleave.
+    void fastWidthChangesLeaveNothingStale_data() {
+        QTest::addColumn<QList<int>>("widths");
+        QTest::addColumn<bool>("drawBetween"); // a report arrives before each signal
+        QTest::newRow("100, 50, 25, signals late") << QList<int>{100, 50, 25} << false;
+        QTest::newRow("100, 50, 25, bars in between") << QList<int>{100, 50, 25} << true;
+        QTest::newRow("100, 30, 90, 20, bars in between") << QList<int>{100, 30, 90, 20} << true;
+    }
+    void fastWidthChangesLeaveNothingStale() {
+        QFETCH(QList<int>, widths);
+        QFETCH(bool, drawBetween);
+        ScreenTerminal terminal(widths.first());
+        TerminalProgress::Clock::time_point now{};
+        TerminalProgress progress(&terminal, [&] { return now; });
+        terminal.write(QStringLiteral("Getting Ares\n"));
+        progress.show(0.6, kDetail, 10.0);
+        int pending = 0; // SIGWINCHes not yet handled
+        for (const int width : widths.mid(1)) {
+            terminal.resize(width);
+            ++pending;
+            if (drawBetween) {
+                now += 1s;
+                progress.show(0.7, kDetail, 9.0);
+            }
+        }
+        for (; pending > 0; --pending)
+            progress.resized();
+        const QStringList rows = terminal.screen.rows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.first(), QStringLiteral("Getting Ares"));
+        QVERIFY2(rows.last().size() < widths.last(), qPrintable(rows.last()));
+    }
+
     void dumbTerminalGetsAPlainLineEveryFiveSeconds() {
         Rig rig;
         rig.terminal.isDumb = true;

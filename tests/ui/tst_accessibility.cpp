@@ -156,12 +156,15 @@ private slots:
         }
     }
 
+    // The bar's description says its level in words with the sizes and speed; it follows the
+    // reports at most once a second (the AT-SPI test counts the changes).
     void progressBarCarriesPercentAndDetail() {
         show(QStringLiteral("02-downloading"));
         const QList<Node> bars = withRole(QAccessible::ProgressBar);
         QCOMPARE(bars.size(), 1);
         QCOMPARE(bars.first().name, QStringLiteral("Getting Ares"));
-        QCOMPARE(bars.first().description, QStringLiteral("42%, 33.6 MB of 80 MB \u00B7 4.2 MB/s"));
+        WAIT_COMPARE(withRole(QAccessible::ProgressBar).value(0).description,
+                     QStringLiteral("42%, 33.6 MB of 80 MB \u00B7 4.2 MB/s"));
         m_model->setProperty("fraction", QVariant());
         WAIT_COMPARE(withRole(QAccessible::ProgressBar).value(0).description,
                      QStringLiteral("33.6 MB of 80 MB \u00B7 4.2 MB/s"));
