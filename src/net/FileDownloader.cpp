@@ -5,12 +5,15 @@
 #include "net/BlockRing.h"
 #include "net/LowSpeedLimit.h"
 #include "net/PartFile.h"
+#include "net/Redirect.h"
+#include "net/ReplyLimits.h"
 #include "net/ReplyStatus.h"
 #include "platform/PlatformError.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QScopeGuard>
+#include <QTimer>
 #include <stdexcept>
 #include <zlib.h>
 
@@ -87,18 +90,63 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
 }
 
 QCoro::Task<void> FileDownloader::transfer(QNetworkRequest request, CancelHandle cancel) {
-    if (cancel && cancel->isCancelled()) m_cancelled = true;
-    if (m_cancelled) co_return;
-    m_reply = m_manager.get(request);
-    m_reply->setReadBufferSize(kReadBufferSize);
-    m_lowSpeed = std::make_unique<LowSpeedWatch>(m_reply, LowSpeedLimit::of(request));
-    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::drain);
+    Redirect::Hop hop{std::move(request), "GET", {}};
+    for (int hops = 0;; ++hops) {
+        if (cancel && cancel->isCancelled()) m_cancelled = true;
+        if (m_cancelled) co_return;
+        // Each hop is a reply of its own with every bound (see Redirect); HTTP/2 stays off, as
+        // its flow control would not hold to the read buffer.
+        hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
+        hop.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        m_redirecting = false;
+        m_reply = m_manager.get(hop.request);
+        m_reply->setReadBufferSize(kReadBufferSize);
+        m_lowSpeed = std::make_unique<LowSpeedWatch>(m_reply, LowSpeedLimit::of(hop.request));
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownloader::headersArrived);
+        connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::drain);
 
-    co_await qCoro(m_reply.data()).waitForFinished();
-    drain();
-    if (!m_startDecided && !m_failure) decideStart(); // an answer without a body
-    report();                                         // the last figures, before the end
-    m_reply->deleteLater();
+        co_await qCoro(m_reply.data()).waitForFinished();
+        if (m_redirecting && !m_cancelled && !m_failure) {
+            try {
+                hop = Redirect::follow(m_reply, hop, hops);
+            } catch (const PlatformError&) {
+                m_failure = std::current_exception();
+            }
+            m_reply->deleteLater();
+            if (!m_failure) continue;
+            co_return;
+        }
+        drain();
+        if (!m_startDecided && !m_failure) decideStart(); // an answer without a body
+        report();                                         // the last figures, before the end
+        m_reply->deleteLater();
+        co_return;
+    }
+}
+
+void FileDownloader::headersArrived() {
+    if (!m_reply) return;
+    if (Redirect::asked(m_reply)) {
+        // Where the file is, not the file: nothing of this body is read.
+        m_redirecting = true;
+        stopReply();
+        return;
+    }
+    if (ReplyStatus::isError(ReplyStatus::httpStatus(m_reply))) {
+        QTimer::singleShot(ReplyLimits::errorBodyTime(), m_reply, [this] { cutErrorBody(); });
+    }
+}
+
+void FileDownloader::cutErrorBody() {
+    m_errorBodyCut = true;
+    stopReply();
+}
+
+void FileDownloader::stopReply() {
+    // Qt warns on stderr when a reply it has already ended in error is ended again.
+    if (m_reply && !m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
+        m_reply->abort();
 }
 
 bool FileDownloader::decideStart() {
@@ -156,17 +204,20 @@ bool FileDownloader::staysWithinLimit(qint64 bytes) {
 
 void FileDownloader::failWith(std::exception_ptr failure) {
     m_failure = std::move(failure);
-    m_reply->abort();
+    stopReply();
 }
 
 void FileDownloader::drain() {
-    if (!m_reply || !m_part || m_failure || m_startAgain) return;
+    if (!m_reply || !m_part || m_failure || m_startAgain || m_redirecting || m_errorBodyCut) return;
+    if (!m_reply->isOpen()) return; // aborted: nothing left to read
     if (!m_startDecided && !decideStart()) return;
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
     if (ReplyStatus::isError(status)) {
-        // An error page never becomes the file: read past it, only watching its speed.
+        // An error page never becomes the file: read past a little of it, only watching its
+        // speed; its status is the answer.
         m_skipped += qMax<qint64>(0, m_reply->skip(m_reply->bytesAvailable()));
         m_lowSpeed->received(m_skipped);
+        if (m_skipped >= ReplyLimits::errorBodyBytes) cutErrorBody();
         return;
     }
     if (!m_ring) {
@@ -231,15 +282,15 @@ void FileDownloader::report() {
 void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
     if (m_failure) std::rethrow_exception(m_failure);
     if (m_cancelled) throw PlatformError::cancelled();
-    if (m_lowSpeed && m_lowSpeed->timedOut())
-        throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, QString(), true);
-    if (const auto failure = ReplyStatus::transportFailure(m_reply)) throw *failure;
-
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
+    // An error answer's status is the outcome, however its body ended.
     if (ReplyStatus::isError(status)) {
         throw AppError(QStringLiteral("The server answered with error %1.").arg(*status),
                        request.url().toString(QUrl::FullyEncoded));
     }
+    if (m_lowSpeed && m_lowSpeed->timedOut())
+        throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, QString(), true);
+    if (const auto failure = ReplyStatus::transportFailure(m_reply)) throw *failure;
     if (status && m_expected >= 0 && m_written != m_expected && !isEncoded(m_reply)) {
         throw PlatformError::fromNetwork(
             QNetworkReply::RemoteHostClosedError,

@@ -64,6 +64,9 @@ public:
 private:
     QCoro::Task<void> transfer(QNetworkRequest request, CancelHandle cancel);
     void drain();
+    void headersArrived();
+    void cutErrorBody();
+    void stopReply();
     void drainFreedBlock();
     bool writeToPart(const char* data, qint64 size);
     bool decideStart();
@@ -101,6 +104,8 @@ private:
     bool m_hashing = true;
     bool m_started = false;
     bool m_cancelled = false;
+    bool m_redirecting = false;  // this hop's headers pointed elsewhere
+    bool m_errorBodyCut = false; // an error answer was read as far as it is worth
     // A failure of ours (writing, a size past the limit) that ended the transfer.
     std::exception_ptr m_failure;
 };

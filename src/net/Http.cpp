@@ -1,6 +1,8 @@
 #include "net/Http.h"
 
 #include "net/LowSpeedLimit.h"
+#include "net/Redirect.h"
+#include "net/ReplyLimits.h"
 #include "net/ReplyStatus.h"
 #include "platform/OutsideText.h"
 #include "platform/PlatformError.h"
@@ -9,6 +11,8 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
 #include <memory>
 
 namespace Http {
@@ -49,41 +53,72 @@ struct Transfer {
     QByteArray body;
     bool cancelledByUs = false; // Qt reports our abort and the time-out with the same error
     bool overLimit = false;
+    bool redirect = false;     // the headers sent us elsewhere: the body was not read
+    bool errorBodyCut = false; // an error answer's body was read as far as it is worth
+    bool outOfTime = false;    // the whole exchange took longer than an in-memory reply may
+    bool tooSlow = false;      // under its LowSpeedLimit
 };
 
-} // namespace
+// Aborts unless Qt has already ended the reply: a second error makes Qt warn on stderr.
+void stop(QNetworkReply* reply) {
+    if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) reply->abort();
+}
 
-QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request, QByteArray verb,
-                        QByteArray body, CancelHandle cancel, qint64 maxBodyBytes) {
-    if (cancel && cancel->isCancelled()) throw PlatformError::cancelled();
-
-    QNetworkReply* reply = issue(manager, request, verb, body);
+// One request of the exchange: the reply, finished (the caller deletes it), and in `transfer`
+// what came of it.
+QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Hop hop,
+                                    CancelHandle cancel, qint64 maxBodyBytes,
+                                    std::shared_ptr<Transfer> transfer, QTimer* deadline) {
+    // Redirects are ours (see Redirect), and HTTP/2 stays off: its flow control gives a
+    // stream's window back as data arrives, whether or not we have read it, so the read
+    // buffer would not bound it.
+    hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::ManualRedirectPolicy);
+    hop.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QNetworkReply* reply = issue(manager, hop.request, hop.verb, hop.body);
     reply->setReadBufferSize(kReadBufferSize);
     // A request with a body starts on the next turn of the loop, and only then can its network
     // thread hear of the size: told now, it would never know and read on without bound.
     QMetaObject::invokeMethod(
         reply, [reply] { reply->setReadBufferSize(kReadBufferSize); }, Qt::QueuedConnection);
-    auto transfer = std::make_shared<Transfer>();
-    LowSpeedWatch lowSpeed(reply, LowSpeedLimit::of(request));
+    LowSpeedWatch lowSpeed(reply, LowSpeedLimit::of(hop.request));
     const auto overLimit = [reply, transfer] {
         transfer->overLimit = true;
         transfer->body.clear();
-        reply->abort();
+        stop(reply);
     };
     // The body is taken as it arrives, so a reply past the limit is never held in memory.
     const auto onHeaders = QObject::connect(
-        reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBodyBytes, overLimit] {
+        reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBodyBytes, overLimit, transfer] {
+            if (Redirect::asked(reply)) {
+                transfer->redirect = true;
+                stop(reply);
+                return;
+            }
+            if (ReplyStatus::isError(ReplyStatus::httpStatus(reply))) {
+                // Only the status of an error answer counts.
+                QTimer::singleShot(ReplyLimits::errorBodyTime(), reply, [reply, transfer] {
+                    transfer->errorBodyCut = true;
+                    stop(reply);
+                });
+            }
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid() && length.toLongLong() > maxBodyBytes) overLimit();
         });
-    const auto onBody =
-        QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                         [reply, transfer, maxBodyBytes, overLimit, watch = &lowSpeed] {
-                             if (transfer->overLimit) return;
-                             transfer->body += reply->readAll();
-                             watch->received(transfer->body.size());
-                             if (transfer->body.size() > maxBodyBytes) overLimit();
-                         });
+    const auto onBody = QObject::connect(
+        reply, &QNetworkReply::readyRead, reply,
+        [reply, transfer, maxBodyBytes, overLimit, watch = &lowSpeed] {
+            if (transfer->overLimit || transfer->redirect || transfer->errorBodyCut) return;
+            transfer->body += reply->readAll();
+            watch->received(transfer->body.size());
+            if (transfer->body.size() > maxBodyBytes) {
+                overLimit();
+            } else if (ReplyStatus::isError(ReplyStatus::httpStatus(reply)) &&
+                       transfer->body.size() >= ReplyLimits::errorBodyBytes) {
+                transfer->errorBodyCut = true;
+                stop(reply);
+            }
+        });
     QMetaObject::Connection onCancel;
     if (cancel) {
         onCancel =
@@ -92,39 +127,74 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
                 // gap comes too late.
                 if (reply->isFinished()) return;
                 transfer->cancelledByUs = true;
-                reply->abort();
+                stop(reply);
             });
     }
+    const auto onDeadline = QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
+        if (reply->isFinished()) return;
+        transfer->outOfTime = true;
+        stop(reply);
+    });
 
     co_await qCoro(reply).waitForFinished();
     QObject::disconnect(onCancel);
+    QObject::disconnect(onDeadline);
     QObject::disconnect(onHeaders);
     QObject::disconnect(onBody);
-    reply->deleteLater();
+    transfer->tooSlow = lowSpeed.timedOut();
+    co_return reply;
+}
 
-    if (transfer->cancelledByUs) throw PlatformError::cancelled();
-    Reply answer;
-    answer.status = ReplyStatus::httpStatus(reply);
-    answer.url = reply->url();
-    answer.headers = reply->rawHeaderPairs();
-    if (transfer->overLimit) {
-        answer.overLimit = true;
+} // namespace
+
+QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request, QByteArray verb,
+                        QByteArray body, CancelHandle cancel, qint64 maxBodyBytes) {
+    if (cancel && cancel->isCancelled()) throw PlatformError::cancelled();
+
+    // One clock for the whole exchange, redirects included.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(ReplyLimits::inMemoryTime());
+    Redirect::Hop hop{std::move(request), std::move(verb), std::move(body)};
+    for (int hops = 0;; ++hops) {
+        auto transfer = std::make_shared<Transfer>();
+        QNetworkReply* reply =
+            co_await sendHop(manager, hop, cancel, maxBodyBytes, transfer, &deadline);
+        const auto dropReply = qScopeGuard([reply] { reply->deleteLater(); });
+        if (transfer->cancelledByUs) throw PlatformError::cancelled();
+        if (transfer->redirect) {
+            hop = Redirect::follow(reply, hop, hops);
+            continue;
+        }
+        Reply answer;
+        answer.status = ReplyStatus::httpStatus(reply);
+        answer.url = reply->url();
+        answer.headers = reply->rawHeaderPairs();
+        answer.overLimit = transfer->overLimit;
+        if (ReplyStatus::isError(answer.status)) {
+            // Its status is the answer, however its body ended.
+            if (answer.overLimit) co_return answer;
+            if (reply->isOpen()) transfer->body += reply->readAll();
+            answer.body = transfer->body.left(ReplyLimits::errorBodyBytes);
+            co_return answer;
+        }
+        if (transfer->outOfTime || transfer->tooSlow)
+            throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, reply->errorString(),
+                                             true);
+        if (answer.overLimit) co_return answer;
+        if (const auto why = undecodable(reply)) {
+            answer.undecodable = *why;
+            co_return answer;
+        }
+        if (const auto failure = ReplyStatus::transportFailure(reply)) throw *failure;
+        transfer->body += reply->readAll();
+        if (transfer->body.size() > maxBodyBytes) {
+            answer.overLimit = true;
+            co_return answer;
+        }
+        answer.body = std::move(transfer->body);
         co_return answer;
     }
-    if (lowSpeed.timedOut())
-        throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, reply->errorString(), true);
-    if (const auto why = undecodable(reply)) {
-        answer.undecodable = *why;
-        co_return answer;
-    }
-    if (const auto failure = ReplyStatus::transportFailure(reply)) throw *failure;
-    transfer->body += reply->readAll();
-    if (transfer->body.size() > maxBodyBytes) {
-        answer.overLimit = true;
-        co_return answer;
-    }
-    answer.body = std::move(transfer->body);
-    co_return answer;
 }
 
 QByteArray Reply::header(const QByteArray& name) const {
