@@ -3,6 +3,7 @@
 #include "errors/AppError.h"
 #include "net/BackgroundHash.h"
 #include "net/BlockRing.h"
+#include "net/BodyDecoder.h"
 #include "net/LowSpeedLimit.h"
 #include "net/PartFile.h"
 #include "net/Redirect.h"
@@ -32,6 +33,13 @@ qint64 announcedLength(const QNetworkReply* reply) {
 bool isEncoded(const QNetworkReply* reply) {
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
     return !encoding.isEmpty() && encoding != "identity";
+}
+
+// A compressed answer that could not be unpacked: `how` says what was wrong with it.
+PlatformError undecodableFile(const QString& how) {
+    return PlatformError::fromNetwork(
+        QNetworkReply::ProtocolFailure,
+        QStringLiteral("the download came compressed, and its compression is %1").arg(how));
 }
 
 } // namespace
@@ -99,6 +107,8 @@ QCoro::Task<void> FileDownloader::transfer(QNetworkRequest request, CancelHandle
         hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                                  QNetworkRequest::ManualRedirectPolicy);
         hop.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        // The file as it is; one that comes compressed all the same is unpacked in drain().
+        hop.request.setRawHeader("Accept-Encoding", "identity");
         m_redirecting = false;
         m_reply = m_manager.get(hop.request);
         m_reply->setReadBufferSize(kReadBufferSize);
@@ -217,7 +227,8 @@ void FileDownloader::drain() {
         // speed; its status is the answer.
         m_skipped += qMax<qint64>(0, m_reply->skip(m_reply->bytesAvailable()));
         m_lowSpeed->received(m_skipped);
-        if (m_skipped >= ReplyLimits::errorBodyBytes) cutErrorBody();
+        if (m_skipped >= ReplyLimits::errorBodyBytes && !ReplyStatus::isAuthentication(status))
+            cutErrorBody();
         return;
     }
     if (!m_ring) {
@@ -227,9 +238,18 @@ void FileDownloader::drain() {
             QMetaObject::invokeMethod(this, &FileDownloader::drainFreedBlock, Qt::QueuedConnection);
         });
     }
+    if (isEncoded(m_reply) && !m_decoder) {
+        // Asked for the file as it is, the server compressed it all the same: it is unpacked
+        // here, block by block, and its limit, size and digest hold for the unpacked bytes.
+        if (!BodyDecoder::known(m_reply->rawHeader("Content-Encoding"))) {
+            failWith(std::make_exception_ptr(undecodableFile(QStringLiteral("unknown"))));
+            return;
+        }
+        m_decoder = std::make_unique<BodyDecoder>();
+    }
     m_waitingForBlock = false;
     const qint64 before = m_written;
-    while (m_reply->bytesAvailable() > 0) {
+    while (m_reply->bytesAvailable() > 0 || (m_decoder && m_decoder->pending())) {
         // A finished reply sends no further readyRead: what it still holds is read now.
         BlockRing::Block block = m_reply->isFinished() ? m_ring->takeWaiting() : m_ring->take();
         if (!block) {
@@ -238,8 +258,9 @@ void FileDownloader::drain() {
             m_waitingForBlock = true;
             break;
         }
-        const qint64 got = m_reply->read(block.data(), block.capacity());
-        if (got <= 0) break;
+        const qint64 got = fill(block.data(), block.capacity());
+        if (got < 0) return;
+        if (got == 0) break;
         block.setSize(got);
         // A chunk that would take the file past its limit is not written at all.
         if (!staysWithinLimit(m_written + got)) return;
@@ -249,6 +270,19 @@ void FileDownloader::drain() {
     }
     m_lowSpeed->received(m_written - m_resume.offered());
     if (m_written != before) scheduleReport();
+}
+
+qint64 FileDownloader::fill(char* out, qint64 room) {
+    if (!m_decoder) return m_reply->read(out, room);
+    for (;;) {
+        const qint64 got = m_decoder->take(out, room);
+        if (got < 0) {
+            failWith(std::make_exception_ptr(undecodableFile(QStringLiteral("damaged"))));
+            return -1;
+        }
+        if (got > 0 || m_reply->bytesAvailable() <= 0) return got;
+        m_decoder->feed(m_reply->read(qMin<qint64>(m_reply->bytesAvailable(), 64 * 1024)));
+    }
 }
 
 void FileDownloader::drainFreedBlock() {
@@ -291,6 +325,7 @@ void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
     if (m_lowSpeed && m_lowSpeed->timedOut())
         throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, QString(), true);
     if (const auto failure = ReplyStatus::transportFailure(m_reply)) throw *failure;
+    if (m_decoder && !m_decoder->ended()) throw undecodableFile(QStringLiteral("cut short"));
     if (status && m_expected >= 0 && m_written != m_expected && !isEncoded(m_reply)) {
         throw PlatformError::fromNetwork(
             QNetworkReply::RemoteHostClosedError,

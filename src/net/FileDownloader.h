@@ -18,6 +18,7 @@
 
 class BackgroundHash;
 class BlockRing;
+class BodyDecoder;
 class LowSpeedWatch;
 class PartFile;
 class PlatformError;
@@ -68,6 +69,7 @@ private:
     void cutErrorBody();
     void stopReply();
     void drainFreedBlock();
+    qint64 fill(char* out, qint64 room);
     bool writeToPart(const char* data, qint64 size);
     bool decideStart();
     bool acceptsAnnouncedSize();
@@ -93,6 +95,7 @@ private:
     // Before the hash, which holds blocks of it until it stops.
     std::unique_ptr<BlockRing> m_ring;
     std::unique_ptr<BackgroundHash> m_hash;
+    std::unique_ptr<BodyDecoder> m_decoder; // a compressed answer, sent despite our ask
     qint64 m_written = 0;
     qint64 m_expected = -1;
     quint32 m_crc32 = 0;  // of the bytes written so far, kept part included

@@ -1,5 +1,6 @@
 #include "net/Http.h"
 
+#include "net/BodyDecoder.h"
 #include "net/LowSpeedLimit.h"
 #include "net/Redirect.h"
 #include "net/ReplyLimits.h"
@@ -32,20 +33,12 @@ QNetworkReply* issue(QNetworkAccessManager* manager, const QNetworkRequest& requ
     return manager->sendCustomRequest(request, verb, body);
 }
 
-// Why a compressed body could not be unpacked, when that is how the reply failed. Qt names no
-// reason ("Decompression failed: ") whether the data was damaged or would unpack to far more
-// than it holds (its guard against decompression bombs).
-std::optional<QString> undecodable(const QNetworkReply* reply) {
-    if (reply->error() != QNetworkReply::UnknownContentError) return std::nullopt;
+// Why a compressed body could not be unpacked.
+QString undecodable(const QNetworkReply* reply, const QString& why) {
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed();
-    if (encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0)
-        return std::nullopt;
-    const std::optional<int> status = ReplyStatus::httpStatus(reply);
-    if (status && *status >= 400) return std::nullopt; // Qt's word for some error statuses
     return QStringLiteral("The reply came compressed (Content-Encoding: %1) and could not be "
-                          "decompressed: the data is damaged or would unpack to far more than "
-                          "it holds.")
-        .arg(OutsideText::oneLine(QString::fromLatin1(encoding)));
+                          "decompressed: %2")
+        .arg(OutsideText::oneLine(QString::fromLatin1(encoding)), why);
 }
 
 // What the reply's signal handlers learn while the coroutine waits.
@@ -57,11 +50,59 @@ struct Transfer {
     bool errorBodyCut = false; // an error answer's body was read as far as it is worth
     bool outOfTime = false;    // the whole exchange took longer than an in-memory reply may
     bool tooSlow = false;      // under its LowSpeedLimit
+    std::unique_ptr<BodyDecoder> decoder; // for a compressed success, sent despite our ask
+    std::optional<QString> undecodable;   // why a compressed body could not be unpacked
 };
+
+// Takes what `reply` holds into `transfer->body`, unpacked where the answer came compressed,
+// never past `maxBodyBytes` + 1 bytes. False when the body went past its limit or could not
+// be unpacked, which ends it.
+bool takeBody(QNetworkReply* reply, Transfer& transfer, qint64 maxBodyBytes) {
+    if (!reply->isOpen()) return true;
+    const QByteArray raw = reply->readAll();
+    const bool success = !ReplyStatus::isError(ReplyStatus::httpStatus(reply));
+    const QByteArray encoding = reply->rawHeader("Content-Encoding");
+    if (!success || !BodyDecoder::needed(encoding)) {
+        transfer.body += raw;
+        return transfer.body.size() <= maxBodyBytes;
+    }
+    if (!BodyDecoder::known(encoding)) {
+        transfer.undecodable = undecodable(reply, QStringLiteral("the encoding is unknown."));
+        return false;
+    }
+    if (!transfer.decoder && raw.isEmpty()) return true;
+    if (!transfer.decoder) transfer.decoder = std::make_unique<BodyDecoder>();
+    transfer.decoder->feed(raw);
+    for (;;) {
+        const qint64 room = maxBodyBytes + 1 - transfer.body.size();
+        const qsizetype at = transfer.body.size();
+        transfer.body.resize(at + qsizetype(qMin<qint64>(room, 64 * 1024)));
+        const qint64 got =
+            transfer.decoder->take(transfer.body.data() + at, transfer.body.size() - at);
+        transfer.body.resize(at + qsizetype(qMax<qint64>(got, 0)));
+        if (got < 0) {
+            transfer.undecodable = undecodable(reply, QStringLiteral("the data is damaged."));
+            return false;
+        }
+        if (transfer.body.size() > maxBodyBytes) {
+            // Refused as soon as it unpacks past the limit, however little it holds.
+            transfer.undecodable = undecodable(
+                reply, QStringLiteral("it would unpack to more than %1 bytes.").arg(maxBodyBytes));
+            return false;
+        }
+        if (got == 0) return true;
+    }
+}
 
 // Aborts unless Qt has already ended the reply: a second error makes Qt warn on stderr.
 void stop(QNetworkReply* reply) {
     if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) reply->abort();
+}
+
+// An error answer, whose body is read only as far as it is worth.
+bool cutsShort(const QNetworkReply* reply) {
+    const std::optional<int> status = ReplyStatus::httpStatus(reply);
+    return ReplyStatus::isError(status) && !ReplyStatus::isAuthentication(status);
 }
 
 // One request of the exchange: the reply, finished (the caller deletes it), and in `transfer`
@@ -75,6 +116,8 @@ QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Ho
     hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                              QNetworkRequest::ManualRedirectPolicy);
     hop.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // Unpacked here, within our bounds, if a server compresses all the same.
+    hop.request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply* reply = issue(manager, hop.request, hop.verb, hop.body);
     reply->setReadBufferSize(kReadBufferSize);
     // A request with a body starts on the next turn of the loop, and only then can its network
@@ -102,19 +145,26 @@ QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Ho
                     stop(reply);
                 });
             }
+            // A compressed body is held to its limit as it unpacks; its own length says little.
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > maxBodyBytes) overLimit();
+            if (length.isValid() && length.toLongLong() > maxBodyBytes &&
+                !BodyDecoder::needed(reply->rawHeader("Content-Encoding")))
+                overLimit();
         });
     const auto onBody = QObject::connect(
         reply, &QNetworkReply::readyRead, reply,
         [reply, transfer, maxBodyBytes, overLimit, watch = &lowSpeed] {
-            if (transfer->overLimit || transfer->redirect || transfer->errorBodyCut) return;
-            transfer->body += reply->readAll();
+            if (transfer->overLimit || transfer->redirect || transfer->errorBodyCut ||
+                transfer->undecodable)
+                return;
+            const bool within = takeBody(reply, *transfer, maxBodyBytes);
             watch->received(transfer->body.size());
-            if (transfer->body.size() > maxBodyBytes) {
+            if (transfer->undecodable) {
+                transfer->body.clear();
+                stop(reply);
+            } else if (!within) {
                 overLimit();
-            } else if (ReplyStatus::isError(ReplyStatus::httpStatus(reply)) &&
-                       transfer->body.size() >= ReplyLimits::errorBodyBytes) {
+            } else if (cutsShort(reply) && transfer->body.size() >= ReplyLimits::errorBodyBytes) {
                 transfer->errorBodyCut = true;
                 stop(reply);
             }
@@ -174,7 +224,7 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
         if (ReplyStatus::isError(answer.status)) {
             // Its status is the answer, however its body ended.
             if (answer.overLimit) co_return answer;
-            if (reply->isOpen()) transfer->body += reply->readAll();
+            takeBody(reply, *transfer, ReplyLimits::errorBodyBytes);
             answer.body = transfer->body.left(ReplyLimits::errorBodyBytes);
             co_return answer;
         }
@@ -182,14 +232,18 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
             throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, reply->errorString(),
                                              true);
         if (answer.overLimit) co_return answer;
-        if (const auto why = undecodable(reply)) {
-            answer.undecodable = *why;
+        if (transfer->undecodable) {
+            answer.undecodable = transfer->undecodable;
             co_return answer;
         }
         if (const auto failure = ReplyStatus::transportFailure(reply)) throw *failure;
-        transfer->body += reply->readAll();
-        if (transfer->body.size() > maxBodyBytes) {
-            answer.overLimit = true;
+        if (!takeBody(reply, *transfer, maxBodyBytes)) {
+            answer.overLimit = !transfer->undecodable;
+            answer.undecodable = transfer->undecodable;
+            co_return answer;
+        }
+        if (transfer->decoder && !transfer->decoder->ended()) {
+            answer.undecodable = undecodable(reply, QStringLiteral("the data ends too soon."));
             co_return answer;
         }
         answer.body = std::move(transfer->body);
