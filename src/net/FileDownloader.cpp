@@ -42,6 +42,11 @@ PlatformError undecodableFile(const QString& how) {
         QStringLiteral("the download came compressed, and its compression is %1").arg(how));
 }
 
+PlatformError conflictingLengths() {
+    return PlatformError::fromNetwork(QNetworkReply::ProtocolFailure,
+                                      QStringLiteral("the answer gives two different lengths"));
+}
+
 } // namespace
 
 FileDownloader::FileDownloader(QString destination, ProgressCallback onProgress, QObject* parent)
@@ -141,6 +146,10 @@ void FileDownloader::headersArrived() {
         // Where the file is, not the file: nothing of this body is read.
         m_redirecting = true;
         stopReply();
+        return;
+    }
+    if (ReplyStatus::conflictingLength(m_reply)) {
+        failWith(std::make_exception_ptr(conflictingLengths()));
         return;
     }
     if (ReplyStatus::isError(ReplyStatus::httpStatus(m_reply))) {

@@ -46,10 +46,11 @@ struct Transfer {
     QByteArray body;
     bool cancelledByUs = false; // Qt reports our abort and the time-out with the same error
     bool overLimit = false;
-    bool redirect = false;     // the headers sent us elsewhere: the body was not read
-    bool errorBodyCut = false; // an error answer's body was read as far as it is worth
-    bool outOfTime = false;    // the whole exchange took longer than an in-memory reply may
-    bool tooSlow = false;      // under its LowSpeedLimit
+    bool redirect = false;          // the headers sent us elsewhere: the body was not read
+    bool errorBodyCut = false;      // an error answer's body was read as far as it is worth
+    bool outOfTime = false;         // the whole exchange took longer than an in-memory reply may
+    bool tooSlow = false;           // under its LowSpeedLimit
+    bool conflictingLength = false; // two different Content-Length headers
     std::unique_ptr<BodyDecoder> decoder; // for a compressed success, sent despite our ask
     std::optional<QString> undecodable;   // why a compressed body could not be unpacked
 };
@@ -138,6 +139,11 @@ QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Ho
                 stop(reply);
                 return;
             }
+            if (ReplyStatus::conflictingLength(reply)) {
+                transfer->conflictingLength = true;
+                stop(reply);
+                return;
+            }
             if (ReplyStatus::isError(ReplyStatus::httpStatus(reply))) {
                 // Only the status of an error answer counts.
                 QTimer::singleShot(ReplyLimits::errorBodyTime(), reply, [reply, transfer] {
@@ -216,6 +222,10 @@ QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request,
             hop = Redirect::follow(reply, hop, hops);
             continue;
         }
+        if (transfer->conflictingLength)
+            throw PlatformError::fromNetwork(
+                QNetworkReply::ProtocolFailure,
+                QStringLiteral("the answer gives two different lengths"));
         Reply answer;
         answer.status = ReplyStatus::httpStatus(reply);
         answer.url = reply->url();
