@@ -19,7 +19,7 @@ public:
 
     // Runs the command on the event loop, which it ends with the command's exit code.
     void start();
-    // SIGINT or SIGTERM: cancel what can be cancelled; leave a running emulator running.
+    // SIGINT, SIGTERM or SIGHUP: cancel what can be cancelled; leave a running emulator running.
     void interrupt();
     // The terminal changed its size: the progress line is drawn again to fit.
     void terminalResized();

@@ -37,6 +37,11 @@ SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent) {
     action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed terminal (or kill -HUP) ends the command the same way.
+    sigaction(SIGHUP, &action, nullptr);
+    // After a hang-up our output may go to a closed pipe: that write fails, it must not end
+    // the process before the clean-up.
+    std::signal(SIGPIPE, SIG_IGN);
     // A resize must not end a prompt's wait: that read goes on.
     action.sa_flags = SA_RESTART;
     sigaction(SIGWINCH, &action, nullptr);
@@ -49,6 +54,8 @@ bool SignalWatcher::signalled() {
 SignalWatcher::~SignalWatcher() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGHUP, SIG_DFL);
+    std::signal(SIGPIPE, SIG_DFL);
     std::signal(SIGWINCH, SIG_DFL);
 }
 

@@ -4,14 +4,14 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT and SIGTERM, and SIGWINCH, into Qt signals delivered on the event loop.
+// Turns SIGINT, SIGTERM and SIGHUP, and SIGWINCH, into Qt signals delivered on the event loop.
 class SignalWatcher : public QObject {
     Q_OBJECT
 public:
     explicit SignalWatcher(QObject* parent = nullptr);
     ~SignalWatcher() override;
 
-    // Whether SIGINT or SIGTERM has arrived, also while the event loop is not turning.
+    // Whether SIGINT, SIGTERM or SIGHUP has arrived, also while the event loop is not turning.
     static bool signalled();
 
 signals:

@@ -3,14 +3,18 @@
 #include "errors/AppError.h"
 #include "net/BackgroundHash.h"
 #include "net/BlockRing.h"
+#include "net/BodyDecoder.h"
 #include "net/LowSpeedLimit.h"
 #include "net/PartFile.h"
+#include "net/Redirect.h"
+#include "net/ReplyLimits.h"
 #include "net/ReplyStatus.h"
 #include "platform/PlatformError.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QScopeGuard>
+#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -31,6 +35,18 @@ bool isEncoded(const QNetworkReply* reply) {
     return !encoding.isEmpty() && encoding != "identity";
 }
 
+// A compressed answer that could not be unpacked: `how` says what was wrong with it.
+PlatformError undecodableFile(const QString& how) {
+    return PlatformError::fromNetwork(
+        QNetworkReply::ProtocolFailure,
+        QStringLiteral("the download came compressed, and its compression is %1").arg(how));
+}
+
+PlatformError conflictingLengths() {
+    return PlatformError::fromNetwork(QNetworkReply::ProtocolFailure,
+                                      QStringLiteral("the answer gives two different lengths"));
+}
+
 } // namespace
 
 FileDownloader::FileDownloader(QString destination, ProgressCallback onProgress, QObject* parent)
@@ -48,8 +64,8 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
     // it held (and the one being filled) go with their ring, and the partial file goes; after
     // commit() or keepAs() there is none left.
     const auto dropPart = qScopeGuard([this] {
-        m_filling.reset();
         m_hash.reset();
+        m_filling.reset();
         m_ring.reset();
         m_part.reset();
     });
@@ -73,8 +89,8 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
         m_part->restart();
         if (m_hash) m_hash->restart();
         m_written = 0;
-        m_filling.reset();
         m_resume.dropOffer();
+        m_filling.reset();
         m_startDecided = m_startAgain = false;
         co_await transfer(request, cancel);
     }
@@ -88,19 +104,70 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
 }
 
 QCoro::Task<void> FileDownloader::transfer(QNetworkRequest request, CancelHandle cancel) {
-    if (cancel && cancel->isCancelled()) m_cancelled = true;
-    if (m_cancelled) co_return;
-    m_reply = m_manager.get(request);
-    m_reply->setReadBufferSize(kReadBufferSize);
-    m_lowSpeed = std::make_unique<LowSpeedWatch>(m_reply, LowSpeedLimit::of(request));
-    connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::drain);
+    Redirect::Hop hop{std::move(request), "GET", {}};
+    for (int hops = 0;; ++hops) {
+        if (cancel && cancel->isCancelled()) m_cancelled = true;
+        if (m_cancelled) co_return;
+        // Each hop is a reply of its own with every bound (see Redirect); HTTP/2 stays off, as
+        // its flow control would not hold to the read buffer.
+        hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                                 QNetworkRequest::ManualRedirectPolicy);
+        hop.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        // The file as it is; one that comes compressed all the same is unpacked in drain().
+        hop.request.setRawHeader("Accept-Encoding", "identity");
+        m_redirecting = false;
+        m_reply = m_manager.get(hop.request);
+        m_reply->setReadBufferSize(kReadBufferSize);
+        m_lowSpeed = std::make_unique<LowSpeedWatch>(m_reply, LowSpeedLimit::of(hop.request));
+        connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownloader::headersArrived);
+        connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::drain);
 
-    co_await qCoro(m_reply.data()).waitForFinished();
-    drain();
-    handOnFilling();                                  // the last block, however full
-    if (!m_startDecided && !m_failure) decideStart(); // an answer without a body
-    report();                                         // the last figures, before the end
-    m_reply->deleteLater();
+        co_await qCoro(m_reply.data()).waitForFinished();
+        if (m_redirecting && !m_cancelled && !m_failure) {
+            try {
+                hop = Redirect::follow(m_reply, hop, hops);
+            } catch (const PlatformError&) {
+                m_failure = std::current_exception();
+            }
+            m_reply->deleteLater();
+            if (!m_failure) continue;
+            co_return;
+        }
+        drain();
+        handOnFilling();                                  // the last block, however full
+        if (!m_startDecided && !m_failure) decideStart(); // an answer without a body
+        report();                                         // the last figures, before the end
+        m_reply->deleteLater();
+        co_return;
+    }
+}
+
+void FileDownloader::headersArrived() {
+    if (!m_reply) return;
+    if (Redirect::asked(m_reply)) {
+        // Where the file is, not the file: nothing of this body is read.
+        m_redirecting = true;
+        stopReply();
+        return;
+    }
+    if (ReplyStatus::conflictingLength(m_reply)) {
+        failWith(std::make_exception_ptr(conflictingLengths()));
+        return;
+    }
+    if (ReplyStatus::isError(ReplyStatus::httpStatus(m_reply))) {
+        QTimer::singleShot(ReplyLimits::errorBodyTime(), m_reply, [this] { cutErrorBody(); });
+    }
+}
+
+void FileDownloader::cutErrorBody() {
+    m_errorBodyCut = true;
+    stopReply();
+}
+
+void FileDownloader::stopReply() {
+    // Qt warns on stderr when a reply it has already ended in error is ended again.
+    if (m_reply && !m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
+        m_reply->abort();
 }
 
 bool FileDownloader::decideStart() {
@@ -157,17 +224,21 @@ bool FileDownloader::staysWithinLimit(qint64 bytes) {
 
 void FileDownloader::failWith(std::exception_ptr failure) {
     m_failure = std::move(failure);
-    m_reply->abort();
+    stopReply();
 }
 
 void FileDownloader::drain() {
-    if (!m_reply || !m_part || m_failure || m_startAgain) return;
+    if (!m_reply || !m_part || m_failure || m_startAgain || m_redirecting || m_errorBodyCut) return;
+    if (!m_reply->isOpen()) return; // aborted: nothing left to read
     if (!m_startDecided && !decideStart()) return;
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
     if (ReplyStatus::isError(status)) {
-        // An error page never becomes the file: read past it, only watching its speed.
+        // An error page never becomes the file: read past a little of it, only watching its
+        // speed; its status is the answer.
         m_skipped += qMax<qint64>(0, m_reply->skip(m_reply->bytesAvailable()));
         m_lowSpeed->received(m_skipped);
+        if (m_skipped >= ReplyLimits::errorBodyBytes && !ReplyStatus::isAuthentication(status))
+            cutErrorBody();
         return;
     }
     if (!m_ring) {
@@ -177,9 +248,18 @@ void FileDownloader::drain() {
             QMetaObject::invokeMethod(this, &FileDownloader::drainFreedBlock, Qt::QueuedConnection);
         });
     }
+    if (isEncoded(m_reply) && !m_decoder) {
+        // Asked for the file as it is, the server compressed it all the same: it is unpacked
+        // here, block by block, and its limit, size and digest hold for the unpacked bytes.
+        if (!BodyDecoder::known(m_reply->rawHeader("Content-Encoding"))) {
+            failWith(std::make_exception_ptr(undecodableFile(QStringLiteral("unknown"))));
+            return;
+        }
+        m_decoder = std::make_unique<BodyDecoder>();
+    }
     m_waitingForBlock = false;
     const qint64 before = m_written;
-    while (m_reply->bytesAvailable() > 0) {
+    while (m_reply->bytesAvailable() > 0 || (m_decoder && m_decoder->pending())) {
         if (!m_filling) {
             // A finished reply sends no further readyRead: what it still holds is read now.
             m_filling = m_reply->isFinished() ? m_ring->takeWaiting() : m_ring->take();
@@ -192,8 +272,9 @@ void FileDownloader::drain() {
         }
         const qsizetype filled = m_filling.size();
         char* const at = m_filling.data() + filled;
-        const qint64 got = m_reply->read(at, m_filling.capacity() - filled);
-        if (got <= 0) break;
+        const qint64 got = fill(at, m_filling.capacity() - filled);
+        if (got < 0) return;
+        if (got == 0) break;
         // A chunk that would take the file past its limit is not written at all.
         if (!staysWithinLimit(m_written + got)) return;
         if (!writeToPart(at, got)) return;
@@ -206,13 +287,26 @@ void FileDownloader::drain() {
     if (m_written != before) scheduleReport();
 }
 
-void FileDownloader::drainFreedBlock() {
-    if (std::exchange(m_waitingForBlock, false)) drain();
+qint64 FileDownloader::fill(char* out, qint64 room) {
+    if (!m_decoder) return m_reply->read(out, room);
+    for (;;) {
+        const qint64 got = m_decoder->take(out, room);
+        if (got < 0) {
+            failWith(std::make_exception_ptr(undecodableFile(QStringLiteral("damaged"))));
+            return -1;
+        }
+        if (got > 0 || m_reply->bytesAvailable() <= 0) return got;
+        m_decoder->feed(m_reply->read(qMin<qint64>(m_reply->bytesAvailable(), 64 * 1024)));
+    }
 }
 
 void FileDownloader::handOnFilling() {
     BlockRing::Block block = std::move(m_filling);
     if (m_hash) m_hash->add(std::move(block));
+}
+
+void FileDownloader::drainFreedBlock() {
+    if (std::exchange(m_waitingForBlock, false)) drain();
 }
 
 bool FileDownloader::writeToPart(const char* data, qint64 size) {
@@ -241,15 +335,16 @@ void FileDownloader::report() {
 void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
     if (m_failure) std::rethrow_exception(m_failure);
     if (m_cancelled) throw PlatformError::cancelled();
-    if (m_lowSpeed && m_lowSpeed->timedOut())
-        throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, QString(), true);
-    if (const auto failure = ReplyStatus::transportFailure(m_reply)) throw *failure;
-
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
+    // An error answer's status is the outcome, however its body ended.
     if (ReplyStatus::isError(status)) {
         throw AppError(QStringLiteral("The server answered with error %1.").arg(*status),
                        request.url().toString(QUrl::FullyEncoded));
     }
+    if (m_lowSpeed && m_lowSpeed->timedOut())
+        throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, QString(), true);
+    if (const auto failure = ReplyStatus::transportFailure(m_reply)) throw *failure;
+    if (m_decoder && !m_decoder->ended()) throw undecodableFile(QStringLiteral("cut short"));
     if (status && m_expected >= 0 && m_written != m_expected && !isEncoded(m_reply)) {
         throw PlatformError::fromNetwork(
             QNetworkReply::RemoteHostClosedError,

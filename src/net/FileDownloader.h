@@ -18,6 +18,7 @@
 #include <optional>
 
 class BackgroundHash;
+class BodyDecoder;
 class LowSpeedWatch;
 class PartFile;
 class PlatformError;
@@ -64,9 +65,13 @@ public:
 private:
     QCoro::Task<void> transfer(QNetworkRequest request, CancelHandle cancel);
     void drain();
+    void headersArrived();
+    void cutErrorBody();
+    void stopReply();
     void drainFreedBlock();
     // The block being filled goes to the hash thread (its bytes are on the disk already).
     void handOnFilling();
+    qint64 fill(char* out, qint64 room);
     bool writeToPart(const char* data, qint64 size);
     bool decideStart();
     bool acceptsAnnouncedSize();
@@ -93,6 +98,7 @@ private:
     std::unique_ptr<BlockRing> m_ring;
     std::unique_ptr<BackgroundHash> m_hash;
     BlockRing::Block m_filling; // filled by reads until full, then hashed; goes before the ring
+    std::unique_ptr<BodyDecoder> m_decoder; // a compressed answer, sent despite our ask
     qint64 m_written = 0;
     qint64 m_expected = -1;
     qint64 m_skipped = 0; // body bytes of an error answer, read past
@@ -103,6 +109,8 @@ private:
     bool m_hashing = true;
     bool m_started = false;
     bool m_cancelled = false;
+    bool m_redirecting = false;  // this hop's headers pointed elsewhere
+    bool m_errorBodyCut = false; // an error answer was read as far as it is worth
     // A failure of ours (writing, a size past the limit) that ended the transfer.
     std::exception_ptr m_failure;
 };

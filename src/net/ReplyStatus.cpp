@@ -25,6 +25,14 @@ std::optional<int> httpStatus(const QNetworkReply* reply) {
     return status.toInt();
 }
 
+bool conflictingLength(const QNetworkReply* reply) {
+    // Qt joins repeated headers with commas and takes the first length for the body.
+    const QList<QByteArray> lengths = reply->rawHeader("Content-Length").split(',');
+    for (const QByteArray& length : lengths)
+        if (length.trimmed() != lengths.first().trimmed()) return true;
+    return false;
+}
+
 std::optional<PlatformError> transportFailure(const QNetworkReply* reply) {
     const QNetworkReply::NetworkError error = reply->error();
     if (error == QNetworkReply::NoError) return std::nullopt;

@@ -22,6 +22,15 @@ inline bool isError(std::optional<int> status) {
     return status && !isSuccess(status);
 }
 
+// A 401 or 407. Qt reads such a body whole before it tells us of the answer, and ends the
+// reply right after: it is too late to cut it short, and ending it again makes Qt warn.
+inline bool isAuthentication(std::optional<int> status) {
+    return status && (*status == 401 || *status == 407);
+}
+
+// The answer names more than one body length: which one the body has cannot be known.
+bool conflictingLength(const QNetworkReply* reply);
+
 // The transport failure of a finished reply, if it had one. Qt also raises errors for 4xx and
 // 5xx statuses; those are answers and yield none. An OperationCanceledError counts as the
 // transfer time-out: callers check their own cancel first.

@@ -29,6 +29,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -793,6 +794,123 @@ private slots:
                                        QStringLiteral("Cancelled. Nothing was changed.")}));
         QVERIFY(
             QDir(Paths::support()).entryList({QStringLiteral("download-*")}, QDir::Dirs).isEmpty());
+    }
+
+    // SIGINT, SIGTERM and a hang-up end a command alike, with or without a terminal: 130, the
+    // cancellation where it can still be read, nothing of the download left, ares left running.
+    // With a terminal the program is its session's leader, so closing the terminal's far end
+    // is the hang-up a closed window gives.
+    void signalsEndACommand_data() {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("withTerminal");
+        QTest::addColumn<bool>("duringPlay");
+        for (const auto& [name, signal] :
+             {std::pair{"SIGINT", SIGINT}, {"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}}) {
+            for (const bool terminal : {false, true}) {
+                for (const bool play : {false, true}) {
+                    QTest::addRow("%s, %s, %s", name, terminal ? "terminal" : "pipes",
+                                  play ? "during play" : "during the download")
+                        << signal << terminal << play;
+                }
+            }
+        }
+    }
+    void signalsEndACommand() {
+        QFETCH(int, signal);
+        QFETCH(bool, withTerminal);
+        QFETCH(bool, duringPlay);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        // The emulator download stops sending after its first byte and never ends.
+        for (const QString& route :
+             {QStringLiteral("/releases/ares.zip"), QStringLiteral("/releases/ares.AppImage")}) {
+            world.files.on("GET", route, [&world, route](const FakeServer::Request&) {
+                FakeServer::Response response =
+                    route.endsWith(u".zip") ? world.archiveResponse() : world.appImageResponse();
+                response.stallAfter = 1;
+                return response;
+            });
+        }
+        const QString pidFile = home.path() + QStringLiteral("/ares.pid");
+        const QString goFile = home.path() + QStringLiteral("/ares.go");
+        const QString doneFile = home.path() + QStringLiteral("/ares.done");
+        if (duringPlay) {
+            const QString bundle = Paths::inSupport(QStringLiteral("Ares/ares.app"));
+            QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
+            const QString program = bundle + QStringLiteral("/Contents/MacOS/ares");
+            QVERIFY(
+                writeText(program, QStringLiteral("#!/bin/sh\nPATH=/usr/bin:/bin\necho $$ > '%1'\n"
+                                                  "while [ ! -e '%2' ]; do sleep 0.05; done\n"
+                                                  ": > '%3'\n")
+                                       .arg(pidFile, goFile, doneFile)
+                                       .toUtf8()));
+            QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+            makeRom(Paths::inSupport(Paths::gameFileName), kGoodRomSize);
+        }
+
+        Cartwheel cartwheel(home, &world);
+        int master = -1;
+        if (withTerminal) {
+            master = ::posix_openpt(O_RDWR | O_NOCTTY);
+            QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+            // Only this end may hold it, or closing it would not hang the terminal up.
+            ::fcntl(master, F_SETFD, FD_CLOEXEC);
+            const QByteArray slave = ::ptsname(master);
+            // Its own session, with the terminal as its controlling terminal.
+            cartwheel.process.setChildProcessModifier([slave] {
+                ::setsid();
+                const int fd = ::open(slave.constData(), O_RDWR);
+                ::ioctl(fd, TIOCSCTTY, 0);
+                for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+                    ::dup2(fd, stream);
+            });
+        }
+        QByteArray shown;
+        const auto readTerminal = [&] {
+            char buffer[4096];
+            pollfd ready{master, POLLIN, 0};
+            while (::poll(&ready, 1, 0) > 0 && (ready.revents & POLLIN)) {
+                const ssize_t n = ::read(master, buffer, sizeof buffer);
+                if (n <= 0) break;
+                shown.append(buffer, n);
+            }
+            return QString::fromUtf8(shown);
+        };
+        const QString stage =
+            duringPlay ? QStringLiteral("Playing") : QStringLiteral("Getting Ares");
+        // The file host has had the request: the download is under way, and stays so.
+        const auto downloading = [&] {
+            for (const FakeServer::Request& request : world.files.requests())
+                if (request.path.startsWith("/releases/")) return true;
+            return false;
+        };
+        cartwheel.start({QStringLiteral("play")});
+        if (duringPlay)
+            WAIT_VERIFY(QFileInfo::exists(pidFile));
+        else
+            WAIT_VERIFY(downloading());
+        if (withTerminal) WAIT_VERIFY(readTerminal().contains(stage));
+        if (withTerminal && signal == SIGHUP)
+            ::close(std::exchange(master, -1)); // the terminal goes away
+        else
+            ::kill(pid_t(cartwheel.process.processId()), signal);
+        const Run run = cartwheel.finish();
+        QCOMPARE(run.code, 130);
+        const QString said = withTerminal ? (master >= 0 ? readTerminal() : QString())
+                                          : run.out.join(u'\n') + run.err;
+        if (master >= 0) ::close(master);
+        if (!duringPlay && !(withTerminal && signal == SIGHUP))
+            QVERIFY2(said.contains(QStringLiteral("Cancelled. Nothing was changed.")),
+                     qPrintable(said));
+        QVERIFY2(!said.contains(QStringLiteral("QNetwork")), qPrintable(said));
+        QCOMPARE(QDir(Paths::support()).entryList({QStringLiteral("download-*")}, QDir::Dirs),
+                 QStringList());
+        if (duringPlay) {
+            // ares plays on after we have gone, and ends only when told.
+            QVERIFY(!QFileInfo::exists(doneFile));
+            QVERIFY(writeText(goFile, QByteArray()));
+            WAIT_VERIFY(QFileInfo::exists(doneFile));
+        }
     }
 
     void interruptWhilePlayingLeavesTheEmulatorRunning() {

@@ -185,6 +185,25 @@ private slots:
         QTest::newRow("size far beyond") << release({asset("ares-macos.zip", "1e300")}) << "size";
         QTest::newRow("size as text") << release({asset("ares-macos.zip", "\"10\"")}) << "size";
         QTest::newRow("size null") << release({asset("ares-macos.zip", "null")}) << "size";
+        // A name that could never be told apart from another, and digests that name SHA-256
+        // but cannot be read: nothing is offered or installed on them.
+        QTest::newRow("empty tag") << j("{'tag_name':'','assets':[]}") << "tag_name";
+        QTest::newRow("blank tag") << j("{'tag_name':' \\t ','assets':[]}") << "tag_name";
+        const auto withDigest = [good](const QByteArray& digest) {
+            return release({asset("ares-macos.zip", "1", j(",'digest':'") + digest + '"')});
+        };
+        QTest::newRow("digest too short") << withDigest("sha256:00") << "assets[0].digest";
+        QTest::newRow("digest after a space")
+            << withDigest(" sha256:" + hexDigest) << "assets[0].digest";
+        QTest::newRow("digest not hex")
+            << withDigest("sha256:" + hexDigest.chopped(1) + "g") << "assets[0].digest";
+        QTest::newRow("digest too long")
+            << withDigest("sha256:" + hexDigest + "0") << "assets[0].digest";
+        QTest::newRow("digest upper-case, short") << withDigest("SHA256:abc") << "assets[0].digest";
+        // Even on an asset that would not be chosen.
+        QTest::newRow("digest of another asset")
+            << release({asset("ares-windows.zip", "1", j(",'digest':'sha256:1'")), good})
+            << "assets[0].digest";
         // Valid JSON, but longer than any release list: not read past 8 MiB.
         QTest::newRow("over 8 MiB")
             << release({good}).replace("\"draft\"", QByteArray(8 * 1024 * 1024, ' ') + "\"draft\"")
@@ -295,7 +314,8 @@ private slots:
         QTest::newRow("null") << j(",'digest':null") << QString();
         QTest::newRow("other algorithm")
             << j(",'digest':'sha512:") + hexDigest + hexDigest + '"' << QString();
-        QTest::newRow("too short") << j(",'digest':'sha256:abcdef'") << QString();
+        QTest::newRow("upper-case name") << j(",'digest':'SHA256:") + hexDigest + '"'
+                                         << QString::fromLatin1(hexDigest.toLower());
         QTest::newRow("wrong type") << j(",'digest':42") << QString();
     }
     void digest() {

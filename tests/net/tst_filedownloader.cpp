@@ -1,6 +1,7 @@
 #include "support/EventLoopChecker.h"
 #include "support/ExpectPlatformError.h"
 #include "support/FakeServer.h"
+#include "support/Gzip.h"
 #include "support/ReplyGate.h"
 #include "support/RunTask.h"
 #include "support/ServerThread.h"
@@ -237,6 +238,64 @@ private slots:
         QVERIFY(error);
         QCOMPARE(error->message(), QStringLiteral("The server answered with error 404."));
         QCOMPARE(error->details(), start.toString()); // the address asked for, not the last hop
+    }
+
+    // Strict where strictness keeps a wrong file out: two lengths, a compressed answer (asked
+    // for plainly, unpacked all the same, its digest taken of the unpacked bytes), too many
+    // hops, a hop to another scheme.
+    void strictAnswers_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("urlError"); // 0: the download succeeds
+        QTest::newRow("two different lengths") << "lengths differ" << UrlError::badServerResponse;
+        QTest::newRow("the same length twice") << "lengths agree" << 0;
+        QTest::newRow("gzip although asked for the file as it is") << "gzip" << 0;
+        QTest::newRow("damaged gzip") << "damaged gzip" << UrlError::badServerResponse;
+        QTest::newRow("gzip cut short") << "gzip cut short" << UrlError::badServerResponse;
+        QTest::newRow("an encoding nobody knows") << "br" << UrlError::badServerResponse;
+        QTest::newRow("redirects without end") << "loop" << UrlError::httpTooManyRedirects;
+        QTest::newRow("a hop to another scheme") << "ftp" << UrlError::unsupportedURL;
+    }
+    void strictAnswers() {
+        QFETCH(QString, kind);
+        QFETCH(int, urlError);
+        FakeServer::Response response = bodyResponse();
+        if (kind.startsWith(u"lengths")) {
+            response.sendContentLength = false;
+            // Qt would take the first, shorter one and keep a file one byte short.
+            const QByteArray real = QByteArray::number(m_body.size());
+            const QByteArray first =
+                kind == u"lengths agree" ? real : QByteArray::number(m_body.size() - 1);
+            response.headers = {{"Content-Length", first}, {"Content-Length", real}};
+        } else if (kind.contains(u"gzip") || kind == u"br") {
+            response.body = kind == u"damaged gzip" ? damagedGzip() : gzipOf(m_body);
+            if (kind == u"gzip cut short") response.body.chop(100);
+            response.headers = {{"Content-Encoding", kind == u"br" ? "br" : "gzip"}};
+        } else if (kind == u"loop") {
+            response = FakeServer::redirect(m_server->url("/file"));
+        } else {
+            response = FakeServer::redirect(QUrl(QStringLiteral("ftp://127.0.0.1/file")));
+        }
+        m_server->on("GET", "/file", response);
+        putOldDestination();
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(m_body, QCryptographicHash::Sha256).toHex());
+        const Run run = download(
+            m_server->url("/file"), 0, makeCancelHandle(), {},
+            [&digest](QNetworkRequest&, FileDownloader& downloader) {
+                FileExpectation expected;
+                expected.digest = {digest, [] { return AppError(QStringLiteral("mismatch")); }};
+                downloader.setExpectation(expected);
+            });
+        QVERIFY(!m_server->requests().isEmpty());
+        QCOMPARE(m_server->requests().first().header("accept-encoding"), QByteArray("identity"));
+        if (urlError == 0) {
+            QVERIFY(!run.outcome.error);
+            QCOMPARE(readAll(destination()), m_body);
+            QCOMPARE(run.sha256, digest);
+            return;
+        }
+        verifyFailedCleanly(run);
+        expectPlatformError(run.outcome, ErrorDomain::url, urlError);
     }
 
     void localFileHasNoStatus() {

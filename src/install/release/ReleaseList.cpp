@@ -73,11 +73,20 @@ qint64 int64At(const QJsonObject& object, const QString& key, const QString& whe
     return qint64(d);
 }
 
-// "sha256:" and 64 hex digits; anything else (absent, null, another algorithm) is no digest.
-QString sha256Of(const QJsonObject& asset) {
-    static const QRegularExpression pattern(QStringLiteral("^sha256:([0-9A-Fa-f]{64})$"));
-    const QRegularExpressionMatch match = pattern.match(asset.value(u"digest").toString());
-    return match.hasMatch() ? match.captured(1).toLower() : QString();
+// A digest that names sha256 (in either letter case, wherever it stands) must be "sha256:" and
+// 64 hex digits: a file is never let through on a digest we could not read. Absent, null, of
+// another type or of another algorithm, there is no digest.
+QString sha256Of(const QJsonObject& asset, const QString& where) {
+    const QString digest = asset.value(u"digest").toString();
+    if (!digest.trimmed().startsWith(u"sha256", Qt::CaseInsensitive)) return {};
+    static const QRegularExpression pattern(QStringLiteral("^sha256:([0-9A-Fa-f]{64})$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = pattern.match(digest);
+    if (!match.hasMatch())
+        throw Unreadable{QStringLiteral("The SHA-256 digest at %1 is not \"sha256:\" and 64 "
+                                        "hexadecimal digits.")
+                             .arg(pathOf(where, QStringLiteral("digest")))};
+    return match.captured(1).toLower();
 }
 
 } // namespace
@@ -94,6 +103,9 @@ APIRelease decode(const QByteArray& body) {
 
     APIRelease result;
     result.tagName = stringAt(top, QStringLiteral("tag_name"), {});
+    // A release without a name could never be told apart from the one installed.
+    if (result.tagName.trimmed().isEmpty())
+        throw Unreadable{QStringLiteral("The tag_name of the release is empty.")};
     const QJsonValue assets = member(top, QStringLiteral("assets"), {});
     if (!assets.isArray()) wrongType(QStringLiteral("an array"), QStringLiteral("assets"), assets);
     const QJsonArray list = assets.toArray();
@@ -104,7 +116,7 @@ APIRelease decode(const QByteArray& body) {
         result.assets.append({stringAt(asset, QStringLiteral("name"), where),
                               int64At(asset, QStringLiteral("size"), where),
                               stringAt(asset, QStringLiteral("browser_download_url"), where),
-                              sha256Of(asset)});
+                              sha256Of(asset, where)});
     }
     return result;
 }
