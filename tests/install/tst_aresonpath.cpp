@@ -341,7 +341,8 @@ private slots:
             QCOMPARE(QFileInfo(QStandardPaths::findExecutable(QStringLiteral("some-tool")))
                          .canonicalFilePath(),
                      QFileInfo(tool).canonicalFilePath());
-            // A fake emulator script still finds its tools.
+            // A fake emulator script still finds its tools (cat, and sleep; the wait below is for
+            // its end, so the sleep's length decides nothing).
             const FakeAres fake =
                 makeFakeAres(m_home->path(), {.stderrBytes = "ok", .sleepSeconds = 0.1});
             QProcess process;

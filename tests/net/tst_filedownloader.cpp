@@ -672,7 +672,9 @@ private slots:
         QVERIFY(run.sha256.isEmpty());
     }
 
-    // A trickle that never pauses long enough for the inactivity time-out still times out.
+    // A trickle that never pauses long enough for the inactivity time-out still times out. The
+    // limit is the behaviour under test, so the trickle runs on a clock: 200 B/s against the
+    // limit's 1000, with gaps of 50 ms against the 5 s of inactivity; load only slows it more.
     void dripFeedTimesOut() {
         FakeServer::Response response = bodyResponse();
         response.chunkSize = 10;
