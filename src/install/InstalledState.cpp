@@ -40,8 +40,12 @@ ExternalSearch searchExternal() {
 // a program of several MB.
 ExternalSearch searchExternal(const QStringList& candidates) {
     ExternalSearch found;
+    const PlatformProfile& profile = PlatformProfile::current();
     for (const QString& candidate : candidates) {
         if (!QFileInfo::exists(candidate)) continue;
+        // What cannot start here (an empty file with the execute bit) is no ares to offer.
+        const auto program = profile.programIn(candidate);
+        if (program && profile.programCheck && profile.programCheck(*program)) continue;
         if (hasNintendo64Core(candidate)) {
             found.playable = candidate;
             break;

@@ -367,6 +367,23 @@ private slots:
         QVERIFY(waitForStage(model, Stage::Idle));
     }
 
+    // A file that cannot start here is no ares to offer, even with its execute bit.
+    void aFileThatCannotStartIsNotOffered() {
+        FlowWorld world;
+        const QString appImage = world.home.path() + QStringLiteral("/Applications/ares.AppImage");
+        QVERIFY(writeFile(appImage, {}));
+        QVERIFY(QFile::setPermissions(appImage, QFile::ReadOwner | QFile::ExeOwner));
+        AppModel model;
+        model.start();
+        QCOMPARE(model.offerExternal(), std::nullopt);
+        QCOMPARE(model.stage(), Stage::GettingAres);
+        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(!model.adoptAres(appImage));
+        QCOMPARE(
+            model.errorMessage().value_or(QString()),
+            QStringLiteral("%1 is not an application that Cartwheel can start.").arg(appImage));
+    }
+
     // A build without the Nintendo 64 core is not offered, not adopted, and a stored choice of
     // one is set aside like a vanished path.
     void anAresWithoutTheCoreIsNeverUsed() {

@@ -12,6 +12,7 @@
 #include "install/Paths.h"
 #include "install/disk/DiskSteps.h"
 
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <QtTest>
@@ -185,6 +186,10 @@ private slots:
         QFETCH(QByteArray, call);
         const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         if (strace.isEmpty()) QSKIP("strace is not installed");
+        // LeakSanitizer cannot run under a tracer, and says so by failing the traced child.
+        const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "detect_leaks=0");
+        const auto restore = qScopeGuard([&sanitizer] { qputenv("ASAN_OPTIONS", sanitizer); });
         for (int at = 1;; ++at) {
             QVERIFY2(at < 200, "the launch never got through");
             // Counted per system call; the signal comes as the call is entered.
