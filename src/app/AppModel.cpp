@@ -7,6 +7,7 @@
 #include "install/Paths.h"
 #include "install/PlatformProfile.h"
 #include "install/disk/Recovery.h"
+#include "platform/OutsideText.h"
 #include "platform/Settings.h"
 
 #include <QFileInfo>
@@ -39,6 +40,10 @@ QString AppModel::stageLabel(Stage stage) {
         return Texts::stagePlaying;
     }
     return {};
+}
+
+void AppModel::supportFolderNotShown() {
+    setNotice(Texts::supportFolderNotShown(OutsideText::oneLine(Paths::support())));
 }
 
 void AppModel::refreshState() {

@@ -142,6 +142,8 @@ public:
     void recover();
     // Also called by the window whenever it is activated, to show changes made elsewhere.
     Q_INVOKABLE void refreshState();
+    // The window could not get the support folder shown: a notice says where it is.
+    Q_INVOKABLE void supportFolderNotShown();
     std::optional<QString> locateAres() const;
     std::optional<QString> externalPreference() const;
     void clearMessages();

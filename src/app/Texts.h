@@ -241,6 +241,11 @@ inline const QString resetMessage = QStringLiteral(
 
 // The footer.
 inline const QString showSupportFolder = Words::showSupportFolder.here();
+// No file viewer could be asked to show the support folder.
+inline QString supportFolderNotShown(const QString& path) {
+    return QStringLiteral("No file manager could show the folder. It is %1").arg(path) +
+           (path.endsWith(u'.') ? QString() : QStringLiteral("."));
+}
 inline const QString usingExistingAres = Words::usingExistingAres.here();
 // The About sheet.
 inline const QString aresSource = Words::aresSource.here();

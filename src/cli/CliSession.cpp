@@ -100,6 +100,8 @@ void CliSession::interrupt() {
         // command still waits for.
         if (m_progress) m_progress->clear();
         m_leaving = true;
+        // The emulator has a process group of its own, so the signal did not reach it.
+        if (m_model->stage() == AppModel::Stage::Playing) err(CliTexts::aresStillRuns);
         if (m_awaitingRun)
             emit runWaitOver(); // the play ends with the interrupt's exit code
         else

@@ -31,6 +31,9 @@ inline const QString damagedGameKept =
     QStringLiteral("The saved game file is damaged and could not be deleted. Delete it yourself, "
                    "then run 'cartwheel play' again.");
 inline const QString nothingDeleted = QStringLiteral("Nothing was deleted.");
+inline const QString aresStillRuns =
+    QStringLiteral("Ares is still running: it has a process group of its own, so Ctrl-C does not "
+                   "stop it. Quit it in Ares.");
 inline const QString resetNeedsYes =
     nothingDeleted + QStringLiteral(" Run \"cartwheel reset --yes\" to delete everything.");
 inline const QString statusSupport = QStringLiteral("Support folder: %1");

@@ -5,18 +5,31 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace Console {
 
-// Every line passes through TerminalText::clean: much of what is printed names outside text.
+namespace {
+// Every line passes through TerminalText::clean, since much of what is printed names outside
+// text; on a terminal it is broken at spaces to the terminal's width, rather than by the
+// terminal inside a word.
+QByteArray forStream(const QString& text, int fd) {
+    QString shown = TerminalText::clean(text);
+    winsize size{};
+    if (::isatty(fd) == 1 && ::ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        shown = TerminalText::wrapped(shown, size.ws_col);
+    return TerminalText::forCharset(shown).toLocal8Bit();
+}
+} // namespace
+
 void out(const QString& line) {
-    std::fputs((TerminalText::clean(line) + u'\n').toLocal8Bit().constData(), stdout);
+    std::fputs(forStream(line + u'\n', STDOUT_FILENO).constData(), stdout);
     std::fflush(stdout);
 }
 
 void err(const QString& line) {
-    std::fputs((TerminalText::clean(line) + u'\n').toLocal8Bit().constData(), stderr);
+    std::fputs(forStream(line + u'\n', STDERR_FILENO).constData(), stderr);
     std::fflush(stderr);
 }
 
@@ -28,7 +41,7 @@ bool errIsTerminal() {
 }
 
 std::optional<QString> ask(const QString& prompt) {
-    std::fputs(TerminalText::clean(prompt).toLocal8Bit().constData(), stderr);
+    std::fputs(forStream(prompt, STDERR_FILENO).constData(), stderr);
     std::fflush(stderr);
     std::string line;
     if (!std::getline(std::cin, line)) {

@@ -19,7 +19,6 @@ constexpr auto kTerminalInterval = std::chrono::milliseconds(100);
 constexpr auto kDumbInterval = std::chrono::seconds(5);
 
 const QString kSeparator = QStringLiteral(" \u00B7 ");
-const QString kEllipsis = QStringLiteral("\u2026");
 const QString kReturn = QStringLiteral("\r");
 const QString kEraseLine = QStringLiteral("\033[K");
 const QString kEraseBelow = QStringLiteral("\033[J");
@@ -58,7 +57,8 @@ void TerminalProgress::show(std::optional<double> fraction, const QString& detai
         return;
     if (dumb) {
         if (!fraction && detail.isEmpty()) return; // nothing to tell yet
-        m_terminal->write(compose(fraction, detail, secondsLeft, m_terminal->width(), false) +
+        m_terminal->write(compose(fraction, detail, secondsLeft, m_terminal->width(), false,
+                                  TerminalText::utf8Locale()) +
                           u'\n');
     } else {
         // One column short of the width: a line that fills the last column wraps on some
@@ -67,7 +67,8 @@ void TerminalProgress::show(std::optional<double> fraction, const QString& detai
         // goes first, however many rows the terminal has rewrapped it over.
         const int width = m_terminal->width();
         if (m_shown && width != m_drawnWidth) erase(width);
-        const QString line = compose(fraction, detail, secondsLeft, width - 1, true);
+        const QString line =
+            compose(fraction, detail, secondsLeft, width - 1, true, TerminalText::utf8Locale());
         m_terminal->write(kReturn + line + kEraseLine);
         m_shown = true;
         m_drawnColumns = static_cast<int>(line.size());
@@ -108,7 +109,8 @@ QString TerminalProgress::timeLeft(double seconds) {
 }
 
 QString TerminalProgress::compose(std::optional<double> fraction, const QString& detail,
-                                  std::optional<double> secondsLeft, int width, bool withBar) {
+                                  std::optional<double> secondsLeft, int width, bool withBar,
+                                  bool utf8) {
     if (width <= 0) return QString();
     // The parts, most needed first, each with what leads it: percent, sizes, speed (the rest
     // of the detail line), time left. A narrow line drops whole parts from the end, down to
@@ -147,7 +149,8 @@ QString TerminalProgress::compose(std::optional<double> fraction, const QString&
     }
     const QString least = join(kept);
     if (least.size() <= width) return least;
-    return least.left(width - 1) + kEllipsis;
+    const QString ellipsis = TerminalText::ellipsis(utf8);
+    return least.left(std::max<qsizetype>(0, width - ellipsis.size())) + ellipsis;
 }
 
 int StandardErrorTerminal::width() const {
@@ -166,7 +169,7 @@ bool StandardErrorTerminal::dumb() const {
 }
 
 void StandardErrorTerminal::write(const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fputs(TerminalText::forCharset(text).toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
 }
 

@@ -38,9 +38,11 @@ public:
     // The terminal changed its width: the bar is drawn again, cleanly, at the new one.
     void resized();
 
-    // The line's text for `width` columns, without control sequences.
+    // The line's text for `width` columns, without control sequences; a cut line ends in the
+    // ellipsis of the character set (UTF-8 or not), which the terminal's writer uses too.
     static QString compose(std::optional<double> fraction, const QString& detail,
-                           std::optional<double> secondsLeft, int width, bool withBar);
+                           std::optional<double> secondsLeft, int width, bool withBar,
+                           bool utf8 = true);
     static QString timeLeft(double seconds);
 
 private:

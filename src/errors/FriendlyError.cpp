@@ -2,6 +2,7 @@
 
 #include "errors/Cancellation.h"
 #include "platform/PlatformError.h"
+#include "platform/PlatformFlavor.h"
 
 #include <cerrno>
 
@@ -58,8 +59,12 @@ AppError make(const std::exception_ptr& error, const QString& context) {
     } catch (...) {
     }
     const PlatformError view = platformView(error);
+    // On Linux the domain and code are the home platform's numbering of a Qt error: the third
+    // line names that error too.
+    const bool namesQt = Platform::flavor() == PlatformFlavor::Linux && !view.qtName().isEmpty();
     const QString details = context + u'\n' + view.domain() + u' ' + QString::number(view.code()) +
-                            u'\n' + view.description();
+                            u'\n' + view.description() +
+                            (namesQt ? QStringLiteral(" (") + view.qtName() + u')' : QString());
     return AppError(messageFor(view, context), details);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/PlatformError.h"
 
 #include <QFileInfo>
+#include <QMetaEnum>
 #include <cerrno>
 #include <cstring>
 
@@ -35,6 +36,14 @@ QString quoted(const QString& path) {
 } // namespace
 
 PlatformError PlatformError::fromNetwork(QNetworkReply::NetworkError error, const QString& qtText,
+                                         bool timedOut) {
+    PlatformError translated = networkView(error, qtText, timedOut);
+    const char* name = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    if (name) translated.m_qtName = QStringLiteral("QNetworkReply::") + QLatin1StringView(name);
+    return translated;
+}
+
+PlatformError PlatformError::networkView(QNetworkReply::NetworkError error, const QString& qtText,
                                          bool timedOut) {
     using E = QNetworkReply::NetworkError;
     switch (error) {

@@ -58,6 +58,10 @@ public:
     const QString& domain() const { return m_domain; }
     qint64 code() const { return m_code; }
     const QString& description() const { return m_description; }
+    // The Qt error it was translated from, by its enum name ("QNetworkReply::
+    // ConnectionRefusedError"); empty for the others. Details on Linux name it, so that a
+    // report can be traced to Qt's own error.
+    const QString& qtName() const { return m_qtName; }
     const char* what() const noexcept override { return m_what.constData(); }
 
     static PlatformError cancelled();
@@ -77,8 +81,12 @@ public:
                                      const QString& qtText);
 
 private:
+    static PlatformError networkView(QNetworkReply::NetworkError error, const QString& qtText,
+                                     bool timedOut);
+
     QString m_domain;
     qint64 m_code;
     QString m_description;
+    QString m_qtName;
     QByteArray m_what;
 };

@@ -261,6 +261,12 @@ Item {
         }
     }
 
+    // "Show in File Manager" that nothing could carry out says where the folder is.
+    Connections {
+        target: root.desktop
+        function onSupportFolderNotShown() { root.model.supportFolderNotShown() }
+    }
+
     Connections {
         target: messages.item
         function onPageKeyPressed(event) { root.scrollByKey(event) }

@@ -5,6 +5,7 @@
 #include "platform/ServiceAddresses.h"
 
 #include <QDesktopServices>
+#include <QPointer>
 
 DesktopActions::DesktopActions(QObject* parent)
     : QObject(parent), m_gamePage(ServiceAddresses::current().gamePage),
@@ -24,15 +25,18 @@ void DesktopActions::showSupportFolder() const {
         Paths::ensureSupport();
     } catch (...) {
     }
-    showInFileViewer(Paths::support());
+    const QPointer<DesktopActions> self(const_cast<DesktopActions*>(this));
+    showInFileViewer(Paths::support(), [self] {
+        if (self) emit self->supportFolderNotShown();
+    });
 }
 
 void DesktopActions::openUrl(const QUrl& url) const {
     QDesktopServices::openUrl(url);
 }
 
-void DesktopActions::showInFileViewer(const QString& path) const {
-    FileViewer::showSelected(path);
+void DesktopActions::showInFileViewer(const QString& path, std::function<void()> failed) const {
+    FileViewer::showSelected(path, std::move(failed));
 }
 
 bool DesktopActions::isLinkable(const QUrl& url) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 
 // What the window asks of the desktop: web pages in the default browser, and the support
 // folder in the file viewer. The window takes it as a property, so tests hand in a stand-in.
@@ -35,10 +36,15 @@ public:
     static QString pageLabel(const QUrl& url);
     static QString siteLabel(const QUrl& url);
 
+signals:
+    // Nothing could show the support folder (no file manager, nothing to open a folder with).
+    void supportFolderNotShown();
+
 protected:
-    // The desktop calls themselves; tests replace them.
+    // The desktop calls themselves; tests replace them. `failed` runs when the folder could
+    // not be shown.
     virtual void openUrl(const QUrl& url) const;
-    virtual void showInFileViewer(const QString& path) const;
+    virtual void showInFileViewer(const QString& path, std::function<void()> failed) const;
 
 private:
     QUrl m_gamePage;

@@ -14,9 +14,9 @@
 namespace FileViewer {
 
 namespace {
-// No viewer that can select: open the folder that holds it.
-void openHoldingFolder(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
+// No viewer that can select: open the folder that holds it; false when nothing can.
+bool openHoldingFolder(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 } // namespace
 
@@ -41,8 +41,11 @@ void showSelectedOver(const QDBusConnection& bus, const QString& path,
                      });
 }
 
-void showSelected(const QString& path) {
-    showSelectedOver(QDBusConnection::sessionBus(), path, openHoldingFolder);
+void showSelected(const QString& path, std::function<void()> failed) {
+    showSelectedOver(QDBusConnection::sessionBus(), path,
+                     [failed = std::move(failed)](const QString& shown) {
+                         if (!openHoldingFolder(shown)) failed();
+                     });
 }
 
 } // namespace FileViewer

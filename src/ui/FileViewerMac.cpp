@@ -5,8 +5,9 @@
 
 namespace FileViewer {
 
-void showSelected(const QString& path) {
-    QProcess::startDetached(QStringLiteral("/usr/bin/open"), {QStringLiteral("-R"), path});
+void showSelected(const QString& path, std::function<void()> failed) {
+    if (!QProcess::startDetached(QStringLiteral("/usr/bin/open"), {QStringLiteral("-R"), path}))
+        failed();
 }
 
 } // namespace FileViewer

@@ -720,6 +720,67 @@ private slots:
         QCOMPARE(requests.at(1).target, QByteArray("/repos/env/ares/releases/latest"));
     }
 
+    // On a terminal, lines break at spaces to its width, never inside a word; the middle dot
+    // and the ellipsis fall back to ASCII where the locale's character set is not UTF-8.
+    void terminalLinesAndCharset_data() {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QString>("locale"); // "LC_ALL=..." or "LANG=..."
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("80 columns, UTF-8") << 80 << "LANG=C.UTF-8" << true;
+        QTest::newRow("40 columns, UTF-8") << 40 << "LC_ALL=en_US.UTF-8" << true;
+        QTest::newRow("40 columns, C") << 40 << "LC_ALL=C" << false;
+        QTest::newRow("25 columns, UTF-8") << 25 << "LANG=C.UTF-8" << true;
+        QTest::newRow("50 columns, C over a UTF-8 LANG") << 50 << "LC_ALL=POSIX" << false;
+        QTest::newRow("60 columns, Latin-1") << 60 << "LC_CTYPE=de_DE.ISO-8859-1" << false;
+    }
+    void terminalLinesAndCharset() {
+        QFETCH(int, columns);
+        QFETCH(QString, locale);
+        QFETCH(bool, utf8);
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.archiveDelayMs = 100; // a bar with its speed is drawn
+        // Asked about a copy that is already there: a long question, then Cancel.
+        placeExisting(home, makeFakeAres(home.path() + QStringLiteral("/Applications")));
+        PseudoTerminal terminal(columns);
+        QVERIFY(terminal.ready());
+        Cartwheel cartwheel(home, &world);
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+            cartwheel.env.remove(QString::fromLatin1(name));
+        cartwheel.env.insert(locale.section(u'=', 0, 0), locale.section(u'=', 1));
+        cartwheel.env.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        terminal.attach(cartwheel.process, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO});
+        QVERIFY(terminal.type({QStringLiteral("d")}));
+        const Run run = cartwheel({QStringLiteral("play")});
+        QCOMPARE(run.code, 0);
+        QString written = terminal.written();
+        // The answer typed after the prompt is not echoed here; a terminal would end the line.
+        written.replace(QStringLiteral(": Getting Ares"), QStringLiteral(":\nGetting Ares"));
+        // Every line fits, unless it is one word (the path) wider than the terminal.
+        for (const QString& line : written.split(QRegularExpression(QStringLiteral("[\r\n]")))) {
+            QString shown = line;
+            shown.remove(QRegularExpression(QStringLiteral("\033\\[[0-9]*[A-Za-z]")));
+            QVERIFY2(shown.size() <= columns || !shown.trimmed().contains(u' '), qPrintable(shown));
+        }
+        // The offer's words are whole: a line break inside one would split it.
+        QString joined = written;
+        joined.replace(u'\n', u' ');
+        for (const QString& word :
+             Texts::externalOfferMessage(QStringLiteral("@")).split(u' ', Qt::SkipEmptyParts))
+            QVERIFY2(word.contains(u'@') || joined.contains(word), qPrintable(word));
+        // The bar's speed follows the middle dot, or "-" where it cannot be shown (a bar narrower
+        // than 40 columns leaves the speed out).
+        const QString dot = utf8 ? QStringLiteral("\u00B7") : QStringLiteral("-");
+        const QRegularExpression speed(u' ' + dot + QStringLiteral(" [0-9.]+ [KMG]B/s"));
+        QVERIFY2(columns < 40 || written.contains(speed), qPrintable(written));
+        QVERIFY(utf8 || !written.contains(QChar(0x00B7)));
+        if (!utf8) {
+            for (const QChar c : written)
+                QVERIFY2(c.unicode() < 0x80, qPrintable(QString::number(c.unicode(), 16)));
+        }
+    }
+
     // On a dumb terminal progress comes as plain lines; each follows the stage it belongs to.
     void dumbTerminalKeepsProgressInOrder() {
         TestHome home;
@@ -943,6 +1004,8 @@ private slots:
         const Run run = cartwheel.finish();
         QCOMPARE(run.code, 130);
         QCOMPARE(run.out, (QStringList{QStringLiteral("Starting"), QStringLiteral("Playing...")}));
+        // One line says why the emulator is still there.
+        QCOMPARE(run.err, CliTexts::aresStillRuns + u'\n');
         QVERIFY(!QFileInfo::exists(doneFile));
         // It outlives us, also past its write into the pipe we no longer read.
         QVERIFY(writeFile(goFile, QByteArray()));

@@ -1,6 +1,7 @@
 #include "errors/Cancellation.h"
 #include "errors/FriendlyError.h"
 #include "platform/PlatformError.h"
+#include "platform/PlatformFlavor.h"
 
 #include <QtTest>
 
@@ -99,6 +100,36 @@ private slots:
             PlatformError::fromNetwork(QNetworkReply::NetworkError(qtError), "x", timedOut);
         QCOMPARE(e.domain(), QStringLiteral("NSURLErrorDomain"));
         QCOMPARE(e.code(), code);
+    }
+
+    // The details keep their three lines; on Linux the third also names the Qt error.
+    void detailsNameTheQtErrorOnLinux_data() {
+        QTest::addColumn<int>("flavor");
+        QTest::addColumn<QString>("third");
+        QTest::newRow("Linux") << int(PlatformFlavor::Linux)
+                               << "Could not connect to the server. "
+                                  "(QNetworkReply::ConnectionRefusedError)";
+        QTest::newRow("Mac") << int(PlatformFlavor::Mac) << "Could not connect to the server.";
+    }
+    void detailsNameTheQtErrorOnLinux() {
+        QFETCH(int, flavor);
+        QFETCH(QString, third);
+        const PlatformFlavor before = Platform::flavor();
+        Platform::setFlavor(PlatformFlavor(flavor));
+        const AppError e = FriendlyError::make(
+            ptr(PlatformError::fromNetwork(QNetworkReply::ConnectionRefusedError, "refused")),
+            QStringLiteral("Getting Ares"));
+        Platform::setFlavor(before);
+        QCOMPARE(e.message(),
+                 QStringLiteral("No internet connection. Check your network and try again."));
+        QCOMPARE(e.details(), QStringLiteral("Getting Ares\nNSURLErrorDomain -1004\n") + third);
+        // An error of our own, or one that did not come from Qt's network, names nothing more.
+        Platform::setFlavor(PlatformFlavor(flavor));
+        const AppError plain = FriendlyError::make(
+            ptr(PlatformError(QStringLiteral("NSPOSIXErrorDomain"), 28, QStringLiteral("Full."))),
+            QStringLiteral("Getting Ares"));
+        Platform::setFlavor(before);
+        QCOMPARE(plain.details(), QStringLiteral("Getting Ares\nNSPOSIXErrorDomain 28\nFull."));
     }
 
     void fileSystemErrorsTranslate() {

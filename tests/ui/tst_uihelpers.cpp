@@ -5,6 +5,8 @@
 #include "TestHome.h"
 #include "UiTexts.h"
 #include "WindowIcon.h"
+#include "app/AppModel.h"
+#include "app/Texts.h"
 #include "install/Paths.h"
 #include "platform/ServiceAddresses.h"
 
@@ -20,11 +22,13 @@ class RecordingDesktop : public DesktopActions {
 public:
     mutable QList<QUrl> opened;
     mutable QStringList shown;
+    bool noFileViewer = false;
 
 protected:
     void openUrl(const QUrl& url) const override { opened << url; }
-    void showInFileViewer(const QString& path) const override {
+    void showInFileViewer(const QString& path, std::function<void()> failed) const override {
         shown << path + (QFileInfo(path).isDir() ? QStringLiteral(" (exists)") : QString());
+        if (noFileViewer) failed();
     }
 };
 } // namespace
@@ -53,6 +57,23 @@ private slots:
         RecordingDesktop desktop;
         desktop.showSupportFolder();
         QCOMPARE(desktop.shown, QStringList{Paths::support()});
+    }
+
+    // Where nothing can show the folder, the window hears of it, and the controller's notice
+    // names the folder, so the player can go there.
+    void aFolderNobodyCanShowIsNamed() {
+        TestHome home;
+        RecordingDesktop desktop;
+        QSignalSpy notShown(&desktop, &DesktopActions::supportFolderNotShown);
+        desktop.showSupportFolder();
+        QCOMPARE(notShown.size(), 0);
+        desktop.noFileViewer = true;
+        desktop.showSupportFolder();
+        QCOMPARE(notShown.size(), 1);
+        AppModel model;
+        model.supportFolderNotShown();
+        QCOMPARE(model.notice(), Texts::supportFolderNotShown(Paths::support()));
+        QVERIFY(model.notice()->endsWith(Paths::support() + u'.'));
     }
 
     void linksOpenTheCurrentAddresses() {

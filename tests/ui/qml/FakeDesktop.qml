@@ -9,6 +9,7 @@ QtObject {
     property string aresSiteLabel: "ares-emu.net"
 
     property var calls: []
+    signal supportFolderNotShown()
     function openGamePage() { calls = calls.concat(["openGamePage"]) }
     function openAresSite() { calls = calls.concat(["openAresSite"]) }
     function showSupportFolder() { calls = calls.concat(["showSupportFolder"]) }

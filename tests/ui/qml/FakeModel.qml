@@ -44,4 +44,5 @@ QtObject {
     function dismissExternalOffer() { record("dismissExternalOffer") }
     function reset() { record("reset") }
     function refreshState() { record("refreshState") }
+    function supportFolderNotShown() { record("supportFolderNotShown") }
 }

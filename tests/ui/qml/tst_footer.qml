@@ -49,6 +49,12 @@ Item {
             compare(model.callNames(), ["checkForUpdate"])
         }
 
+        // A folder nothing could show becomes the controller's notice of where it is.
+        function test_folderNotShownIsTold() {
+            desktop.supportFolderNotShown()
+            compare(model.callNames(), ["supportFolderNotShown"])
+        }
+
         function test_disabledLinksDoNothing() {
             model.stage = 4
             showFooter()
