@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test; fails when one fails.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-"$here/scripts/deps.sh" test
-"$here/scripts/build.sh" -DCARTWHEEL_TESTS=ON
+. "$here/scripts/timing.sh"
+timed packages "$here/scripts/deps.sh" test
+timed build "$here/scripts/build.sh" -DCARTWHEEL_TESTS=ON
 cd "${BUILD_DIR:-$here/build}"
-ctest --output-on-failure --parallel "$(nproc)" "$@"
+timed suite ctest --output-on-failure --parallel "$(nproc)" "$@"
