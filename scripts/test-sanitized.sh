@@ -7,7 +7,9 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SANITIZED_BUILD_DIR:-$here/build-sanitized}"
 . "$here/scripts/timing.sh"
 timed packages "$here/scripts/deps.sh" test
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCARTWHEEL_SANITIZE=ON >/dev/null
+# The benchmarks are not run here; the plain build compiles them.
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCARTWHEEL_SANITIZE=ON \
+    -DCARTWHEEL_BENCHMARKS=OFF >/dev/null
 timed "sanitized build" cmake --build "$build" --parallel "$(nproc)"
 
 # Whole stacks on every allocation (Qt keeps no frame pointers), so suppressions can name the
