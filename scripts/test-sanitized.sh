@@ -18,4 +18,13 @@ export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0:mall
 export LSAN_OPTIONS="suppressions=$here/.ci/sanitizers/lsan.supp"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$build"
-timed "sanitized suite" ctest --output-on-failure --parallel "$(nproc)" "$@"
+# The longest tests start first. A new build has no times of its own yet: it takes the plain
+# suite's, the same programs at about the same ratios.
+costs=Testing/Temporary/CTestCostData.txt
+plain="${BUILD_DIR:-$here/build}"
+if [ ! -e "$costs" ] && [ -e "$plain/$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  cp "$plain/$costs" "$costs"
+fi
+# Twice as many tests as cores, as in scripts/test.sh.
+timed "sanitized suite" ctest --output-on-failure --parallel $((2 * $(nproc))) "$@"
