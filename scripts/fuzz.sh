@@ -11,11 +11,15 @@ build="${FUZZ_BUILD_DIR:-$here/build-fuzz}"
 declare -A default_runs=([pageparsing]=100000 [releaselist]=300000 [linkreply]=500000
     [entryrules]=300000)
 
-"$here/scripts/deps.sh" fuzz
+. "$here/scripts/timing.sh"
+timed packages "$here/scripts/deps.sh" fuzz
 cmake -S "$here/fuzz" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" >/dev/null
-cmake --build "$build" --parallel "$(nproc)"
+timed "fuzz build" cmake --build "$build" --parallel "$(nproc)"
 
+# The runs are one step: from here to the script's end, a failed one's too.
+runs_started=$SECONDS
+trap 'timed_note "fuzz runs" $((SECONDS - runs_started)) $?' EXIT
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 for target in pageparsing releaselist linkreply entryrules; do
