@@ -10,6 +10,9 @@ inline const QString offerHint =
 inline const QString offerPrompt =
     QStringLiteral("[u] Use that one, [d] Download Ares, [c] Cancel: ");
 inline const QString resetPrompt = QStringLiteral("Delete? [y/N] ");
+// A first play cancelled once the emulator was in place: that much was changed.
+inline const QString cancelledAfterAresInstalled =
+    QStringLiteral("Cancelled. Ares was installed; the game was not downloaded.");
 
 // The controller's sentences that speak of clicking or pressing, as the command line says
 // them: what to type instead.
