@@ -122,6 +122,7 @@ QCoro::Task<int> CliSession::play() {
             co_return Failure;
         }
     }
+    const bool hadAres = m_model->locateAres().has_value();
     if (m_options.argument.isEmpty()) {
         m_model->start();
     } else {
@@ -132,6 +133,7 @@ QCoro::Task<int> CliSession::play() {
         if (!answerOffer()) co_return Failure;
         co_await m_model->finished();
     }
+    m_installedAres = !hadAres && !m_model->usingExternalAres() && m_model->locateAres();
     // The emulator's run is judged when it ends: a failure to run at all is reported too.
     if (m_model->stage() == AppModel::Stage::Playing) co_await untilRunEnds();
     co_return outcome();
@@ -315,8 +317,14 @@ int CliSession::outcome(const QString& afterNotice) {
         if (m_options.details && !m_model->errorDetails().isEmpty()) err(m_model->errorDetails());
         return Failure;
     }
-    if (const auto notice = m_model->notice())
-        say(TerminalWording::of(afterNotice.isEmpty() ? *notice : *notice + u' ' + afterNotice));
+    if (const auto notice = m_model->notice()) {
+        // The window's notice says nothing changed; here a first play that got as far as
+        // installing the emulator says so.
+        const QString said = m_installedAres && *notice == Texts::flowCancelled
+                                 ? CliTexts::cancelledAfterAresInstalled
+                                 : *notice;
+        say(TerminalWording::of(afterNotice.isEmpty() ? said : said + u' ' + afterNotice));
+    }
     // A signal that came when nothing could be stopped any more (an unpack, a start) did not
     // change what happened: the work's own outcome stands.
     return m_model->taskCancelled() ? Interrupted : Success;

@@ -58,6 +58,7 @@ private:
     AppModel* m_model;
     CliOptions m_options;
     TerminalProgress* m_progress = nullptr;
-    bool m_leaving = false;     // interrupted while nothing could be cancelled
-    bool m_awaitingRun = false; // in untilRunEnds()
+    bool m_leaving = false;       // interrupted while nothing could be cancelled
+    bool m_awaitingRun = false;   // in untilRunEnds()
+    bool m_installedAres = false; // this play installed the emulator before it ended
 };

@@ -15,6 +15,9 @@ inline const QString offerAskAgain =
 inline const QString resetPrompt = QStringLiteral("Delete? [y/N] ");
 inline const QString resetAskAgain =
     QStringLiteral("Type y or yes to delete; n, no or Return keeps everything.");
+// A first play cancelled once the emulator was in place: that much was changed.
+inline const QString cancelledAfterAresInstalled =
+    QStringLiteral("Cancelled. Ares was installed; the game was not downloaded.");
 
 // The controller's sentences that speak of clicking or pressing, as the command line says
 // them: what to type instead.

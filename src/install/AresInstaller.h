@@ -18,7 +18,11 @@
 namespace AresInstaller {
 
 // --- Installed state (never fail; a problem yields none) ---
+// The version file's tag, or when it is missing or unreadable, the tag the copy in "Ares"
+// carries.
 std::optional<QString> installedVersion();
+// The version file's tag alone.
+std::optional<QString> recordedVersion();
 // A tag file's content, trimmed; none when missing, unreadable, not UTF-8 or blank.
 std::optional<QString> readTag(const QString& path);
 // The places an already-installed emulator is looked for, in order.

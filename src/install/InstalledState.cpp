@@ -13,6 +13,13 @@
 namespace AresInstaller {
 
 std::optional<QString> installedVersion() {
+    // The version file is written on a best-effort basis (a full disk may keep it from being
+    // written); the copy's own tag says the same and is there whenever the file is not.
+    if (const auto recorded = recordedVersion()) return recorded;
+    return readTag(Paths::inSupport(Paths::aresName) + u'/' + Paths::keptTagName);
+}
+
+std::optional<QString> recordedVersion() {
     return readTag(Paths::inSupport(Paths::versionFileName));
 }
 

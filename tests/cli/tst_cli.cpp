@@ -974,6 +974,34 @@ private slots:
         }
     }
 
+    // A first play cancelled during the game's download has installed the emulator: the
+    // command line says so rather than that nothing changed.
+    void cancelAfterAresWasInstalledSaysSo() {
+        TestHome home;
+        FakeServices world(home.path() + QStringLiteral("/world"));
+        world.files.on("GET", QStringLiteral("/rom/Rivvet64.z64"),
+                       [&world](const FakeServer::Request&) {
+                           FakeServer::Response response = world.romResponse();
+                           response.stallAfter = 1; // and never more
+                           return response;
+                       });
+        Cartwheel cartwheel(home, &world);
+        cartwheel.start({QStringLiteral("play")});
+        WAIT_VERIFY([&] {
+            for (const FakeServer::Request& request : world.files.requests())
+                if (request.path == "/rom/Rivvet64.z64") return true;
+            return false;
+        }());
+        ::kill(pid_t(cartwheel.process.processId()), SIGINT);
+        const Run run = cartwheel.finish();
+        QCOMPARE(run.code, 130);
+        QCOMPARE(run.out,
+                 (QStringList{QStringLiteral("Getting Ares"), QStringLiteral("Getting the game"),
+                              CliTexts::cancelledAfterAresInstalled}));
+        QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::aresName)));
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+    }
+
     void interruptWhilePlayingLeavesTheEmulatorRunning() {
         TestHome home;
         // An emulator that writes to its standard error after we are gone.

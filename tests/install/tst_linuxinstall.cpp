@@ -4,6 +4,8 @@
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/Paths.h"
+#include "install/disk/DiskSteps.h"
+#include "platform/PlatformError.h"
 #include "platform/PlatformFlavor.h"
 #include "platform/ServiceAddresses.h"
 #include "support/DiskState.h"
@@ -19,10 +21,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 #include <filesystem>
 #include <memory>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -116,6 +121,83 @@ private slots:
         serveGithubApi();
     }
     void cleanup() { closeServedHome(); }
+
+    // The last bytes of a disk, at the swap: with nothing to spare the copy's own tag cannot
+    // be written and the new copy goes at once; with a page to spare the copy is installed but
+    // the version file cannot be written, and the copy's own tag tells what is installed; with
+    // more, everything is written.
+    void lastBytesOfTheDisk_data() {
+        QTest::addColumn<int>("sparePages");
+        QTest::addColumn<bool>("installed");
+        QTest::addColumn<QByteArray>("recorded");
+        QTest::newRow("nothing to spare") << 0 << false << QByteArray("v1");
+        QTest::newRow("4 KB to spare") << 1 << true << QByteArray();
+        QTest::newRow("64 KB to spare") << 16 << true << QByteArray("v2");
+    }
+    void lastBytesOfTheDisk() {
+        QFETCH(int, sparePages);
+        QFETCH(bool, installed);
+        QFETCH(QByteArray, recorded);
+        constexpr qint64 page = 4096;
+        const auto freeBytes = [] {
+            struct statvfs disk {};
+            return ::statvfs(QFile::encodeName(Paths::support()).constData(), &disk) == 0
+                       ? qint64(disk.f_bavail) * qint64(disk.f_frsize)
+                       : qint64(-1);
+        };
+        bool mounted = false;
+        const auto unmount = qScopeGuard([&] {
+            if (mounted) QProcess::execute(QStringLiteral("umount"), {Paths::support()});
+        });
+        // A small disk as the support folder, with version 1 installed.
+        const QByteArray second = program(2) + "#" + QByteArray(256 * 1024, 'p') + "\n";
+        const auto freshDisk = [&] {
+            if (!QDir().mkpath(Paths::support())) return false;
+            mounted = QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=4m",
+                                                                  "tmpfs", Paths::support()}) == 0;
+            return mounted && install(publish(1, program(1))).value.has_value();
+        };
+        if (!freshDisk())
+            QSKIP("The last bytes of a disk need a small tmpfs, and mounting one is not allowed "
+                  "here (needs root and mount rights).");
+        // A first update measures what the disk has left as the swap begins: its first step
+        // writes the copy's own tag, one page.
+        qint64 atSwap = -1;
+        DiskSteps::setObserver([&](const QString& step) {
+            if (atSwap < 0 && step.startsWith(u"wrote .ares-version.txt."))
+                atSwap = freeBytes() + page;
+        });
+        QVERIFY(install(publish(2, second)).value);
+        DiskSteps::setObserver({});
+        QVERIFY(atSwap > 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("umount"), {Paths::support()}), 0);
+        mounted = false;
+        cleanup();
+        init();
+
+        // The same update on a fresh disk, filled to leave `sparePages` at that moment.
+        QVERIFY(freshDisk());
+        const qint64 filler = atSwap - sparePages * page;
+        QFile fill(Paths::inSupport(QStringLiteral("filler")));
+        QVERIFY(filler >= 0 && fill.open(QIODevice::WriteOnly));
+        QCOMPARE(fill.write(QByteArray(filler, 'f')), filler);
+        fill.close();
+        const auto outcome = install(publish(2, second));
+        if (installed) {
+            QVERIFY(outcome.value);
+            QCOMPARE(readFile(installedFile()), second);
+        } else {
+            const auto error = outcome.errorAs<PlatformError>();
+            QVERIFY(error);
+            QCOMPARE(error->code(), qint64(CocoaError::fileWriteOutOfSpace));
+            QCOMPARE(readFile(installedFile()), program(1));
+        }
+        QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::aresNewName)));
+        QCOMPARE(readFile(Paths::inSupport(Paths::versionFileName)), recorded);
+        // What is installed is known either way: from the file, or from the copy itself.
+        QCOMPARE(AresInstaller::installedVersion(),
+                 std::optional<QString>(installed ? QStringLiteral("v2") : QStringLiteral("v1")));
+    }
 
     void asksTheConfiguredRepository() {
         QCOMPARE(AresInstaller::latestURL(), m_server->url(kLatestPath));

@@ -273,6 +273,8 @@ private slots:
         QTest::newRow("no reset time") << 403 << QByteArray("0") << QByteArray() << limit;
         QTest::newRow("reset not a number")
             << 403 << QByteArray("0") << QByteArray("soon") << limit;
+        QTest::newRow("reset past any calendar")
+            << 403 << QByteArray("0") << QByteArray("99999999999999999") << limit;
         QTest::newRow("requests left")
             << 403 << QByteArray("12") << QByteArray("1786894023") << QString();
         QTest::newRow("no limit header") << 403 << QByteArray() << QByteArray() << QString();

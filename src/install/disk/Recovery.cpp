@@ -42,7 +42,7 @@ void matchVersionFile(bool putBack) {
         return;
     }
     if (const auto tag = VersionRecord::tagOf(current)) {
-        if (AresInstaller::installedVersion() != tag) VersionRecord::write(*tag);
+        if (AresInstaller::recordedVersion() != tag) VersionRecord::write(*tag);
     } else if (putBack) {
         // A copy with no tag of its own came back: the file names the copy that went.
         VersionRecord::forget();

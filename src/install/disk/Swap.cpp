@@ -13,10 +13,16 @@ void putNewCopyInPlace(const QString& tag) {
     const QString current = Paths::inSupport(Paths::aresName);
     const QString previous = Paths::inSupport(Paths::aresOldName);
 
-    VersionRecord::keepIn(fresh, tag);
     const bool hadCurrent = QFileInfo::exists(current);
+    try {
+        VersionRecord::keepIn(fresh, tag);
+        if (hadCurrent) VersionRecord::keepInstalledTagIn(current);
+    } catch (...) {
+        // Nothing has moved yet: the new copy goes, the current one stays as it was.
+        DiskSteps::remove(fresh);
+        throw;
+    }
     if (hadCurrent) {
-        VersionRecord::keepInstalledTagIn(current);
         // Only one previous copy is kept. Without a current copy to replace it, the previous
         // one stays: it may be the last copy that ever ran.
         DiskSteps::discardFolder(previous);

@@ -25,6 +25,8 @@ void write(const QString& tag) {
     try {
         DiskSteps::writeAtomically(recordPath(), tag.toUtf8());
     } catch (const PlatformError&) {
+        // A file naming the copy before would be believed: without it, the copy's own tag is.
+        forget();
     }
 }
 

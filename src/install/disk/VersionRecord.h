@@ -8,7 +8,8 @@
 // made to agree with whatever copy is in "Ares".
 namespace VersionRecord {
 
-// Writes the tag as the whole content of the version file, atomically; failures are ignored.
+// Writes the tag as the whole content of the version file, atomically. A failure is not
+// reported; the file that was there goes, so it never names another copy.
 void write(const QString& tag);
 // Removes the version file; failures are ignored.
 void forget();

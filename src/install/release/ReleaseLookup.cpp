@@ -38,8 +38,9 @@ QString rateLimitDetails(const Http::Reply& reply) {
         QStringLiteral("GitHub allows 60 requests an hour from one address without an account.");
     bool valid = false;
     const qint64 reset = reply.header("x-ratelimit-reset").trimmed().toLongLong(&valid);
-    if (valid && reset > 0) {
-        const QDateTime at = QDateTime::fromSecsSinceEpoch(reset).toLocalTime();
+    const QDateTime at = QDateTime::fromSecsSinceEpoch(valid ? reset : 0).toLocalTime();
+    // A number past what a calendar holds is no time: nothing is said of it.
+    if (valid && reset > 0 && at.isValid() && at.date().year() <= 9999) {
         details +=
             QStringLiteral(" The limit resets at %1.").arg(at.toString(QStringLiteral("HH:mm")));
     }
