@@ -377,6 +377,8 @@ private slots:
         model.start();
         QCOMPARE(model.offerExternal(), std::nullopt);
         QCOMPARE(model.stage(), Stage::GettingAres);
+        QVERIFY(waitForStage(model, Stage::Playing));
+        world.endEmulator();
         QVERIFY(waitForStage(model, Stage::Idle));
         QVERIFY(!model.adoptAres(appImage));
         QCOMPARE(
