@@ -16,7 +16,7 @@ build_pkgs=(
   fonts-comfortaa
 )
 test_pkgs=(qml6-module-qttest xvfb xauth curl ares dbus-daemon libxcb1-dev
-  desktop-file-utils appstream man-db dpkg-dev file bash-completion zsh
+  desktop-file-utils appstream man-db dpkg-dev file bash-completion zsh strace
   at-spi2-core python3-pyatspi gir1.2-atspi-2.0)
 load_pkgs=(stress-ng)
 bench_pkgs=(nginx libarchive-tools openssl)

@@ -12,6 +12,7 @@
 #include "install/Paths.h"
 #include "install/disk/DiskSteps.h"
 
+#include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
@@ -186,6 +187,10 @@ private slots:
         QFETCH(QByteArray, call);
         const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
         if (strace.isEmpty()) QSKIP("strace is not installed");
+        // Where tracing is not allowed (a container without ptrace) there is nothing to test.
+        if (QProcess::execute(strace, {QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                                       QStringLiteral("/bin/true")}) != 0)
+            QSKIP("strace cannot trace here");
         // LeakSanitizer cannot run under a tracer, and says so by failing the traced child.
         const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
         qputenv("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "detect_leaks=0");
