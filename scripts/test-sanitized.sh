@@ -15,7 +15,9 @@ timed "sanitized build" cmake --build "$build" --parallel "$(nproc)"
 # Whole stacks on every allocation (Qt keeps no frame pointers), so suppressions can name the
 # frames that matter.
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:fast_unwind_on_malloc=0:malloc_context_size=16"
-export LSAN_OPTIONS="suppressions=$here/.ci/sanitizers/lsan.supp"
+# A suppressed leak is not reported, nor counted on the program's stderr at exit: tests read what
+# the command line prints there, and the OpenSSL entries match or not by the timing of a thread.
+export LSAN_OPTIONS="suppressions=$here/.ci/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$build"
 # The longest tests start first. A new build has no times of its own yet: it takes the plain
