@@ -80,6 +80,16 @@ inline const QString rolledBack =
 inline const QString openRomTitle = QStringLiteral("Choose a Nintendo 64 game");
 inline const QString openRomMessage = QStringLiteral("Pick a .z64 or .v64 ROM file.");
 inline const QString addGameTitle = QStringLiteral("Choose Rivvet64.z64");
+// The window's own open panel, where the desktop offers none.
+inline const QString upFolder = QStringLiteral("Up a folder");
+inline const QString fileNamePlaceholder = QStringLiteral("File name");
+inline const QString fileListName = QStringLiteral("Files");
+inline QString folderItem(const QString& name) {
+    return QStringLiteral("%1, folder").arg(name);
+}
+inline QString noSuchFile(const QString& name) {
+    return QStringLiteral("There is no file or folder called “%1” here.").arg(name);
+}
 inline const QString gameAdded = QStringLiteral("Game file added. Press the button to play.");
 
 // Emulator update commands.

@@ -62,6 +62,8 @@ public:
     QColor backgroundColor() const override { return m_quick->backgroundColor(); }
 
     QAccessible::Role role() const override {
+        // A row of answers, which Qt Quick Controls announce as a page tab list.
+        if (m_item && m_item->inherits("QQuickDialogButtonBox")) return QAccessible::Grouping;
         bool set = false;
         const int announced = m_item ? m_item->property("announcedRole").toInt(&set) : 0;
         return set ? QAccessible::Role(announced) : m_quick->role();
@@ -127,6 +129,8 @@ void install() {
     static bool installed = false;
     if (installed) return;
     installed = true;
+    // Qt Quick installs its factory when its types are registered; installing a factory twice
+    // keeps the first place, so a later import of Qt Quick leaves this one in front.
     qml_register_types_QtQuick();
     QAccessible::installFactory(makeInterface);
 }

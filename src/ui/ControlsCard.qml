@@ -12,6 +12,8 @@ Item {
     component ControlLine: Text {
         width: parent.width
         font.pixelSize: Theme.captionSize
+        lineHeightMode: Theme.captionLineMode
+        lineHeight: Theme.captionLineHeight
         color: Theme.label
         wrapMode: Text.Wrap
         Accessible.role: Accessible.StaticText
@@ -59,6 +61,8 @@ Item {
             width: parent.width
             text: "Ares does not come with preset keyboard keys. In Ares, open Settings, then Input, to assign keys to the N64 buttons once. A USB or Bluetooth game controller works too: map it in the same place."
             font.pixelSize: Theme.captionSize
+            lineHeightMode: Theme.captionLineMode
+            lineHeight: Theme.captionLineHeight
             color: Theme.whiteAt(0.7)
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText

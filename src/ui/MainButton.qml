@@ -28,6 +28,8 @@ Column {
         visible: !root.model.setupDone && root.idle
         text: "Downloads the Ares emulator (about 80 MB) and the game (about 16 MB). Once only."
         font.pixelSize: Theme.captionSize
+        lineHeightMode: Theme.captionLineMode
+        lineHeight: Theme.captionLineHeight
         color: Theme.whiteAt(0.6)
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

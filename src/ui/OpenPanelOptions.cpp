@@ -27,3 +27,20 @@ QUrl OpenPanelOptions::startFolder() {
 QString OpenPanelOptions::localPath(const QUrl& file) {
     return file.isLocalFile() ? file.toLocalFile() : QString();
 }
+
+QString OpenPanelOptions::kindOf(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) return QStringLiteral("folder");
+    if (info.isFile()) return QStringLiteral("file");
+    return {};
+}
+
+QUrl OpenPanelOptions::fileUrl(const QString& path) {
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+}
+
+QUrl OpenPanelOptions::parentOf(const QUrl& folder) {
+    const QString path = QDir::cleanPath(folder.toLocalFile());
+    if (path.isEmpty() || path == QStringLiteral("/")) return {};
+    return QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+}

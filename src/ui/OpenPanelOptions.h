@@ -25,4 +25,9 @@ public:
     Q_INVOKABLE static QUrl startFolder();
     // The local path of a chosen file; empty for anything that is not a local file.
     Q_INVOKABLE static QString localPath(const QUrl& file);
+    // "file", "folder", or "" when nothing readable is at `path`.
+    Q_INVOKABLE static QString kindOf(const QString& path);
+    Q_INVOKABLE static QUrl fileUrl(const QString& path);
+    // The folder that holds `folder`; none for the root.
+    Q_INVOKABLE static QUrl parentOf(const QUrl& folder);
 };

@@ -15,8 +15,8 @@ T.Button {
     hoverEnabled: true
     leftPadding: 12
     rightPadding: 12
-    topPadding: 6
-    bottomPadding: 6
+    topPadding: Theme.buttonVerticalPadding
+    bottomPadding: Theme.buttonVerticalPadding
     leftInset: 0
     rightInset: 0
     topInset: 0

@@ -101,6 +101,8 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     AppModelSingleton::setInstance(&model);
     const auto handedBack = qScopeGuard([] { AppModelSingleton::setInstance(nullptr); });
 
+    // What a screen reader is told of the controls, before the first control is made.
+    AccessibleControls::install();
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
     QObject::connect(
@@ -112,8 +114,6 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Cartwheel/Ui/Main.qml")));
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().value(0));
     if (!window) return 1;
-    // After Qt Quick's own, so that it is asked first.
-    AccessibleControls::install();
     WindowIcon::setAfterFirstFrame(window);
 
     // 5. Later launches come to this window; a ROM they bring plays as "Open a ROM file" does.

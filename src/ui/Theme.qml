@@ -52,6 +52,13 @@ QtObject {
     // On Linux no smaller than the smallest style of the common desktops.
     readonly property int captionSize: macOS ? 10 : 11
     readonly property int caption2Size: macOS ? 10 : 11
+    // Linux's 11 px captions (and its fonts' taller lines) would make the first page taller than
+    // the window opens: their lines are set 12 px apart there, and push buttons and the toggle
+    // take less room above and below their titles. macOS keeps its own metrics.
+    readonly property int captionLineMode: macOS ? Text.ProportionalHeight : Text.FixedHeight
+    readonly property real captionLineHeight: macOS ? 1 : 12
+    readonly property int buttonVerticalPadding: macOS ? 6 : 4
+    readonly property int toggleVerticalPadding: macOS ? 2 : 1
 
     function whiteAt(opacity) { return Qt.rgba(1, 1, 1, opacity) }
     function withOpacity(c, opacity) { return Qt.rgba(c.r, c.g, c.b, opacity) }

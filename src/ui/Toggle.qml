@@ -15,8 +15,8 @@ T.CheckBox {
 
     focusPolicy: Qt.StrongFocus
     padding: 4
-    topPadding: 2
-    bottomPadding: 2
+    topPadding: Theme.toggleVerticalPadding
+    bottomPadding: Theme.toggleVerticalPadding
     spacing: 6
     font.pixelSize: Theme.bodySize
     Accessible.name: text

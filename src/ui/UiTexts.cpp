@@ -37,6 +37,21 @@ QString UiTexts::openRomMessage() const {
 QString UiTexts::addGameTitle() const {
     return Texts::addGameTitle;
 }
+QString UiTexts::upFolder() const {
+    return Texts::upFolder;
+}
+QString UiTexts::fileNamePlaceholder() const {
+    return Texts::fileNamePlaceholder;
+}
+QString UiTexts::fileListName() const {
+    return Texts::fileListName;
+}
+QString UiTexts::folderItem(const QString& name) {
+    return Texts::folderItem(name);
+}
+QString UiTexts::noSuchFile(const QString& name) {
+    return Texts::noSuchFile(OutsideText::oneLine(name));
+}
 
 QString UiTexts::aresLicense() const {
     QFile file(QStringLiteral(":/cartwheel/ares-license.txt"));

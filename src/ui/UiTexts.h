@@ -23,6 +23,9 @@ class UiTexts : public QObject {
     Q_PROPERTY(QString openRomTitle READ openRomTitle CONSTANT)
     Q_PROPERTY(QString openRomMessage READ openRomMessage CONSTANT)
     Q_PROPERTY(QString addGameTitle READ addGameTitle CONSTANT)
+    Q_PROPERTY(QString upFolder READ upFolder CONSTANT)
+    Q_PROPERTY(QString fileNamePlaceholder READ fileNamePlaceholder CONSTANT)
+    Q_PROPERTY(QString fileListName READ fileListName CONSTANT)
 
 public:
     explicit UiTexts(QObject* parent = nullptr) : QObject(parent) {}
@@ -38,6 +41,11 @@ public:
     QString openRomTitle() const;
     QString openRomMessage() const;
     QString addGameTitle() const;
+    QString upFolder() const;
+    QString fileNamePlaceholder() const;
+    QString fileListName() const;
+    Q_INVOKABLE static QString folderItem(const QString& name);
+    Q_INVOKABLE static QString noSuchFile(const QString& name);
 
     // `location` is a path or a file URL; the message always shows the plain path.
     Q_INVOKABLE QString externalOfferMessage(const QVariant& location) const;

@@ -40,8 +40,6 @@ QuestionDialog {
     footer: DialogButtonBox {
         // The dialog's own rounded background shows through.
         background: null
-        // A group of answers, not the page tab list Qt Quick Controls announce it as.
-        property int announcedRole: Accessible.Grouping
         PushButton {
             id: updateButton
             objectName: "update"

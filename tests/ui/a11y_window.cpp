@@ -4,6 +4,7 @@
 //                       "shown STATE"
 //   set FIELD JSON      a field of the stand-in controller; answers "set FIELD"
 //   progress N          N progress reports, one per event-loop turn; answers "progress done"
+//   open-rom            the open panel for a ROM; answers "asked"
 // Every command the window calls on the controller is printed as "call NAME", one on the
 // desktop (a web page, the file viewer) as "desktop NAME", and an open panel that opens as
 // "panel open".
@@ -117,6 +118,11 @@ int main(int argc, char* argv[]) {
                 QJsonDocument::fromJson("[" + line.section(u' ', 2).toUtf8() + "]");
             model->setProperty(qPrintable(field), value.array().at(0).toVariant());
             answer(QStringLiteral("set ") + field);
+        } else if (command == QStringLiteral("open-rom")) {
+            // The open panel as "Open a ROM file" opens it; nothing is done with an answer.
+            QObject* openPanel = window->property("openPanel").value<QObject*>();
+            QMetaObject::invokeMethod(openPanel, "chooseROM", Q_ARG(QVariant, QVariant()));
+            answer(QStringLiteral("asked"));
         } else if (command == QStringLiteral("progress")) {
             progressLeft = line.section(u' ', 1, 1).toInt();
             progress.start(0);

@@ -192,6 +192,15 @@ class Checks:
         press(self.find("push button", "Open a ROM file (.z64 / .v64)..."))
         self.harness.expect("panel open")
         self.check(True, "pressing 'Open a ROM file' opens the open panel")
+        # The window's own panel: a named list and a file name field, the filter's words whole.
+        panel = self.shown("dialog", "Choose a Nintendo 64 game")
+        self.check(panel.description == "Pick a .z64 or .v64 ROM file.",
+                   "the open panel says its filter whole (%r)" % panel.description)
+        files = [n for n in nodes(panel) if n.getRoleName() == "list"]
+        self.check(len(files) == 1 and files[0].name == "Files"
+                   and "focusable" in states(files[0]), "the open panel's file list is named")
+        self.check(any(n.getRoleName() == "text" and n.name == "File name" for n in nodes(panel)),
+                   "the open panel has a file name field")
         self.harness.show("01-fresh")
         press(self.find("push button", "Reset"))
         self.shown("dialog", "Reset everything?")

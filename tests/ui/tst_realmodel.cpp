@@ -177,7 +177,8 @@ private slots:
         QCOMPARE(dialog->property("nameFilters").toStringList(), QStringList{filter});
         QCOMPARE(dialog->property("currentFolder").toUrl(), QUrl::fromLocalFile(downloads));
         WAIT_VERIFY(shown("text", QStringLiteral("Choose a Nintendo 64 game")));
-        WAIT_VERIFY(shown("displayText", filter));
+        // The filter's words whole.
+        WAIT_VERIFY(shown("text", kRomMessage));
 
         // In the window's colours: the panel's face is the sheet's.
         QQuickItem* title = shown("text", QStringLiteral("Choose a Nintendo 64 game"));
@@ -228,6 +229,56 @@ private slots:
         QVERIFY(!model->gameDownloadFailed());
         QVERIFY(QFileInfo::exists(good));
         QCOMPARE(QFileInfo(Paths::inSupport(Paths::gameFileName)).size(), kGoodRomSize);
+    }
+
+    // The whole way by keyboard alone: Tab from the main button reaches "Open a ROM file",
+    // Space opens the panel, Tab reaches the file list, the arrows the ROM, Return opens it; a
+    // name typed in the panel and Return do the same.
+    void openRomByKeyboardAlone() {
+        const QString downloads = home->path() + QStringLiteral("/Downloads");
+        QVERIFY(QDir().mkpath(downloads + QStringLiteral("/Older")));
+        QVERIFY(QDir().mkpath(home->path() + QStringLiteral("/.config")));
+        QFile dirs(home->path() + QStringLiteral("/.config/user-dirs.dirs"));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOWNLOAD_DIR=\"$HOME/Downloads\"\n");
+        dirs.close();
+        makeRom(downloads + QStringLiteral("/notes.z64"), 5'000'000, "hello");
+        const QString notARom =
+            QStringLiteral("That file does not look like a Nintendo 64 ROM (.z64 / .v64 / .n64).");
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        WAIT_VERIFY(item("mainButton")->property("activeFocus").toBool());
+
+        for (const bool typed : {false, true}) {
+            if (!typed) QTest::keyClick(window, Qt::Key_Tab);
+            WAIT_VERIFY(item("openRom")->property("activeFocus").toBool());
+            QTest::keyClick(window, Qt::Key_Space);
+            QObject* dialog = panelDialog();
+            QVERIFY(dialog);
+            WAIT_VERIFY(dialog->property("opened").toBool());
+            // It says which folder it shows, and the filter's words whole.
+            WAIT_VERIFY(shown("text", downloads));
+            QVERIFY(shown("text", kRomMessage));
+            if (typed) {
+                for (const char key : QByteArray("notes.z64"))
+                    QTest::keyClick(window, key);
+            } else {
+                QTest::keyClick(window, Qt::Key_Tab); // to the list: the folder, then the ROM
+                QQuickItem* list = shown("objectName", QStringLiteral("fileList"));
+                QVERIFY(list);
+                WAIT_VERIFY(list->hasActiveFocus() && list->property("count").toInt() == 2);
+                QTest::keyClick(window, Qt::Key_Down);
+                WAIT_COMPARE(list->property("currentItem")
+                                 .value<QObject*>()
+                                 ->property("fileName")
+                                 .toString(),
+                             QStringLiteral("notes.z64"));
+            }
+            QTest::keyClick(window, Qt::Key_Return);
+            WAIT_VERIFY(!dialog->property("visible").toBool());
+            WAIT_COMPARE(model->errorMessage().value_or(QString()), notARom);
+            model->clearMessages();
+        }
     }
 
     void freshModelShowsSetUp() {

@@ -344,9 +344,8 @@ Item {
 
         function test_footerFitsAtTheOpeningSize_data() {
             return [
-                // Linux's 11 px captions make the first start's page a little taller than the
-                // window: there the scroll bar shows that there is more.
-                { tag: "first start", state: {}, fits: Theme.captionSize <= 10 },
+                // With Linux's 11 px captions too: their lines are set closer there.
+                { tag: "first start", state: {}, fits: true },
                 { tag: "set up, with version line", state: { setupDone: true, aresVersion: "v146" },
                   fits: true },
             ]
@@ -355,7 +354,9 @@ Item {
             for (const field in data.state)
                 model[field] = data.state[field]
             waitForRendering(view)
-            const last = data.state.aresVersion ? child("versionLine") : child("about")
+            // The last line of text: the version line, or the links' titles (their hit areas
+            // reach a little beyond).
+            const last = data.state.aresVersion ? child("versionLine") : child("about").contentItem
             const bottom = last.mapToItem(view, 0, last.height).y
             verify(bottom <= view.height || !data.fits, "footer ends at " + bottom)
             compare(view.scrollView.ScrollBar.vertical.policy,

@@ -44,7 +44,8 @@ Item {
             for (const button of pushButtons()) {
                 const name = button.objectName
                 compare([button.leftPadding, button.rightPadding, button.topPadding,
-                         button.bottomPadding], [12, 12, 6, 6], name)
+                         button.bottomPadding],
+                        [12, 12, Theme.buttonVerticalPadding, Theme.buttonVerticalPadding], name)
                 const fill = child("fill", button.background)
                 verify(fill.radius >= 6 && fill.radius <= 10, name + " radius " + fill.radius)
                 verify(fill.border.width >= 1, name)
