@@ -33,7 +33,8 @@ class CachingManager : public QNetworkAccessManager {
 public:
     explicit CachingManager(QObject* parent = nullptr);
 
-    // Where the answers are kept; moves there when it changes (another home). No cache until then.
+    // Where the answers are kept; moves there when it changes (another home). No cache until
+    // then, nor while the folder cannot be made or written to.
     void keepIn(const QString& folder);
     AnswerCache* answers() const { return m_cache; }
 

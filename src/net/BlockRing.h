@@ -90,10 +90,11 @@ private:
 
 // How many blocks of what size a download's body passes through: enough that the hash thread
 // finds the next block waiting while the reader is woken, few enough to keep memory flat. Since
-// only full blocks are handed on, four kept up with the wire and SHA-256 as well as sixteen did.
+// only full blocks are handed on, 8 of 128 KiB kept up with the wire and SHA-256 as well as 16
+// of 256 KiB did; 4 of 256 KiB did not.
 struct RingSize {
-    int blocks = 4;
-    qsizetype blockSize = 256 * 1024;
+    int blocks = 8;
+    qsizetype blockSize = 128 * 1024;
 
     // The figures a request carries, or the ones above when it carries none.
     static RingSize of(const QNetworkRequest& request);

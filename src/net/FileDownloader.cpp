@@ -20,9 +20,9 @@
 namespace {
 
 // Bytes Qt may hold for us between two readyRead signals: enough that the receiving thread goes
-// on while a block is written. 2 MiB cost about 3 MiB of peak memory more than this and bought
-// no speed (bench_install, 64 MiB to 1 GiB).
-constexpr qint64 kReadBufferSize = 512 * 1024;
+// on while we write. 2 MiB cost about 3 MiB of peak memory more than this and bought no speed;
+// 512 KiB was slower on a busy machine, whose disk then stalls our writes (bench_install).
+constexpr qint64 kReadBufferSize = 1024 * 1024;
 
 qint64 announcedLength(const QNetworkReply* reply) {
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);

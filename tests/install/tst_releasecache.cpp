@@ -3,6 +3,7 @@
 #include "errors/AppError.h"
 #include "install/AresInstaller.h"
 #include "install/release/ApiAccess.h"
+#include "install/release/ReleaseListRequest.h"
 #include "net/FileDownloader.h"
 #include "net/Requests.h"
 #include "platform/PlatformError.h"
@@ -163,6 +164,21 @@ private slots:
         QCOMPARE(requests[1].header("If-None-Match"), QByteArray());
         QCOMPARE(fetch().value->tag, QStringLiteral("v140")); // the good list is kept now
         QCOMPARE(m_server->requests().size(), 2);
+    }
+
+    // A cache folder that cannot be made leaves the lookup as it was without a cache: every
+    // call asks, and nothing is printed about the cache.
+    void unusableCacheFolderMeansNoCache() {
+        QVERIFY(QDir().mkpath(QFileInfo(ReleaseListRequest::cacheFolder()).path()));
+        QFile blocker(ReleaseListRequest::cacheFolder());
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        m_server->on("GET", latestPath, api(&m_body, &m_etag, "max-age=600"));
+        QCOMPARE(fetch().value->tag, QStringLiteral("v140"));
+        QCOMPARE(fetch().value->tag, QStringLiteral("v140"));
+        QCOMPARE(m_server->requests().size(), 2);
+        QCOMPARE(m_server->requests().last().header("If-None-Match"), QByteArray());
     }
 
     void tokenFromTheEnvironment_data() {
