@@ -9,11 +9,13 @@
 #include "cli/Console.h"
 #include "platform/HelperProgram.h"
 #include "platform/HomeFolder.h"
+#include "platform/QtNoise.h"
 
 #include <QFile>
 
 int main(int argc, char* argv[]) {
     HelperProgram::takeNameOf(argv[0]);
+    QtNoise::quiet();
     if (!HomeFolder::settle()) {
         Console::err(Texts::noHomeFolder);
         return 1;

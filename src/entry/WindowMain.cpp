@@ -7,10 +7,12 @@
 #include "cli/Console.h"
 #include "platform/HelperProgram.h"
 #include "platform/HomeFolder.h"
+#include "platform/QtNoise.h"
 #include "ui/RunWindow.h"
 
 int main(int argc, char* argv[]) {
     HelperProgram::takeNameOf(argv[0]);
+    QtNoise::quiet();
     if (!HomeFolder::settle()) {
         Console::err(Texts::noHomeFolder);
         return 1;
