@@ -93,7 +93,12 @@ int runCase(const QString& which) {
     const FakeServer::Response answer = hostileBody(status, body);
     if (!serving.start([&](FakeServer& server) {
             if (redirected) {
-                server.on("GET", path, FakeServer::redirect(server.url(QStringLiteral("/moved"))));
+                // The redirect's own body never ends either: only its headers count.
+                FakeServer::Response hop =
+                    FakeServer::redirect(server.url(QStringLiteral("/moved")));
+                hop.generatedBytes = FakeServer::Response::kEndless;
+                hop.chunked = true;
+                server.on("GET", path, hop);
                 server.on("GET", QStringLiteral("/moved"), answer);
             } else {
                 server.on("GET", path, answer);
