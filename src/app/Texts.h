@@ -227,6 +227,9 @@ inline QString lockNotWritten(const QString& file) {
 // A later launch of the window, on its standard error.
 inline const QString windowDidNotAnswer =
     QStringLiteral("Cartwheel is already open, but its window did not answer.");
+// Neither HOME nor the account names a home folder, where everything of ours is kept.
+inline const QString noHomeFolder =
+    QStringLiteral("Cartwheel cannot find your home folder. Set HOME to it and try again.");
 // The window asked for where no display can be used.
 inline const QString noDisplay =
     QStringLiteral("Cartwheel's window needs a display. In a terminal, use 'cartwheel play' (see "

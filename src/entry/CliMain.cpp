@@ -4,14 +4,22 @@
 // never loads the window's libraries.
 #include "EntryOptions.h"
 #include "EntryTexts.h"
+#include "app/Texts.h"
 #include "cli/Cli.h"
 #include "cli/Console.h"
 #include "platform/HelperProgram.h"
+#include "platform/HomeFolder.h"
+#include "platform/QtNoise.h"
 
 #include <QFile>
 
 int main(int argc, char* argv[]) {
     HelperProgram::takeNameOf(argv[0]);
+    QtNoise::quiet();
+    if (!HomeFolder::settle()) {
+        Console::err(Texts::noHomeFolder);
+        return 1;
+    }
     const CliOptions options = EntryOptions::read(argc, argv);
     if (Cli::handles(options)) return Cli::run(argc, argv, options);
 

@@ -10,6 +10,7 @@
 #include "net/LinkScheme.h"
 #include "net/ReplyStatus.h"
 #include "net/Requests.h"
+#include "platform/OutsideText.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QNetworkAccessManager>
@@ -82,7 +83,10 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     if (linkReply.undecodable) throw AppError(unreadable, *linkReply.undecodable);
     const QString noLink = QStringLiteral("Gamestall did not return a download link.");
     const std::optional<QUrl> link = readLink(linkReply.body);
-    if (!link) throw AppError(noLink, QString::fromUtf8(linkReply.body.left(replyExcerptBytes)));
+    // The excerpt is the server's text: on one line, it cannot pass for a line of ours.
+    if (!link)
+        throw AppError(noLink, OutsideText::oneLine(
+                                   QString::fromUtf8(linkReply.body.left(replyExcerptBytes))));
     LinkScheme::refuseDowngrade(*link, linkReply.url);
 
     const WorkFolder work(Paths::gameWorkPrefix);

@@ -9,7 +9,8 @@
 namespace OutsideText {
 
 // C0 controls but tab (so line feed and carriage return too), DEL, C1 controls (NEL among
-// them), the line and paragraph separators, and U+202A–U+202E and U+2066–U+2069.
+// them), the line and paragraph separators, U+202A–U+202E and U+2066–U+2069, and the
+// direction marks U+200E, U+200F and U+061C.
 bool isHazard(char16_t c);
 
 // The text with every hazard replaced by U+FFFD: it stays on one line and reads as it is.

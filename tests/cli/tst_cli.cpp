@@ -15,6 +15,7 @@
 #include "cli/TerminalWording.h"
 #include "install/Paths.h"
 #include "install/release/ReleaseSource.h"
+#include "platform/HomeFolder.h"
 #include "platform/PlatformFlavor.h"
 #include "support/Patience.h"
 
@@ -25,11 +26,13 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSocketNotifier>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -1000,6 +1003,55 @@ private slots:
                               CliTexts::cancelledAfterAresInstalled}));
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::aresName)));
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+    }
+
+    // Where our folders are: relative XDG folders are ignored, a missing HOME is the
+    // account's home, and without any home a command writes nothing and says so.
+    void homeAndXdgFolders() {
+        TestHome home;
+        QTemporaryDir workingFolder;
+        Cartwheel cartwheel(home, nullptr);
+        cartwheel.env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("relative/data"));
+        cartwheel.env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("relative/config"));
+        cartwheel.env.insert(QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("relative/cache"));
+        cartwheel.process.setProcessEnvironment(cartwheel.env);
+        cartwheel.process.setWorkingDirectory(workingFolder.path());
+        Run run = cartwheel({QStringLiteral("status"), QStringLiteral("--json")});
+        QCOMPARE(run.code, 0);
+        const QJsonObject report = QJsonDocument::fromJson(run.out.join(u'\n').toUtf8()).object();
+        QCOMPARE(report.value("supportFolder").toString(),
+                 home.path() + QStringLiteral("/.local/share/Rivvet64 Player"));
+        QVERIFY(!QFileInfo::exists(workingFolder.filePath(QStringLiteral("relative"))));
+
+        // HOME unset: the account's home from the password database.
+        const QByteArray savedHome = qgetenv("HOME");
+        qunsetenv("HOME");
+        const bool settled = HomeFolder::settle();
+        const QByteArray found = qgetenv("HOME");
+        qputenv("HOME", savedHome);
+        QVERIFY(settled);
+        const passwd* account = ::getpwuid(::getuid());
+        QVERIFY(account);
+        QCOMPARE(found, QByteArray(account->pw_dir));
+
+        // An account that the password database does not know, without HOME: no home at all.
+        if (::geteuid() != 0) QSKIP("Running as an account without a home needs root.");
+        Cartwheel homeless(home, nullptr);
+        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            homeless.env.remove(QString::fromLatin1(name));
+        homeless.process.setProcessEnvironment(homeless.env);
+        homeless.process.setWorkingDirectory(workingFolder.path());
+        homeless.process.setChildProcessModifier([] {
+            constexpr id_t nobodyKnown = 54321;
+            if (::setgid(nobodyKnown) != 0 || ::setuid(nobodyKnown) != 0) ::_exit(99);
+        });
+        QFile::setPermissions(workingFolder.path(), QFileDevice::Permissions(0x7777));
+        const bool rootHadLocal =
+            QFileInfo::exists(QStringLiteral("/.local/share/Rivvet64 Player"));
+        run = homeless({QStringLiteral("status")});
+        QCOMPARE(run.code, 1);
+        QCOMPARE(run.err.trimmed(), Texts::noHomeFolder);
+        QCOMPARE(QFileInfo::exists(QStringLiteral("/.local/share/Rivvet64 Player")), rootHadLocal);
     }
 
     void interruptWhilePlayingLeavesTheEmulatorRunning() {

@@ -47,13 +47,14 @@ private slots:
         } hazards[] = {{"LF", u'\n'},   {"CR", u'\r'},   {"NEL", 0x0085}, {"LS", 0x2028},
                        {"PS", 0x2029},  {"LRE", 0x202A}, {"RLE", 0x202B}, {"PDF", 0x202C},
                        {"LRO", 0x202D}, {"RLO", 0x202E}, {"LRI", 0x2066}, {"RLI", 0x2067},
-                       {"FSI", 0x2068}, {"PDI", 0x2069}, {"ESC", 0x1b},   {"DEL", 0x7f}};
+                       {"FSI", 0x2068}, {"PDI", 0x2069}, {"ESC", 0x1b},   {"DEL", 0x7f},
+                       {"LRM", 0x200E}, {"RLM", 0x200F}, {"ALM", 0x061C}};
         for (const auto& hazard : hazards)
             QTest::newRow(hazard.name)
                 << QStringLiteral("v1") + QChar(hazard.c) + QStringLiteral("Emulator: /x")
                 << "v1" + r + "Emulator: /x";
         // Neighbours of the replaced ranges, marks that only join or order, and tab stay.
-        const QString kept = QString::fromUtf16(u"a\tb\u2027\u202F\u2065\u206A\u200E\u200Dc");
+        const QString kept = QString::fromUtf16(u"a\tb\u2027\u202F\u2065\u206A\u200D\u061Bc");
         QTest::newRow("what stays") << kept << kept;
     }
     void oneLine() {

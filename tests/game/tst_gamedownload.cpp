@@ -261,6 +261,13 @@ private slots:
         const QByteArray cut = QByteArray(499, 'y') + "\xC3\xA9" + QByteArray(100, 'z');
         QTest::newRow("cut character")
             << "link" << 200 << cut << noLink << QString(499, u'y') + QChar(0xFFFD);
+        // A reply's lines stay on one line: they cannot pass for a line of ours.
+        QTest::newRow("lines in the reply")
+            << "link" << 200
+            << QByteArray("<p>\r\nNo internet connection. Check your network and try again.</p>")
+            << noLink
+            << QStringLiteral("<p>\uFFFD\uFFFDNo internet connection. Check your network and try "
+                              "again.</p>");
         // Replies past their limits (store page 16 MiB, link reply 64 KiB) are not read on, and
         // not parsed: a page that holds its token past the limit is still one not read.
         const QString unreadable =

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -296,6 +297,19 @@ private slots:
         }
         verifyFailedCleanly(run);
         expectPlatformError(run.outcome, ErrorDomain::url, urlError);
+    }
+
+    // Headers that never end: the request's time-out ends it, and nothing of Qt's reaches
+    // standard error.
+    void headersThatNeverEndTimeOutQuietly() {
+        FakeServer::Response response = bodyResponse();
+        response.headersNeverEnd = true;
+        m_server->on("GET", "/file", response);
+        putOldDestination();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        const Run run = download(m_server->url("/file"), 300);
+        verifyFailedCleanly(run);
+        expectPlatformError(run.outcome, ErrorDomain::url, UrlError::timedOut);
     }
 
     void localFileHasNoStatus() {

@@ -1,8 +1,9 @@
 // Hostile servers against every kind of request: the release list (read into memory) and a
 // file download, answered directly or after a redirect, with a success, an authentication
-// demand or a server error, whose body is endless, trickles, or is a compression bomb. Each
-// case runs in a child process of its own, with the server on a thread beside the request, so
-// its peak memory, the time to its sentence, the sentence and its standard error are its own.
+// demand or a server error, whose body is endless, trickles, is a compression bomb or claims a
+// terabyte. Each case runs in a child process of its own, with the server on a thread beside
+// the request, so its peak memory, the time to its sentence, the sentence and its standard
+// error are its own.
 
 #include "support/FakeServer.h"
 #include "support/Gzip.h"
@@ -17,6 +18,7 @@
 #include "net/FileDownloader.h"
 #include "net/LowSpeedLimit.h"
 #include "net/Requests.h"
+#include "platform/QtNoise.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QElapsedTimer>
@@ -55,6 +57,10 @@ FakeServer::Response hostileBody(int status, const QString& body) {
         response.chunked = true;
         response.chunkSize = 400;
         response.chunkDelayMs = 100;
+    } else if (body == u"terabyte") {
+        // A length no limit allows, and a body that ends long before it.
+        response.body = QByteArray(4096, 'x');
+        response.claimedLength = qint64(1) << 40;
     } else {
         // 256 MB of zeros in a few hundred KB.
         response.body = gzipOfZeros(256 * 1024 * 1024);
@@ -87,7 +93,12 @@ int runCase(const QString& which) {
     const FakeServer::Response answer = hostileBody(status, body);
     if (!serving.start([&](FakeServer& server) {
             if (redirected) {
-                server.on("GET", path, FakeServer::redirect(server.url(QStringLiteral("/moved"))));
+                // The redirect's own body never ends either: only its headers count.
+                FakeServer::Response hop =
+                    FakeServer::redirect(server.url(QStringLiteral("/moved")));
+                hop.generatedBytes = FakeServer::Response::kEndless;
+                hop.chunked = true;
+                server.on("GET", path, hop);
                 server.on("GET", QStringLiteral("/moved"), answer);
             } else {
                 server.on("GET", path, answer);
@@ -138,7 +149,7 @@ private slots:
             const bool inMemory = QByteArray(request) == "release-list";
             for (const char* route : {"direct", "redirected"}) {
                 for (const int status : {200, 401, 407, 503}) {
-                    for (const char* body : {"endless", "trickle", "bomb"}) {
+                    for (const char* body : {"endless", "trickle", "bomb", "terabyte"}) {
                         QString expected;
                         int atLeast = 0;
                         if (status != 200) {
@@ -167,7 +178,8 @@ private slots:
         QFETCH(QString, which);
         QFETCH(QString, expected);
         QFETCH(int, atLeastMs);
-        if ((which.contains(u"/401/") || which.contains(u"/407/")) && !which.endsWith(u"/bomb"))
+        const bool finite = which.endsWith(u"/bomb");
+        if ((which.contains(u"/401/") || which.contains(u"/407/")) && !finite)
             QSKIP("Qt 6.4 reads a 401 or 407 body whole before it reports anything of it, and "
                   "past the read buffer's bound: an endless one cannot be ended at its headers "
                   "through QNetworkAccessManager");
@@ -199,6 +211,8 @@ private slots:
 
 int main(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], "--case") == 0) {
+        // As the programs start: without Qt's noise that says nothing.
+        QtNoise::quiet();
         QCoreApplication app(argc, argv);
         useTestApplicationNames();
         return runCase(QString::fromLocal8Bit(argv[2]));

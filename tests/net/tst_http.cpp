@@ -91,6 +91,48 @@ private slots:
         QCOMPARE(other.requests().size(), 1);
     }
 
+    // Redirects are ours, hop by hop: a form post after a 303 (or a 301 or 302) goes on as a
+    // GET without its body, after a 307 or 308 as the same post; a cookie set on a hop goes
+    // to the next; an endless chain ends.
+    void redirectedPost_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("301") << 301 << QByteArray("GET") << QByteArray();
+        QTest::newRow("302") << 302 << QByteArray("GET") << QByteArray();
+        QTest::newRow("303") << 303 << QByteArray("GET") << QByteArray();
+        QTest::newRow("307") << 307 << QByteArray("POST") << QByteArray("a=1");
+        QTest::newRow("308") << 308 << QByteArray("POST") << QByteArray("a=1");
+    }
+    void redirectedPost() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, body);
+        FakeServer::Response hop = FakeServer::redirect(m_server->url("/next"), status);
+        hop.headers.append(qMakePair(QByteArray("Set-Cookie"), QByteArray("hop=1; Path=/")));
+        m_server->on("POST", "/form", hop);
+        m_server->on(method, "/next", FakeServer::json("{}"));
+        QNetworkAccessManager manager; // its own cookie jar
+        QNetworkRequest request(m_server->url("/form"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        const auto outcome =
+            runTask(Http::send(&manager, request, "POST", "a=1", makeCancelHandle(), 1024));
+        QVERIFY(outcome.value);
+        QCOMPARE(outcome.value->status, 200);
+        QCOMPARE(outcome.value->url, m_server->url("/next"));
+        const auto received = m_server->requests();
+        QCOMPARE(received.size(), 2);
+        QCOMPARE(received[1].method, method);
+        QCOMPARE(received[1].body, body);
+        QCOMPARE(received[1].header("cookie"), QByteArray("hop=1"));
+        QCOMPARE(received[1].header("content-type").isEmpty(), body.isEmpty());
+    }
+    void endlessRedirectsEnd() {
+        m_server->on("GET", "/loop", FakeServer::redirect(m_server->url("/loop")));
+        verifyUrlError(get(m_server->url("/loop")), UrlError::httpTooManyRedirects);
+        QCOMPARE(m_server->requests().size(), 21); // the first and 20 hops
+    }
+
     void fileAddressHasNoStatus() {
         QTemporaryDir dir;
         QFile file(dir.filePath("local.txt"));

@@ -145,6 +145,11 @@ void FakeHttpConnection::sendHead() {
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     }
     head += "Connection: close\r\n\r\n";
+    if (m_response.headersNeverEnd) {
+        m_socket->write(head.left(head.indexOf("\r\n") + 2) + "X-Slow: 1\r\n");
+        m_paused = true; // for good: no body follows
+        return;
+    }
     m_socket->write(head);
 }
 

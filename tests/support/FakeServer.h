@@ -41,8 +41,9 @@ public:
         // `body` or `bodyFile`.
         qint64 generatedBytes = -1;
         static constexpr qint64 kEndless = qint64(1) << 62;
-        qint64 claimedLength = -1; // sent as Content-Length instead of the body's real size
-        bool chunked = false;      // Transfer-Encoding: chunked, no Content-Length
+        qint64 claimedLength = -1;    // sent as Content-Length instead of the body's real size
+        bool chunked = false;         // Transfer-Encoding: chunked, no Content-Length
+        bool headersNeverEnd = false; // the status line and one header, then nothing more
         // When set, the reply waits at `holdAt` until the test opens the gate: before its
         // headers (kBeforeHeaders), after that many body bytes, or with all but the last body
         // byte sent (kBeforeEnd, also where a hold past the body's end waits).
