@@ -161,6 +161,11 @@ void FileDownloader::headersArrived() {
 
 void FileDownloader::cutErrorBody() {
     m_errorBodyCut = true;
+    // Once the whole error body is in, Qt's network thread has finished the answer and already
+    // sent its own end, with the answer's error: an abort now would end the reply twice.
+    const QVariant length =
+        m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+    if (length.isValid() && m_skipped + m_reply->bytesAvailable() >= length.toLongLong()) return;
     stopReply();
 }
 

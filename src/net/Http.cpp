@@ -51,6 +51,7 @@ struct Transfer {
     bool outOfTime = false;         // the whole exchange took longer than an in-memory reply may
     bool tooSlow = false;           // under its LowSpeedLimit
     bool conflictingLength = false; // two different Content-Length headers
+    qint64 received = 0;            // bytes of the body as they came, before any unpacking
     std::unique_ptr<BodyDecoder> decoder; // for a compressed success, sent despite our ask
     std::optional<QString> undecodable;   // why a compressed body could not be unpacked
 };
@@ -61,6 +62,7 @@ struct Transfer {
 bool takeBody(QNetworkReply* reply, Transfer& transfer, qint64 maxBodyBytes) {
     if (!reply->isOpen()) return true;
     const QByteArray raw = reply->readAll();
+    transfer.received += raw.size();
     const bool success = !ReplyStatus::isError(ReplyStatus::httpStatus(reply));
     const QByteArray encoding = reply->rawHeader("Content-Encoding");
     if (!success || !BodyDecoder::needed(encoding)) {
@@ -95,9 +97,20 @@ bool takeBody(QNetworkReply* reply, Transfer& transfer, qint64 maxBodyBytes) {
     }
 }
 
-// Aborts unless Qt has already ended the reply: a second error makes Qt warn on stderr.
-void stop(QNetworkReply* reply) {
-    if (!reply->isFinished() && reply->error() == QNetworkReply::NoError) reply->abort();
+// Whether the whole body, as its Content-Length gives it, has come in.
+bool wholeBodyIn(QNetworkReply* reply, const Transfer& transfer) {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() && transfer.received + reply->bytesAvailable() >= length.toLongLong();
+}
+
+// Aborts unless Qt has ended the reply or is about to: a second error makes Qt warn on stderr.
+// Once the whole body is in, Qt's network thread has finished the answer and has already sent
+// its own end, for a 4xx or 5xx with the answer's error, which would arrive after our abort. So
+// the reply is left to end by itself: everything is read, and nothing more can come.
+void stop(QNetworkReply* reply, const Transfer& transfer) {
+    if (reply->isFinished() || reply->error() != QNetworkReply::NoError) return;
+    if (wholeBodyIn(reply, transfer)) return;
+    reply->abort();
 }
 
 // An error answer, whose body is read only as far as it is worth.
@@ -129,26 +142,26 @@ QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Ho
     const auto overLimit = [reply, transfer] {
         transfer->overLimit = true;
         transfer->body.clear();
-        stop(reply);
+        stop(reply, *transfer);
     };
     // The body is taken as it arrives, so a reply past the limit is never held in memory.
     const auto onHeaders = QObject::connect(
         reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBodyBytes, overLimit, transfer] {
             if (Redirect::asked(reply)) {
                 transfer->redirect = true;
-                stop(reply);
+                stop(reply, *transfer);
                 return;
             }
             if (ReplyStatus::conflictingLength(reply)) {
                 transfer->conflictingLength = true;
-                stop(reply);
+                stop(reply, *transfer);
                 return;
             }
             if (ReplyStatus::isError(ReplyStatus::httpStatus(reply))) {
                 // Only the status of an error answer counts.
                 QTimer::singleShot(ReplyLimits::errorBodyTime(), reply, [reply, transfer] {
                     transfer->errorBodyCut = true;
-                    stop(reply);
+                    stop(reply, *transfer);
                 });
             }
             // A compressed body is held to its limit as it unpacks; its own length says little.
@@ -167,12 +180,12 @@ QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Ho
             watch->received(transfer->body.size());
             if (transfer->undecodable) {
                 transfer->body.clear();
-                stop(reply);
+                stop(reply, *transfer);
             } else if (!within) {
                 overLimit();
             } else if (cutsShort(reply) && transfer->body.size() >= ReplyLimits::errorBodyBytes) {
                 transfer->errorBodyCut = true;
-                stop(reply);
+                stop(reply, *transfer);
             }
         });
     QMetaObject::Connection onCancel;
@@ -183,13 +196,13 @@ QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Ho
                 // gap comes too late.
                 if (reply->isFinished()) return;
                 transfer->cancelledByUs = true;
-                stop(reply);
+                stop(reply, *transfer);
             });
     }
     const auto onDeadline = QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
         if (reply->isFinished()) return;
         transfer->outOfTime = true;
-        stop(reply);
+        stop(reply, *transfer);
     });
 
     co_await qCoro(reply).waitForFinished();

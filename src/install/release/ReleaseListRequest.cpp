@@ -1,7 +1,6 @@
 #include "install/release/ReleaseListRequest.h"
 
 #include "net/AnswerCache.h"
-#include "net/LinkScheme.h"
 #include "net/Requests.h"
 #include "platform/InstanceKey.h"
 
@@ -24,23 +23,6 @@ CachingManager* manager() {
     return manager;
 }
 
-bool isRedirect(const Http::Reply& reply) {
-    return reply.status == 301 || reply.status == 302 || reply.status == 303 ||
-           reply.status == 307 || reply.status == 308;
-}
-
-// A request that carries the token follows no redirect itself: the address it is sent on to
-// gets the request again without the token, and from there the usual redirect rules hold.
-QCoro::Task<Http::Reply> followByHand(Http::Reply reply, CancelHandle cancel, qint64 maxBodyBytes) {
-    const QByteArray location = reply.header("Location");
-    if (!isRedirect(reply) || location.isEmpty()) co_return reply;
-    const QUrl target = reply.url.resolved(QUrl::fromEncoded(location));
-    if (!target.isValid()) co_return reply;
-    LinkScheme::refuseDowngrade(target, reply.url);
-    co_return co_await Http::send(manager(), Requests::releaseList(target),
-                                  QByteArrayLiteral("GET"), {}, cancel, maxBodyBytes);
-}
-
 } // namespace
 
 QString cacheFolder() {
@@ -53,15 +35,10 @@ QCoro::Task<Http::Reply> send(QUrl url, ApiAccess access, CancelHandle cancel, q
     if (fresh && through->answers()) through->answers()->remove(url);
     QNetworkRequest request = Requests::releaseList(url);
     const std::optional<QByteArray> token = access.tokenFor(url);
-    if (token) {
-        request.setRawHeader("Authorization", "Bearer " + *token);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::ManualRedirectPolicy);
-    }
-    Http::Reply reply =
-        co_await Http::send(through, request, QByteArrayLiteral("GET"), {}, cancel, maxBodyBytes);
-    if (token) reply = co_await followByHand(std::move(reply), cancel, maxBodyBytes);
-    co_return reply;
+    // Http::send follows each redirect itself and sends no Authorization on to where it points.
+    if (token) request.setRawHeader("Authorization", "Bearer " + *token);
+    co_return co_await Http::send(through, request, QByteArrayLiteral("GET"), {}, cancel,
+                                  maxBodyBytes);
 }
 
 } // namespace ReleaseListRequest
