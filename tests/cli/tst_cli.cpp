@@ -741,7 +741,7 @@ private slots:
         QFETCH(QString, locale);
         QFETCH(bool, utf8);
         TestHome home;
-        FakeServices world(home.path() + QStringLiteral("/world"));
+        CommandWorld world(home.path() + QStringLiteral("/world"));
         world.archiveDelayMs = 100; // a bar with its speed is drawn
         // Asked about a copy that is already there: a long question, then Cancel.
         placeExisting(home, makeFakeAres(home.path() + QStringLiteral("/Applications")));
