@@ -55,6 +55,10 @@ FakeServer::Response hostileBody(int status, const QString& body) {
         response.chunked = true;
         response.chunkSize = 400;
         response.chunkDelayMs = 100;
+    } else if (body == u"sized") {
+        // A plain body with its length, more than the read buffer holds: Qt's network thread
+        // may finish it before the cut at 64 KiB is handled.
+        response.body = QByteArray(400 * 1000, 'x');
     } else {
         // 256 MB of zeros in a few hundred KB.
         response.body = gzipOfZeros(256 * 1024 * 1024);
@@ -160,6 +164,13 @@ private slots:
                         QTest::newRow(qPrintable(which)) << which << expected << atLeast;
                     }
                 }
+                const QString sized = QStringLiteral("%1/%2/503/sized").arg(request, route);
+                QTest::newRow(qPrintable(sized))
+                    << sized
+                    << (inMemory ? QStringLiteral("GitHub answered with error 503 when asking "
+                                                  "for the latest Ares.")
+                                 : QStringLiteral("The server answered with error 503."))
+                    << 0;
             }
         }
     }
