@@ -103,14 +103,19 @@ bool wholeBodyIn(QNetworkReply* reply, const Transfer& transfer) {
     return length.isValid() && transfer.received + reply->bytesAvailable() >= length.toLongLong();
 }
 
-// Aborts unless Qt has ended the reply or is about to: a second error makes Qt warn on stderr.
-// Once the whole body is in, Qt's network thread has finished the answer and has already sent
-// its own end, for a 4xx or 5xx with the answer's error, which would arrive after our abort. So
-// the reply is left to end by itself: everything is read, and nothing more can come.
-void stop(QNetworkReply* reply, const Transfer& transfer) {
-    if (reply->isFinished() || reply->error() != QNetworkReply::NoError) return;
-    if (wholeBodyIn(reply, transfer)) return;
-    reply->abort();
+// Ends the reply unless Qt has ended it or is about to: a second error makes Qt warn on stderr.
+// Qt's network thread may have finished the answer already and queued its end (for a 4xx or 5xx,
+// with the answer's error) before we see the body that makes us stop. So the abort comes after
+// what is queued for the reply has been delivered, and is left out once the whole body is in.
+void stop(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer) {
+    QMetaObject::invokeMethod(
+        reply,
+        [reply, transfer] {
+            QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
+            if (reply->isFinished() || reply->error() != QNetworkReply::NoError) return;
+            if (!wholeBodyIn(reply, *transfer)) reply->abort();
+        },
+        Qt::QueuedConnection);
 }
 
 // An error answer, whose body is read only as far as it is worth.
@@ -142,26 +147,26 @@ QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Ho
     const auto overLimit = [reply, transfer] {
         transfer->overLimit = true;
         transfer->body.clear();
-        stop(reply, *transfer);
+        stop(reply, transfer);
     };
     // The body is taken as it arrives, so a reply past the limit is never held in memory.
     const auto onHeaders = QObject::connect(
         reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBodyBytes, overLimit, transfer] {
             if (Redirect::asked(reply)) {
                 transfer->redirect = true;
-                stop(reply, *transfer);
+                stop(reply, transfer);
                 return;
             }
             if (ReplyStatus::conflictingLength(reply)) {
                 transfer->conflictingLength = true;
-                stop(reply, *transfer);
+                stop(reply, transfer);
                 return;
             }
             if (ReplyStatus::isError(ReplyStatus::httpStatus(reply))) {
                 // Only the status of an error answer counts.
                 QTimer::singleShot(ReplyLimits::errorBodyTime(), reply, [reply, transfer] {
                     transfer->errorBodyCut = true;
-                    stop(reply, *transfer);
+                    stop(reply, transfer);
                 });
             }
             // A compressed body is held to its limit as it unpacks; its own length says little.
@@ -180,12 +185,12 @@ QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Ho
             watch->received(transfer->body.size());
             if (transfer->undecodable) {
                 transfer->body.clear();
-                stop(reply, *transfer);
+                stop(reply, transfer);
             } else if (!within) {
                 overLimit();
             } else if (cutsShort(reply) && transfer->body.size() >= ReplyLimits::errorBodyBytes) {
                 transfer->errorBodyCut = true;
-                stop(reply, *transfer);
+                stop(reply, transfer);
             }
         });
     QMetaObject::Connection onCancel;
@@ -196,13 +201,13 @@ QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Ho
                 // gap comes too late.
                 if (reply->isFinished()) return;
                 transfer->cancelledByUs = true;
-                stop(reply, *transfer);
+                stop(reply, transfer);
             });
     }
     const auto onDeadline = QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
         if (reply->isFinished()) return;
         transfer->outOfTime = true;
-        stop(reply, *transfer);
+        stop(reply, transfer);
     });
 
     co_await qCoro(reply).waitForFinished();

@@ -61,6 +61,10 @@ FakeServer::Response hostileBody(int status, const QString& body) {
         // A length no limit allows, and a body that ends long before it.
         response.body = QByteArray(4096, 'x');
         response.claimedLength = qint64(1) << 40;
+    } else if (body == u"sized") {
+        // A plain body with its length, more than the read buffer holds: Qt's network thread
+        // may finish it before the cut at 64 KiB is handled.
+        response.body = QByteArray(400 * 1000, 'x');
     } else {
         // 256 MB of zeros in a few hundred KB.
         response.body = gzipOfZeros(256 * 1024 * 1024);
@@ -171,6 +175,13 @@ private slots:
                         QTest::newRow(qPrintable(which)) << which << expected << atLeast;
                     }
                 }
+                const QString sized = QStringLiteral("%1/%2/503/sized").arg(request, route);
+                QTest::newRow(qPrintable(sized))
+                    << sized
+                    << (inMemory ? QStringLiteral("GitHub answered with error 503 when asking "
+                                                  "for the latest Ares.")
+                                 : QStringLiteral("The server answered with error 503."))
+                    << 0;
             }
         }
     }
