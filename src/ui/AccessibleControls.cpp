@@ -2,7 +2,9 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QGuiApplication>
 #include <QQuickItem>
+#include <QQuickWindow>
 #include <QVariant>
 
 void qml_register_types_QtQuick();
@@ -113,8 +115,10 @@ private:
 };
 
 QAccessibleInterface* makeInterface(const QString&, QObject* object) {
+    // Qt Quick makes interfaces before anyone listens; those are put right when someone does.
+    if (g_making || !QAccessible::isActive()) return nullptr;
     auto* item = qobject_cast<QQuickItem*>(object);
-    if (g_making || !item || !isControl(item)) return nullptr;
+    if (!item || !isControl(item)) return nullptr;
     // Qt Quick's own interface, from the factories after this one.
     g_making = true;
     QAccessibleInterface* quick = QAccessible::queryAccessibleInterface(object);
@@ -122,6 +126,28 @@ QAccessibleInterface* makeInterface(const QString&, QObject* object) {
     if (!quick) return nullptr;
     return new ControlInterface(item, quick);
 }
+
+// The controls' interfaces that Qt Quick made while nobody listened go, so that the next
+// question about a control makes its interface here.
+void dropUnmade(QQuickItem* item) {
+    if (isControl(item)) {
+        QAccessibleInterface* made = QAccessible::queryAccessibleInterface(item);
+        if (made && !dynamic_cast<ControlInterface*>(made))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+    for (QQuickItem* child : item->childItems())
+        dropUnmade(child);
+}
+
+class WhenActive : public QAccessible::ActivationObserver {
+public:
+    void accessibilityActiveChanged(bool active) override {
+        if (!active) return;
+        for (QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (auto* quick = qobject_cast<QQuickWindow*>(window)) dropUnmade(quick->contentItem());
+        }
+    }
+};
 
 } // namespace
 
@@ -133,6 +159,8 @@ void install() {
     // keeps the first place, so a later import of Qt Quick leaves this one in front.
     qml_register_types_QtQuick();
     QAccessible::installFactory(makeInterface);
+    static WhenActive observer;
+    QAccessible::installActivationObserver(&observer);
 }
 
 } // namespace AccessibleControls
