@@ -39,9 +39,11 @@ public:
         // `body` or `bodyFile`.
         qint64 generatedBytes = -1;
         static constexpr qint64 kEndless = qint64(1) << 62;
-        qint64 claimedLength = -1;    // sent as Content-Length instead of the body's real size
-        bool chunked = false;         // Transfer-Encoding: chunked, no Content-Length
-        bool headersNeverEnd = false; // the status line and one header, then nothing more
+        qint64 claimedLength = -1; // sent as Content-Length instead of the body's real size
+        bool chunked = false;      // Transfer-Encoding: chunked, no Content-Length
+
+        // The status line and one header, then nothing more.
+        bool headersNeverEnd = false;
     };
     using Handler = std::function<Response(const Request&)>;
     // Trusted: certificate signed by the test authority; Untrusted: self-signed.
