@@ -128,9 +128,11 @@ public:
     enum class Intent { Change, Play };
     // Every command that changes the support folder or the settings takes the lock here first
     // and keeps it to its end; when another process holds it, or an emulator that Cartwheel
-    // started still runs, the command fails with its error and touches nothing. Waits only, and
-    // briefly, for a command that only looks.
-    SupportFolderLock lockForChange(Intent intent = Intent::Change);
+    // started still runs, the command ends with lockRefused() and touches nothing. Waits only,
+    // and briefly, for a command that only looks.
+    SupportFolderLock lockForChange();
+    // The error of a lock that was not taken, in the words of the command's `intent`.
+    static CommandOutcome lockRefused(const SupportFolderLock& lock, Intent intent);
     // The same lock without the error, for work that only happens when nobody else is busy.
     // Never waits.
     SupportFolderLock lockIfFree(SupportFolderLock::Hold hold = SupportFolderLock::Hold::Change);
@@ -190,7 +192,8 @@ private:
     // Long commands run as coroutines that end with their outcome; it is shown in one place.
     void startCommand(QCoro::Task<CommandOutcome> command);
     QCoro::Task<void> applyWhenDone(QCoro::Task<CommandOutcome> command);
-    // Sets the messages the outcome has, and the stage back (Playing when the emulator runs).
+    // The one way out of every command: sets the messages the outcome has and, when it is
+    // tracked, the stage back (Playing when the emulator runs).
     void apply(const CommandOutcome& outcome);
 
     void startFlow(SupportFolderLock lock, std::optional<QString> customROM,
@@ -200,7 +203,8 @@ private:
     QCoro::Task<CommandOutcome> updateCheck();
     QCoro::Task<CommandOutcome> updateFlow(SupportFolderLock lock, AresRelease release,
                                            CancelHandle cancel);
-    bool storeExternalAres(const QString& location);
+    // Remembers the player's own emulator; what kept it from being stored, if anything.
+    std::optional<CommandOutcome> storeExternalAres(const QString& location);
     void checkStoredGame(const QString& stored);
     // Throws what kept the emulator from starting. The emulator is recorded under `lock`
     // before it can run.
@@ -224,7 +228,6 @@ private:
     std::optional<QString> keepSavesAfterNewGame();
     void keepSavesAfterRun();
     void saveBackupFailed(const std::exception_ptr& error);
-    void showError(const std::exception_ptr& error, const QString& step);
     void endProgress();
 
     void setStage(Stage stage);

@@ -13,3 +13,16 @@ CommandOutcome CommandOutcome::failed(const std::exception_ptr& error, const QSt
     }
     return outcome;
 }
+
+CommandOutcome CommandOutcome::told(const QString& notice) {
+    return CommandOutcome{.notice = notice, .form = Form::Untracked};
+}
+
+CommandOutcome CommandOutcome::refused(AppError error) {
+    return CommandOutcome{.error = std::move(error), .form = Form::Untracked};
+}
+
+CommandOutcome CommandOutcome::untracked() && {
+    form = Form::Untracked;
+    return std::move(*this);
+}

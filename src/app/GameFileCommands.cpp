@@ -12,7 +12,7 @@ void AppModel::openROMFile(const QString& location) {
     try {
         RomCheck::validate(location, false);
     } catch (...) {
-        showError(std::current_exception(), Texts::stepCheckingRom);
+        apply(CommandOutcome::failed(std::current_exception(), Texts::stepCheckingRom).untracked());
         return;
     }
     start(location, true);
@@ -21,7 +21,10 @@ void AppModel::openROMFile(const QString& location) {
 void AppModel::addGameFile(const QString& location) {
     if (m_stage != Stage::Idle) return;
     const SupportFolderLock lock = lockForChange();
-    if (!lock) return;
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Change));
+        return;
+    }
     std::optional<QString> saves;
     try {
         RomCheck::validate(location, true);
@@ -31,10 +34,10 @@ void AppModel::addGameFile(const QString& location) {
         GameDownloader::install(location, true);
     } catch (...) {
         // Earlier messages stay, so the window keeps offering the same ways out.
-        showError(std::current_exception(), Texts::stepAddingGame);
+        apply(CommandOutcome::failed(std::current_exception(), Texts::stepAddingGame).untracked());
         return;
     }
     clearMessages();
     refreshState();
-    setNotice(saves ? Texts::gameAdded + u' ' + *saves : Texts::gameAdded);
+    apply(CommandOutcome::told(saves ? Texts::gameAdded + u' ' + *saves : Texts::gameAdded));
 }

@@ -43,8 +43,11 @@ CommandOutcome playFailed(const std::exception_ptr& error, const QString& step, 
 void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) {
     if (m_stage != Stage::Idle) return;
     clearMessages();
-    SupportFolderLock lock = lockForChange(Intent::Play);
-    if (!lock) return;
+    SupportFolderLock lock = lockForChange();
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Play));
+        return;
+    }
     startFlow(std::move(lock), std::move(customROM), allowExternalOffer);
 }
 
@@ -171,10 +174,4 @@ Launcher::ExitCallback AppModel::exitCallback(bool justUpdated,
             },
             Qt::QueuedConnection);
     };
-}
-
-void AppModel::showError(const std::exception_ptr& error, const QString& step) {
-    const AppError friendly = FriendlyError::make(error, step);
-    setErrorMessage(friendly.message());
-    setErrorDetails(friendly.details());
 }

@@ -53,7 +53,10 @@ std::optional<QString> fileInPlaceOfSupport() {
 void AppModel::reset(bool savesToo) {
     if (m_stage != Stage::Idle) return;
     const SupportFolderLock lock = lockForChange();
-    if (!lock) return;
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Change));
+        return;
+    }
     if (!savesToo) keepSavesBeforeChange(); // the game goes: its saves are kept first
     // 1. Each target goes on its own: one that refuses does not keep the others.
     QStringList refusals;
@@ -68,10 +71,7 @@ void AppModel::reset(bool savesToo) {
     // 3. Show what is left, and say plainly when something could not go.
     clearMessages();
     refreshState();
-    if (refusals.isEmpty()) {
-        setNotice(Texts::resetDone);
-    } else {
-        setErrorMessage(Texts::resetIncomplete);
-        setErrorDetails(refusals.join(u'\n'));
-    }
+    apply(refusals.isEmpty()
+              ? CommandOutcome::told(Texts::resetDone)
+              : CommandOutcome::refused(AppError(Texts::resetIncomplete, refusals.join(u'\n'))));
 }

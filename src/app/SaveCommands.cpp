@@ -109,7 +109,10 @@ void AppModel::keepSavesAfterRun() {
 bool AppModel::restoreSaves(const QString& when, bool otherGame) {
     clearMessages();
     const SupportFolderLock lock = lockForChange();
-    if (!lock) return false;
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Change));
+        return false;
+    }
     try {
         // 1. Which moment, and whose.
         if (savesKeptByAres())
@@ -144,10 +147,11 @@ bool AppModel::restoreSaves(const QString& when, bool otherGame) {
         }
         if (safety && !safety->name.isEmpty() && safety->name != backup->name)
             notice << Texts::replacedSavesKept(safety->name);
-        setNotice(notice.join(u' '));
+        apply(CommandOutcome::told(notice.join(u' ')));
         return true;
     } catch (...) {
-        showError(std::current_exception(), Texts::stepRestoringSaves);
+        apply(CommandOutcome::failed(std::current_exception(), Texts::stepRestoringSaves)
+                  .untracked());
         return false;
     }
 }
