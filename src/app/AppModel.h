@@ -205,10 +205,11 @@ private:
                                            CancelHandle cancel);
     // Remembers the player's own emulator; what kept it from being stored, if anything.
     std::optional<CommandOutcome> storeExternalAres(const QString& location);
-    void checkStoredGame(const QString& stored);
+    // Deletes the stored game that failed its strict check for `why`; the error to end with.
+    AppError removeDamagedGame(const QString& stored, const QString& why);
     // Throws what kept the emulator from starting. The emulator is recorded under `lock`
     // before it can run.
-    void launch(const QString& app, const QString& rom, bool storedGame, SupportFolderLock& lock);
+    void launch(const QString& app, const QString& rom, SupportFolderLock& lock);
     [[noreturn]] void failedStartAfterUpdate(const std::exception_ptr& error);
     Launcher::ExitCallback exitCallback(bool justUpdated, std::optional<FileIdentity> started);
     // The flow's lock, with the emulator recorded, is kept while the emulator it started
@@ -216,18 +217,17 @@ private:
     // run.
     void holdWhilePlaying(SupportFolderLock lock);
     SupportFolderLock endPlayHold();
-    // Backups of the stored game's saves; a backup that fails is a notice, never a refusal.
+    // Backups of the stored game's saves. Each gives back the sentence to show, if any: a
+    // backup that fails is a notice, never a refusal.
     bool savesKeptByAres() const;
-    void keepSavesBeforeChange();
+    std::optional<QString> keepSavesBeforeChange();
     // Before the game file `next` is stored: the sentence to add to the command's notice.
     // Throws AppError when the saves must go over to another game and one is being written.
     std::optional<QString> keepSavesBeforeNewGame(const QString& next);
     // Throws AppError when saves of another game must be moved aside first and cannot be.
-    void keepSavesBeforeLaunch(bool storedGame);
-    // After a download stored the game: the sentence to show, if any.
+    std::optional<QString> keepSavesBeforeLaunch(bool storedGame);
     std::optional<QString> keepSavesAfterNewGame();
-    void keepSavesAfterRun();
-    void saveBackupFailed(const std::exception_ptr& error);
+    std::optional<QString> keepSavesAfterRun();
     void endProgress();
 
     void setStage(Stage stage);

@@ -66,16 +66,3 @@ SupportFolderLock AppModel::endPlayHold() {
     lock.emulatorEnded();
     return lock;
 }
-
-std::optional<QString> AppModel::playHandedROM(const QString& location) {
-    if (m_stage != Stage::Idle) {
-        const QString refusal = m_stage == Stage::Playing ? Texts::aresAlreadyRunning : Texts::busy;
-        apply(CommandOutcome::told(refusal));
-        return refusal;
-    }
-    openROMFile(location);
-    // Refused at once (a ROM that fails its check, a support folder that is not free): the
-    // launch that brought it is told, too.
-    if (m_stage == Stage::Idle && m_errorMessage) return m_errorMessage;
-    return std::nullopt;
-}

@@ -22,6 +22,11 @@ CommandOutcome CommandOutcome::refused(AppError error) {
     return CommandOutcome{.error = std::move(error), .form = Form::Untracked};
 }
 
+CommandOutcome CommandOutcome::after(const std::optional<QString>& earlierNotice) && {
+    if (!notice) notice = earlierNotice;
+    return std::move(*this);
+}
+
 CommandOutcome CommandOutcome::untracked() && {
     form = Form::Untracked;
     return std::move(*this);

@@ -40,4 +40,7 @@ struct CommandOutcome {
     static CommandOutcome refused(AppError error);
     // The same outcome, untracked.
     CommandOutcome untracked() &&;
+    // A notice given on the way to this end: shown unless the end has one of its own, as a
+    // later notice replaces an earlier one.
+    CommandOutcome after(const std::optional<QString>& earlierNotice) &&;
 };

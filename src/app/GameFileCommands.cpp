@@ -1,5 +1,6 @@
-// Playing a ROM the player picks, and adding a game file downloaded by hand. The window's
-// open panel (or the command line) has chosen the file by the time these run.
+// Playing a ROM the player picks or a later launch hands over, and adding a game file downloaded
+// by hand. The window's open panel (or the command line) has chosen the file by the time these
+// run.
 #include "app/AppModel.h"
 
 #include "app/Texts.h"
@@ -16,6 +17,19 @@ void AppModel::openROMFile(const QString& location) {
         return;
     }
     start(location, true);
+}
+
+std::optional<QString> AppModel::playHandedROM(const QString& location) {
+    if (m_stage != Stage::Idle) {
+        const QString refusal = m_stage == Stage::Playing ? Texts::aresAlreadyRunning : Texts::busy;
+        apply(CommandOutcome::told(refusal));
+        return refusal;
+    }
+    openROMFile(location);
+    // Refused at once (a ROM that fails its check, a support folder that is not free): the
+    // launch that brought it is told, too.
+    if (m_stage == Stage::Idle && m_errorMessage) return m_errorMessage;
+    return std::nullopt;
 }
 
 void AppModel::addGameFile(const QString& location) {
