@@ -43,7 +43,8 @@ QString AppModel::stageLabel(Stage stage) {
 }
 
 void AppModel::supportFolderNotShown() {
-    setNotice(Texts::supportFolderNotShown(OutsideText::oneLine(Paths::support())));
+    apply(
+        CommandOutcome::told(Texts::supportFolderNotShown(OutsideText::oneLine(Paths::support()))));
 }
 
 void AppModel::refreshState() {
@@ -89,7 +90,7 @@ void AppModel::setFullscreen(bool on) {
     emit fullscreenChanged();
     // Every assignment writes the setting, also one that keeps the value. One that cannot be
     // written still holds for this run.
-    if (Settings::setFullscreen(m_fullscreen)) setNotice(Texts::settingsNotSaved);
+    if (Settings::setFullscreen(m_fullscreen)) apply(CommandOutcome::told(Texts::settingsNotSaved));
 }
 
 void AppModel::useFullscreenForThisRun(bool on) {
@@ -127,7 +128,12 @@ void AppModel::apply(const CommandOutcome& outcome) {
     }
     if (outcome.offerExternal) setOfferExternal(*outcome.offerExternal);
     if (outcome.updateOffer) setUpdateOffer(*outcome.updateOffer);
-    if (outcome.untracked) {
+    switch (outcome.form) {
+    case CommandOutcome::Form::Tracked:
+        break;
+    case CommandOutcome::Form::Untracked:
+        return;
+    case CommandOutcome::Form::UpdateCheck:
         emit updateCheckFinished();
         return;
     }

@@ -128,9 +128,11 @@ public:
     enum class Intent { Change, Play };
     // Every command that changes the support folder or the settings takes the lock here first
     // and keeps it to its end; when another process holds it, or an emulator that Cartwheel
-    // started still runs, the command fails with its error and touches nothing. Waits only, and
-    // briefly, for a command that only looks.
-    SupportFolderLock lockForChange(Intent intent = Intent::Change);
+    // started still runs, the command ends with lockRefused() and touches nothing. Waits only,
+    // and briefly, for a command that only looks.
+    SupportFolderLock lockForChange();
+    // The error of a lock that was not taken, in the words of the command's `intent`.
+    static CommandOutcome lockRefused(const SupportFolderLock& lock, Intent intent);
     // The same lock without the error, for work that only happens when nobody else is busy.
     // Never waits.
     SupportFolderLock lockIfFree(SupportFolderLock::Hold hold = SupportFolderLock::Hold::Change);
@@ -190,7 +192,8 @@ private:
     // Long commands run as coroutines that end with their outcome; it is shown in one place.
     void startCommand(QCoro::Task<CommandOutcome> command);
     QCoro::Task<void> applyWhenDone(QCoro::Task<CommandOutcome> command);
-    // Sets the messages the outcome has, and the stage back (Playing when the emulator runs).
+    // The one way out of every command: sets the messages the outcome has and, when it is
+    // tracked, the stage back (Playing when the emulator runs).
     void apply(const CommandOutcome& outcome);
 
     void startFlow(SupportFolderLock lock, std::optional<QString> customROM,
@@ -200,11 +203,13 @@ private:
     QCoro::Task<CommandOutcome> updateCheck();
     QCoro::Task<CommandOutcome> updateFlow(SupportFolderLock lock, AresRelease release,
                                            CancelHandle cancel);
-    bool storeExternalAres(const QString& location);
-    void checkStoredGame(const QString& stored);
+    // Remembers the player's own emulator; what kept it from being stored, if anything.
+    std::optional<CommandOutcome> storeExternalAres(const QString& location);
+    // Deletes the stored game that failed its strict check for `why`; the error to end with.
+    AppError removeDamagedGame(const QString& stored, const QString& why);
     // Throws what kept the emulator from starting. The emulator is recorded under `lock`
     // before it can run.
-    void launch(const QString& app, const QString& rom, bool storedGame, SupportFolderLock& lock);
+    void launch(const QString& app, const QString& rom, SupportFolderLock& lock);
     [[noreturn]] void failedStartAfterUpdate(const std::exception_ptr& error);
     Launcher::ExitCallback exitCallback(bool justUpdated, std::optional<FileIdentity> started);
     // The flow's lock, with the emulator recorded, is kept while the emulator it started
@@ -212,19 +217,17 @@ private:
     // run.
     void holdWhilePlaying(SupportFolderLock lock);
     SupportFolderLock endPlayHold();
-    // Backups of the stored game's saves; a backup that fails is a notice, never a refusal.
+    // Backups of the stored game's saves. Each gives back the sentence to show, if any: a
+    // backup that fails is a notice, never a refusal.
     bool savesKeptByAres() const;
-    void keepSavesBeforeChange();
+    std::optional<QString> keepSavesBeforeChange();
     // Before the game file `next` is stored: the sentence to add to the command's notice.
     // Throws AppError when the saves must go over to another game and one is being written.
     std::optional<QString> keepSavesBeforeNewGame(const QString& next);
     // Throws AppError when saves of another game must be moved aside first and cannot be.
-    void keepSavesBeforeLaunch(bool storedGame);
-    // After a download stored the game: the sentence to show, if any.
+    std::optional<QString> keepSavesBeforeLaunch(bool storedGame);
     std::optional<QString> keepSavesAfterNewGame();
-    void keepSavesAfterRun();
-    void saveBackupFailed(const std::exception_ptr& error);
-    void showError(const std::exception_ptr& error, const QString& step);
+    std::optional<QString> keepSavesAfterRun();
     void endProgress();
 
     void setStage(Stage stage);

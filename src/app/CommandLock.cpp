@@ -33,23 +33,26 @@ void AppModel::recover() {
     refreshState();
 }
 
-SupportFolderLock AppModel::lockForChange(Intent intent) {
-    SupportFolderLock lock = lockIfFree(SupportFolderLock::Hold::Change);
+SupportFolderLock AppModel::lockForChange() {
+    return lockIfFree(SupportFolderLock::Hold::Change);
+}
+
+CommandOutcome AppModel::lockRefused(const SupportFolderLock& lock, Intent intent) {
+    QString message;
     switch (lock.state()) {
     case SupportFolderLock::State::Held:
-        return lock;
+        break;
     case SupportFolderLock::State::Busy:
-        setErrorMessage(Texts::busy);
+        message = Texts::busy;
         break;
     case SupportFolderLock::State::AresRunning:
-        setErrorMessage(intent == Intent::Play ? Texts::aresAlreadyRunning : Texts::aresRunning);
+        message = intent == Intent::Play ? Texts::aresAlreadyRunning : Texts::aresRunning;
         break;
     case SupportFolderLock::State::Unavailable:
-        setErrorMessage(Texts::lockFailed);
+        message = Texts::lockFailed;
         break;
     }
-    setErrorDetails(lock.why());
-    return lock;
+    return CommandOutcome::refused(AppError(message, lock.why()));
 }
 
 void AppModel::holdWhilePlaying(SupportFolderLock lock) {
@@ -62,17 +65,4 @@ SupportFolderLock AppModel::endPlayHold() {
     m_playHold.reset();
     lock.emulatorEnded();
     return lock;
-}
-
-std::optional<QString> AppModel::playHandedROM(const QString& location) {
-    if (m_stage != Stage::Idle) {
-        const QString refusal = m_stage == Stage::Playing ? Texts::aresAlreadyRunning : Texts::busy;
-        setNotice(refusal);
-        return refusal;
-    }
-    openROMFile(location);
-    // Refused at once (a ROM that fails its check, a support folder that is not free): the
-    // launch that brought it is told, too.
-    if (m_stage == Stage::Idle && m_errorMessage) return m_errorMessage;
-    return std::nullopt;
 }

@@ -1,5 +1,6 @@
-// Playing a ROM the player picks, and adding a game file downloaded by hand. The window's
-// open panel (or the command line) has chosen the file by the time these run.
+// Playing a ROM the player picks or a later launch hands over, and adding a game file downloaded
+// by hand. The window's open panel (or the command line) has chosen the file by the time these
+// run.
 #include "app/AppModel.h"
 
 #include "app/Texts.h"
@@ -12,16 +13,32 @@ void AppModel::openROMFile(const QString& location) {
     try {
         RomCheck::validate(location, false);
     } catch (...) {
-        showError(std::current_exception(), Texts::stepCheckingRom);
+        apply(CommandOutcome::failed(std::current_exception(), Texts::stepCheckingRom).untracked());
         return;
     }
     start(location, true);
 }
 
+std::optional<QString> AppModel::playHandedROM(const QString& location) {
+    if (m_stage != Stage::Idle) {
+        const QString refusal = m_stage == Stage::Playing ? Texts::aresAlreadyRunning : Texts::busy;
+        apply(CommandOutcome::told(refusal));
+        return refusal;
+    }
+    openROMFile(location);
+    // Refused at once (a ROM that fails its check, a support folder that is not free): the
+    // launch that brought it is told, too.
+    if (m_stage == Stage::Idle && m_errorMessage) return m_errorMessage;
+    return std::nullopt;
+}
+
 void AppModel::addGameFile(const QString& location) {
     if (m_stage != Stage::Idle) return;
     const SupportFolderLock lock = lockForChange();
-    if (!lock) return;
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Change));
+        return;
+    }
     std::optional<QString> saves;
     try {
         RomCheck::validate(location, true);
@@ -31,10 +48,10 @@ void AppModel::addGameFile(const QString& location) {
         GameDownloader::install(location, true);
     } catch (...) {
         // Earlier messages stay, so the window keeps offering the same ways out.
-        showError(std::current_exception(), Texts::stepAddingGame);
+        apply(CommandOutcome::failed(std::current_exception(), Texts::stepAddingGame).untracked());
         return;
     }
     clearMessages();
     refreshState();
-    setNotice(saves ? Texts::gameAdded + u' ' + *saves : Texts::gameAdded);
+    apply(CommandOutcome::told(saves ? Texts::gameAdded + u' ' + *saves : Texts::gameAdded));
 }

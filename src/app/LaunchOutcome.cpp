@@ -55,11 +55,12 @@ void AppModel::didExit(const LaunchResult& result, bool justUpdated,
     // While another process works on the support folder, "Ares-old" is left as it is and the
     // next run is judged again: the old copy is neither put back nor discarded now.
     const SupportFolderLock lock = endPlayHold();
-    if (lock) keepSavesAfterRun();
+    const auto saves = lock ? keepSavesAfterRun() : std::nullopt;
     // A run of another copy says nothing about the one in "Ares" now; nor does a run of a copy
     // that an update swapped out while it ran.
     const bool decides = lock && started && started == AresInstaller::installedProgram();
     apply(judgeRun(result, justUpdated, decides,
-                   m_shortestNormalRun.value_or(defaultShortestNormalRun())));
+                   m_shortestNormalRun.value_or(defaultShortestNormalRun()))
+              .after(saves));
     emit runEnded();
 }

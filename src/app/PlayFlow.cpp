@@ -38,13 +38,31 @@ CommandOutcome playFailed(const std::exception_ptr& error, const QString& step, 
     return outcome;
 }
 
+// Why the stored game fails the strict check, if it does.
+std::optional<QString> strictCheckFailure(const QString& stored) {
+    try {
+        RomCheck::validate(stored, true);
+        return std::nullopt;
+    } catch (...) {
+        return FriendlyError::describe(std::current_exception());
+    }
+}
+
+// A later sentence replaces an earlier one, as the notice shown does.
+void replaceIf(std::optional<QString>& said, std::optional<QString> later) {
+    if (later) said = std::move(later);
+}
+
 } // namespace
 
 void AppModel::start(std::optional<QString> customROM, bool allowExternalOffer) {
     if (m_stage != Stage::Idle) return;
     clearMessages();
-    SupportFolderLock lock = lockForChange(Intent::Play);
-    if (!lock) return;
+    SupportFolderLock lock = lockForChange();
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Play));
+        return;
+    }
     startFlow(std::move(lock), std::move(customROM), allowExternalOffer);
 }
 
@@ -62,7 +80,8 @@ QCoro::Task<CommandOutcome> AppModel::playFlow(SupportFolderLock lock,
                                                std::optional<QString> customROM,
                                                bool allowExternalOffer, CancelHandle cancel) {
     QString step = Texts::stepGettingAres;
-    bool gameAtFault = false; // a failure now is the game's, and the window says so
+    bool gameAtFault = false;     // a failure now is the game's, and the window says so
+    std::optional<QString> saves; // what keeping the saves said on the way
     try {
         // 1. Emulator: ours, the player's own, or one found here to ask about first.
         std::optional<QString> app = locateAres();
@@ -86,13 +105,17 @@ QCoro::Task<CommandOutcome> AppModel::playFlow(SupportFolderLock lock,
             rom = Paths::inSupport(Paths::gameFileName);
             gameAtFault = true;
             if (QFileInfo::exists(*rom)) {
-                checkStoredGame(*rom);
+                // One that fails the strict check goes, so the next press downloads it again.
+                if (const auto why = strictCheckFailure(*rom)) {
+                    saves = keepSavesBeforeChange();
+                    throw removeDamagedGame(*rom, *why);
+                }
             } else {
                 step = Texts::stepGettingGame;
                 setStage(Stage::GettingGame);
                 beginProgress();
                 co_await GameDownloader::download(progressCallback(), cancel);
-                if (const auto said = keepSavesAfterNewGame()) setNotice(*said);
+                saves = keepSavesAfterNewGame();
                 refreshState();
             }
             gameAtFault = false;
@@ -103,22 +126,21 @@ QCoro::Task<CommandOutcome> AppModel::playFlow(SupportFolderLock lock,
         if (!app || !rom) throw AppError(Texts::nothingToLaunch);
         setStage(Stage::Starting);
         endProgress();
-        launch(*app, *rom, !customROM || isStoredGame(*customROM), lock);
+        replaceIf(saves, keepSavesBeforeLaunch(!customROM || isStoredGame(*customROM)));
+        launch(*app, *rom, lock);
         holdWhilePlaying(std::move(lock));
-        co_return CommandOutcome{.playing = true};
+        co_return CommandOutcome{.playing = true}.after(saves);
     } catch (...) {
-        co_return playFailed(std::current_exception(), step, gameAtFault);
+        co_return playFailed(std::current_exception(), step, gameAtFault).after(saves);
     }
 }
 
-void AppModel::launch(const QString& app, const QString& rom, bool storedGame,
-                      SupportFolderLock& lock) {
+void AppModel::launch(const QString& app, const QString& rom, SupportFolderLock& lock) {
     // Only a run of the copy in "Ares" may judge an update; any other copy leaves "Ares-old"
     // be. The run remembers which file it started, not where it lay.
     std::optional<FileIdentity> started = AresInstaller::programOf(app);
     if (started != AresInstaller::installedProgram()) started.reset();
     const bool justUpdated = started && QFileInfo::exists(Paths::inSupport(Paths::aresOldName));
-    keepSavesBeforeLaunch(storedGame);
     // The emulator records itself before it runs the program, so that it is guarded from its
     // first instant, whenever this process dies: the record outlives us, the lock does not.
     const BirthRecord record(SupportFolderLock::emulatorRecordPath());
@@ -135,19 +157,12 @@ void AppModel::launch(const QString& app, const QString& rom, bool storedGame,
     DiskSteps::passed(QStringLiteral("emulator held"));
 }
 
-// A stored game that fails the strict check is deleted, so the next press downloads it again.
-void AppModel::checkStoredGame(const QString& stored) {
-    try {
-        RomCheck::validate(stored, true);
-    } catch (...) {
-        const QString why = FriendlyError::describe(std::current_exception());
-        keepSavesBeforeChange();
-        const auto refusal = FileRemoval::removeAll(stored);
-        refreshState();
-        // A file that stays would fail the same way on every press: say it must go by hand.
-        if (refusal) throw AppError(Texts::damagedGameKept, refusal->description());
-        throw AppError(Texts::damagedGame, why);
-    }
+AppError AppModel::removeDamagedGame(const QString& stored, const QString& why) {
+    const auto refusal = FileRemoval::removeAll(stored);
+    refreshState();
+    // A file that stays would fail the same way on every press: say it must go by hand.
+    if (refusal) return AppError(Texts::damagedGameKept, refusal->description());
+    return AppError(Texts::damagedGame, why);
 }
 
 // A new copy that cannot even start has failed at once, as one that quits at once has: the
@@ -171,10 +186,4 @@ Launcher::ExitCallback AppModel::exitCallback(bool justUpdated,
             },
             Qt::QueuedConnection);
     };
-}
-
-void AppModel::showError(const std::exception_ptr& error, const QString& step) {
-    const AppError friendly = FriendlyError::make(error, step);
-    setErrorMessage(friendly.message());
-    setErrorDetails(friendly.details());
 }

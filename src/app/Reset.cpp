@@ -3,64 +3,25 @@
 
 #include "app/Texts.h"
 #include "install/Paths.h"
-#include "install/disk/DiskSteps.h"
-#include "install/disk/Recovery.h"
-#include "platform/FileRemoval.h"
 #include "platform/Settings.h"
-#include "saves/SaveBackup.h"
-
-#include <QFileInfo>
-
-namespace {
-
-// What a reset deletes: what was downloaded, and what interrupted work left behind. The
-// previous copy goes before the current one: a kill between the two leaves "Ares" alone, never
-// "Ares-old" alone, which recovery would put back as the current copy.
-QStringList resetTargets() {
-    QStringList targets;
-    for (const QString& name :
-         {Paths::aresOldName, Paths::aresName, Paths::aresNewName, Paths::gameFileName,
-          Paths::versionFileName, Paths::partialDownloadsName})
-        targets << Paths::inSupport(name);
-    return targets + Recovery::leftovers() + SaveBackup::leftovers();
-}
-
-// An emulator copy is renamed aside before it is deleted, so that a kill or a refusal half way
-// leaves a leftover for recovery, never a half-deleted copy that still looks installed. Answers
-// the refusal as a line of the details, naming where the rest now lies.
-std::optional<QString> removeTarget(const QString& target) {
-    QString doomed = target;
-    const QString name = QFileInfo(target).fileName();
-    if (name == Paths::aresName || name == Paths::aresOldName) {
-        const QString aside = Paths::inSupport(Paths::aresDeletingPrefix + Paths::newUuidText());
-        if (DiskSteps::tryMove(target, aside)) doomed = aside;
-    }
-    if (const auto refusal = FileRemoval::removeAll(doomed))
-        return doomed + QStringLiteral(": ") + refusal->description();
-    return std::nullopt;
-}
-
-// A file where the support folder belongs is not ours to delete, and nothing of ours can lie
-// in it; but every download fails while it is there, so the reset must not claim success.
-std::optional<QString> fileInPlaceOfSupport() {
-    const QFileInfo support(Paths::support());
-    if (!support.exists() || support.isDir()) return std::nullopt;
-    return Texts::fileInPlaceOfFolder(Paths::support());
-}
-
-} // namespace
+#include "saves/SupportFolderReset.h"
 
 void AppModel::reset(bool savesToo) {
     if (m_stage != Stage::Idle) return;
     const SupportFolderLock lock = lockForChange();
-    if (!lock) return;
-    if (!savesToo) keepSavesBeforeChange(); // the game goes: its saves are kept first
-    // 1. Each target goes on its own: one that refuses does not keep the others.
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Change));
+        return;
+    }
+    // The game goes: its saves are kept first. What that says gives way to the reset's outcome.
+    if (!savesToo) keepSavesBeforeChange();
+    // 1. Each target goes on its own: one that refuses does not keep the others. A file where
+    //    the support folder belongs keeps the reset from claiming success.
     QStringList refusals;
-    if (const auto blocked = fileInPlaceOfSupport()) refusals << *blocked;
-    for (const QString& target :
-         resetTargets() + (savesToo ? SaveBackup::everything() : QStringList())) {
-        if (const auto refusal = removeTarget(target)) refusals << *refusal;
+    if (SupportFolderReset::fileInPlaceOfFolder())
+        refusals << Texts::fileInPlaceOfFolder(Paths::support());
+    for (const QString& target : SupportFolderReset::targets(savesToo)) {
+        if (const auto refusal = SupportFolderReset::remove(target)) refusals << *refusal;
     }
     // 2. Forget the player's own emulator.
     if (!Settings::removeExternalAresPath())
@@ -68,10 +29,7 @@ void AppModel::reset(bool savesToo) {
     // 3. Show what is left, and say plainly when something could not go.
     clearMessages();
     refreshState();
-    if (refusals.isEmpty()) {
-        setNotice(Texts::resetDone);
-    } else {
-        setErrorMessage(Texts::resetIncomplete);
-        setErrorDetails(refusals.join(u'\n'));
-    }
+    apply(refusals.isEmpty()
+              ? CommandOutcome::told(Texts::resetDone)
+              : CommandOutcome::refused(AppError(Texts::resetIncomplete, refusals.join(u'\n'))));
 }

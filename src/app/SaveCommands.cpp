@@ -31,6 +31,11 @@ std::optional<QString> told(const SaveKeeper::Kept& kept) {
     return sentences.join(u' ');
 }
 
+// A backup that fails is a notice, never a refusal.
+QString backupFailed(const std::exception_ptr& error) {
+    return Texts::backupFailed(FriendlyError::describe(error));
+}
+
 } // namespace
 
 // An ares set up to keep saves in a folder of its own leaves nothing here to back up.
@@ -38,17 +43,12 @@ bool AppModel::savesKeptByAres() const {
     return AresSavesSetting::find(locateAres()).where == AresSavesSetting::Where::Elsewhere;
 }
 
-void AppModel::saveBackupFailed(const std::exception_ptr& error) {
-    setNotice(Texts::backupFailed(FriendlyError::describe(error)));
-}
-
-void AppModel::keepSavesBeforeChange() {
-    if (savesKeptByAres()) return;
+std::optional<QString> AppModel::keepSavesBeforeChange() {
+    if (savesKeptByAres()) return std::nullopt;
     try {
-        if (const auto said = told(SaveKeeper::beforeChange(QDateTime::currentDateTime())))
-            setNotice(*said);
+        return told(SaveKeeper::beforeChange(QDateTime::currentDateTime()));
     } catch (...) {
-        saveBackupFailed(std::current_exception());
+        return backupFailed(std::current_exception());
     }
 }
 
@@ -61,17 +61,16 @@ std::optional<QString> AppModel::keepSavesBeforeNewGame(const QString& next) {
         throw AppError(Texts::savesInUse(inUse.file()));
     } catch (...) {
         // The saves stay beside the game under their owner; the next launch moves them over.
-        return Texts::backupFailed(FriendlyError::describe(std::current_exception()));
+        return backupFailed(std::current_exception());
     }
 }
 
-void AppModel::keepSavesBeforeLaunch(bool storedGame) {
+std::optional<QString> AppModel::keepSavesBeforeLaunch(bool storedGame) {
     // A game the player picked keeps its saves beside that file, in the player's own folder.
     m_playingStoredGame = storedGame;
-    if (!storedGame || savesKeptByAres()) return;
+    if (!storedGame || savesKeptByAres()) return std::nullopt;
     try {
-        if (const auto said = told(SaveKeeper::beforeLaunch(QDateTime::currentDateTime())))
-            setNotice(*said);
+        return told(SaveKeeper::beforeLaunch(QDateTime::currentDateTime()));
     } catch (const SaveBackup::FileInUse& inUse) {
         throw AppError(Texts::savesInUse(inUse.file()));
     } catch (...) {
@@ -80,7 +79,7 @@ void AppModel::keepSavesBeforeLaunch(bool storedGame) {
         if (SaveKeeper::anotherGamesSaves())
             throw AppError(Texts::savesNotMovedAside,
                            FriendlyError::describe(std::current_exception()));
-        saveBackupFailed(std::current_exception());
+        return backupFailed(std::current_exception());
     }
 }
 
@@ -90,26 +89,28 @@ std::optional<QString> AppModel::keepSavesAfterNewGame() {
         return told(SaveKeeper::afterNewGame(QDateTime::currentDateTime()));
     } catch (...) {
         // Left beside the game under their owner: the launch moves them, or refuses to start.
-        return Texts::backupFailed(FriendlyError::describe(std::current_exception()));
+        return backupFailed(std::current_exception());
     }
 }
 
-void AppModel::keepSavesAfterRun() {
-    if (!m_playingStoredGame) return;
+std::optional<QString> AppModel::keepSavesAfterRun() {
+    if (!m_playingStoredGame) return std::nullopt;
     m_playingStoredGame = false;
-    if (savesKeptByAres()) return;
+    if (savesKeptByAres()) return std::nullopt;
     try {
-        if (const auto said = told(SaveKeeper::afterRun(QDateTime::currentDateTime())))
-            setNotice(*said);
+        return told(SaveKeeper::afterRun(QDateTime::currentDateTime()));
     } catch (...) {
-        saveBackupFailed(std::current_exception());
+        return backupFailed(std::current_exception());
     }
 }
 
 bool AppModel::restoreSaves(const QString& when, bool otherGame) {
     clearMessages();
     const SupportFolderLock lock = lockForChange();
-    if (!lock) return false;
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Change));
+        return false;
+    }
     try {
         // 1. Which moment, and whose.
         if (savesKeptByAres())
@@ -144,10 +145,11 @@ bool AppModel::restoreSaves(const QString& when, bool otherGame) {
         }
         if (safety && !safety->name.isEmpty() && safety->name != backup->name)
             notice << Texts::replacedSavesKept(safety->name);
-        setNotice(notice.join(u' '));
+        apply(CommandOutcome::told(notice.join(u' ')));
         return true;
     } catch (...) {
-        showError(std::current_exception(), Texts::stepRestoringSaves);
+        apply(CommandOutcome::failed(std::current_exception(), Texts::stepRestoringSaves)
+                  .untracked());
         return false;
     }
 }

@@ -14,8 +14,7 @@ void AppModel::checkForUpdate() {
     if (m_stage != Stage::Idle) return;
     recover();
     if (m_usingExternalAres) {
-        setNotice(Texts::ownCopy);
-        emit updateCheckFinished();
+        apply(CommandOutcome{.notice = Texts::ownCopy, .form = CommandOutcome::Form::UpdateCheck});
         return;
     }
     clearMessages();
@@ -24,7 +23,7 @@ void AppModel::checkForUpdate() {
 }
 
 QCoro::Task<CommandOutcome> AppModel::updateCheck() {
-    CommandOutcome outcome{.untracked = true};
+    CommandOutcome outcome{.form = CommandOutcome::Form::UpdateCheck};
     try {
         const AresRelease release = co_await AresInstaller::fetchLatest(makeCancelHandle());
         const auto installed = AresInstaller::installedVersion();
@@ -42,7 +41,10 @@ void AppModel::installUpdate(AresRelease release) {
     if (m_stage != Stage::Idle) return;
     clearMessages();
     SupportFolderLock lock = lockForChange();
-    if (!lock) return;
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Change));
+        return;
+    }
     m_task = makeCancelHandle();
     startCommand(updateFlow(std::move(lock), std::move(release), m_task));
 }
@@ -68,13 +70,21 @@ QCoro::Task<CommandOutcome> AppModel::updateFlow([[maybe_unused]] SupportFolderL
 
 bool AppModel::adoptAres(const QString& location) {
     const SupportFolderLock lock = lockForChange();
-    if (!lock || !storeExternalAres(location)) return false;
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Change));
+        return false;
+    }
+    if (auto refused = storeExternalAres(location)) {
+        clearMessages();
+        apply(*refused);
+        return false;
+    }
     clearMessages();
-    setNotice(Texts::willUse(QFileInfo(location).absoluteFilePath()));
+    apply(CommandOutcome::told(Texts::willUse(QFileInfo(location).absoluteFilePath())));
     return true;
 }
 
-bool AppModel::storeExternalAres(const QString& location) {
+std::optional<CommandOutcome> AppModel::storeExternalAres(const QString& location) {
     const QString path = QFileInfo(location).absoluteFilePath();
     // A path the launcher cannot start, or an emulator that cannot play the game, would hide a
     // working copy of our own on every press.
@@ -85,27 +95,29 @@ bool AppModel::storeExternalAres(const QString& location) {
             throw AppError(Texts::noNintendo64Core(path),
                            Texts::noCoreTypeNames(*profile.programIn(path)));
     } catch (...) {
-        clearMessages();
-        showError(std::current_exception(), Texts::stepStartingAres);
-        return false;
+        return CommandOutcome::failed(std::current_exception(), Texts::stepStartingAres)
+            .untracked();
     }
-    if (const auto refusal = Settings::setExternalAresPath(path)) {
-        clearMessages();
-        setErrorMessage(Texts::settingsNotSaved);
-        setErrorDetails(*refusal);
-        return false;
-    }
+    if (const auto refusal = Settings::setExternalAresPath(path))
+        return CommandOutcome::refused(AppError(Texts::settingsNotSaved, *refusal));
     refreshState();
-    return true;
+    return std::nullopt;
 }
 
 void AppModel::useExistingAres(const QString& location) {
     // Only an idle model asks the question; busy, it would play nothing with the new choice.
     if (m_stage != Stage::Idle) return;
-    SupportFolderLock lock = lockForChange(Intent::Play);
-    if (!lock) return;
+    SupportFolderLock lock = lockForChange();
+    if (!lock) {
+        apply(lockRefused(lock, Intent::Play));
+        return;
+    }
     auto rom = std::exchange(m_pendingROM, std::nullopt);
-    if (!storeExternalAres(location)) return;
+    if (auto refused = storeExternalAres(location)) {
+        clearMessages();
+        apply(*refused);
+        return;
+    }
     // The lock goes on to the flow, so no other process comes between the choice and the play.
     clearMessages();
     startFlow(std::move(lock), std::move(rom), false);

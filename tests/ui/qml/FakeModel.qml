@@ -23,6 +23,9 @@ QtObject {
     property var aresVersion: undefined
     property bool usingExternalAres: false
     property bool fullscreen: false
+    // The controller's signals that no property carries.
+    signal updateCheckFinished()
+    signal runEnded()
 
     property var calls: []
 
