@@ -29,8 +29,14 @@
 
 namespace {
 
-// bench_endless's goal for a whole process.
+// bench_endless's goal for a whole process. AddressSanitizer's shadow memory and the freed
+// blocks it holds back add their own hundred megabytes or so; an unbounded reply still goes far
+// past four times the goal (it reached gigabytes).
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 kPeakGoalKiB = 4 * 80 * 1024;
+#else
 constexpr qint64 kPeakGoalKiB = 80 * 1024;
+#endif
 // The file download's own limit in these cases, and how slow it may be.
 constexpr qint64 kFileLimit = 8 * 1024 * 1024;
 constexpr LowSpeedLimit kFileLowSpeed{64 * 1024, std::chrono::milliseconds(1500)};
