@@ -200,6 +200,8 @@ Popup {
             Accessible.name: UiTexts.fileListName
             model: folderModel
             onActiveFocusChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
+            // Reached before the folder was read: the first entry is current once there is one.
+            onCountChanged: if (activeFocus && currentIndex < 0 && count > 0) currentIndex = 0
             Keys.onReturnPressed: panel.takeCurrent()
             Keys.onEnterPressed: panel.takeCurrent()
             Keys.onPressed: (event) => {

@@ -266,7 +266,8 @@ private slots:
                 QTest::keyClick(window, Qt::Key_Tab); // to the list: the folder, then the ROM
                 QQuickItem* list = shown("objectName", QStringLiteral("fileList"));
                 QVERIFY(list);
-                WAIT_VERIFY(list->hasActiveFocus() && list->property("count").toInt() == 2);
+                WAIT_VERIFY(list->hasActiveFocus() && list->property("count").toInt() == 2 &&
+                            list->property("currentIndex").toInt() == 0);
                 QTest::keyClick(window, Qt::Key_Down);
                 WAIT_COMPARE(list->property("currentItem")
                                  .value<QObject*>()
