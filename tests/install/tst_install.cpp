@@ -398,15 +398,20 @@ private slots:
             FakeServer::Response response;
             response.headers.append({QByteArray("ETag"), QByteArray("\"e1\"")});
             response.body = zip;
-            const QByteArray range = "bytes=" + QByteArray::number(breakAt) + '-';
+            // The rest from wherever the kept part ends: a busy machine may not have read all
+            // that was sent before the connection broke.
+            const QByteArray range = request.header("range");
+            const qint64 from = range.startsWith("bytes=") && range.endsWith('-')
+                                    ? range.mid(6, range.size() - 7).toLongLong()
+                                    : 0;
             if (!broken) {
                 broken = true;
                 response.dropAfter = breakAt;
-            } else if (request.header("range") == range && request.header("if-range") == "\"e1\"") {
+            } else if (from > 0 && from <= breakAt && request.header("if-range") == "\"e1\"") {
                 response.status = 206;
-                response.body = zip.mid(breakAt);
+                response.body = zip.mid(from);
                 response.headers.append(
-                    {QByteArray("Content-Range"), "bytes " + QByteArray::number(breakAt) + '-' +
+                    {QByteArray("Content-Range"), "bytes " + QByteArray::number(from) + '-' +
                                                       QByteArray::number(size - 1) + '/' +
                                                       QByteArray::number(size)});
             }
@@ -418,7 +423,11 @@ private slots:
         QVERIFY(first.errorAs<PlatformError>());
         QCOMPARE(supportEntries(), QStringList{Paths::partialDownloadsName});
         const QString kept = inSupport(Paths::partialDownloadsName + "/emulator.part");
-        QCOMPARE(QFileInfo(kept).size(), breakAt);
+        // What arrived before the break, a megabyte at least (the ring holds that much), as sent.
+        const qint64 keptSize = QFileInfo(kept).size();
+        QVERIFY2(keptSize >= 1024 * 1024 && keptSize <= breakAt,
+                 qPrintable(QString::number(keptSize)));
+        QCOMPARE(readFile(kept), zip.left(keptSize));
         if (damage != "none") QVERIFY(damageKeptPart(kept, damage));
 
         QList<qint64> written;
@@ -428,9 +437,9 @@ private slots:
         QCOMPARE(supportEntries(), QStringList({"Ares", "ares-version.txt"}));
         QCOMPARE(m_server->requests().size(), 2);
         QCOMPARE(m_server->requests().last().header("range"),
-                 continues ? "bytes=" + QByteArray::number(breakAt) + '-' : QByteArray());
+                 continues ? "bytes=" + QByteArray::number(keptSize) + '-' : QByteArray());
         QVERIFY(!written.isEmpty());
-        if (continues) QVERIFY(written.first() >= breakAt); // progress starts at the kept bytes
+        if (continues) QVERIFY(written.first() >= keptSize); // progress starts at the kept bytes
         QCOMPARE(readFile(inSupport("Ares/ares-v1/ares.app/Contents/MacOS/ares")), options.script);
     }
 
