@@ -742,7 +742,10 @@ private slots:
         QFETCH(bool, utf8);
         TestHome home;
         CommandWorld world(home.path() + QStringLiteral("/world"));
-        world.archiveDelayMs = 100; // a bar with its speed is drawn
+        // A speed is bytes over time: the body trickles, then holds before its end until the bar
+        // has been seen.
+        world.archiveDelayMs = 100;
+        ReplyGate& archive = world.holdArchive(FakeServer::Response::kBeforeEnd);
         // Asked about a copy that is already there: a long question, then Cancel.
         placeExisting(home, makeFakeAres(home.path() + QStringLiteral("/Applications")));
         PseudoTerminal terminal(columns);
@@ -755,7 +758,12 @@ private slots:
         cartwheel.process.setProcessEnvironment(cartwheel.env);
         terminal.attach(cartwheel.process, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO});
         QVERIFY(terminal.type({QStringLiteral("d")}));
-        const Run run = cartwheel({QStringLiteral("play")});
+        cartwheel.start({QStringLiteral("play")});
+        WAIT_VERIFY(archive.reached());
+        // A bar narrower than 40 columns leaves the speed out.
+        if (columns >= 40) WAIT_VERIFY(terminal.written().contains(QStringLiteral("B/s")));
+        archive.open();
+        const Run run = cartwheel.finish();
         QCOMPARE(run.code, 0);
         QString written = terminal.written();
         // The answer typed after the prompt is not echoed here; a terminal would end the line.
