@@ -3,6 +3,7 @@
 #include "install/Paths.h"
 #include "install/disk/DiskSteps.h"
 #include "install/disk/Recovery.h"
+#include "install/release/ReleaseListRequest.h"
 #include "platform/FileRemoval.h"
 #include "saves/SaveBackup.h"
 
@@ -17,6 +18,9 @@ QStringList targets(bool savesToo) {
           Paths::versionFileName, Paths::partialDownloadsName})
         targets << Paths::inSupport(name);
     targets += Recovery::leftovers() + SaveBackup::leftovers();
+    // The kept release list is a download too, outside the support folder: without it the next
+    // check asks GitHub afresh instead of revalidating what was "deleted".
+    targets << ReleaseListRequest::cacheFolder();
     if (savesToo) targets += SaveBackup::everything();
     return targets;
 }

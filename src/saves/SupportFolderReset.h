@@ -8,8 +8,9 @@
 // outcome is the controller's; the lines given back here name files and say why they stayed.
 namespace SupportFolderReset {
 
-// What was downloaded and what interrupted work left behind, with `savesToo` the saves beside
-// the game and their backups as well, in the order they go: the previous emulator copy before
+// What was downloaded (the kept release list too, which lies in the per-user cache) and what
+// interrupted work left behind, with `savesToo` the saves beside the game and their backups as
+// well, in the order they go: the previous emulator copy before
 // the current one, so that a kill between the two leaves "Ares" alone, never "Ares-old" alone,
 // which recovery would put back as the current copy.
 QStringList targets(bool savesToo);

@@ -14,6 +14,7 @@
 #include "cli/Help.h"
 #include "cli/TerminalWording.h"
 #include "install/Paths.h"
+#include "install/release/ReleaseListRequest.h"
 #include "install/release/ReleaseSource.h"
 #include "platform/HomeFolder.h"
 #include "platform/PlatformFlavor.h"
@@ -1716,12 +1717,21 @@ private slots:
         run = cartwheel({QStringLiteral("reset")}); // no terminal to ask on: refused
         QCOMPARE(run.code, 2);
         QVERIFY(QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        QVERIFY(QFileInfo::exists(ReleaseListRequest::cacheFolder()));
         run = cartwheel({QStringLiteral("reset"), QStringLiteral("--yes")});
         QCOMPARE(run.code, 0);
         QCOMPARE(run.out, QStringList{QStringLiteral("Everything was deleted. The next 'cartwheel "
                                                      "play' downloads it again.")});
         QVERIFY(!QFileInfo::exists(Paths::inSupport(Paths::gameFileName)));
+        QVERIFY(!QFileInfo::exists(ReleaseListRequest::cacheFolder()));
         QVERIFY(QFileInfo::exists(own));
+
+        // Without the kept list, the next check asks GitHub and answers as before.
+        const int asked = world.githubRequests();
+        run = cartwheel({QStringLiteral("check-update")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QStringList{QStringLiteral("Version v146 can be downloaded.")});
+        QCOMPARE(world.githubRequests(), asked + 1);
     }
 
     // A player's round: play, look at the saves and their backups, restore one, reset.

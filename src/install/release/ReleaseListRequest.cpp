@@ -5,6 +5,7 @@
 #include "platform/InstanceKey.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace ReleaseListRequest {
@@ -19,7 +20,15 @@ CachingManager* manager() {
         qAddPostRoutine([] { delete manager.data(); });
     }
     // Follows the home it runs in, which tests change.
+    const bool deleted = !QFileInfo::exists(cacheFolder());
     if (InstanceKey::ensureFolder()) manager->keepIn(cacheFolder());
+    // A reset deleted the kept answers, but Qt's cache still holds the last one in memory and
+    // would revalidate it or even answer from it: it forgets that one and lays out its folder
+    // again.
+    if (deleted && manager->answers()) {
+        manager->answers()->clear();
+        manager->answers()->setCacheDirectory(cacheFolder());
+    }
     return manager;
 }
 
