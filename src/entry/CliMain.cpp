@@ -16,12 +16,14 @@
 int main(int argc, char* argv[]) {
     HelperProgram::takeNameOf(argv[0]);
     QtNoise::quiet();
-    if (!HomeFolder::settle()) {
+    const bool homeFound = HomeFolder::settle();
+    const CliOptions options = EntryOptions::read(argc, argv);
+    if (Cli::handles(options)) {
+        if (homeFound) return Cli::run(argc, argv, options);
         Console::err(Texts::noHomeFolder);
         return 1;
     }
-    const CliOptions options = EntryOptions::read(argc, argv);
-    if (Cli::handles(options)) return Cli::run(argc, argv, options);
+    // The window's program says a missing home folder in its window.
 
     const QString window = HelperProgram::pathFor(HelperProgram::runningProgramFolder(),
                                                   QStringLiteral(CARTWHEEL_WINDOW_PROGRAM));

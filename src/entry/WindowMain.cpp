@@ -9,15 +9,19 @@
 #include "platform/HomeFolder.h"
 #include "platform/QtNoise.h"
 #include "ui/RunWindow.h"
+#include "ui/SentenceWindow.h"
 
 int main(int argc, char* argv[]) {
     HelperProgram::takeNameOf(argv[0]);
     QtNoise::quiet();
-    if (!HomeFolder::settle()) {
-        Console::err(Texts::noHomeFolder);
-        return 1;
-    }
+    const bool homeFound = HomeFolder::settle();
     const CliOptions options = EntryOptions::read(argc, argv);
+    if (!homeFound) {
+        // Said on standard error for a terminal, and for the window in a window as well, for a
+        // player who started it from the desktop (without a display the first is all there is).
+        Console::err(Texts::noHomeFolder);
+        return Cli::handles(options) ? 1 : runSentenceWindow(argc, argv, Texts::noHomeFolder);
+    }
     if (Cli::handles(options)) return Cli::run(argc, argv, options);
     return runWindow(argc, argv, options);
 }
