@@ -17,11 +17,27 @@ bool loadSentenceWindow(QQmlApplicationEngine& engine, const QString& sentence) 
     return !engine.rootObjects().isEmpty();
 }
 
+namespace {
+
+QtMessageHandler g_next = nullptr;
+
+// Without XDG_RUNTIME_DIR, Qt makes its own runtime folder in the temporary folder and says so
+// on standard error, where the sentence is to stand alone.
+void withoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& context,
+                                const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(u"QStandardPaths: XDG_RUNTIME_DIR not set"))
+        return;
+    if (g_next) g_next(type, context, message);
+}
+
+} // namespace
+
 int runSentenceWindow(int argc, char** argv, const QString& sentence) {
     // Without a display Qt would abort the process.
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!DisplayCheck::windowCanOpen(environment)) return 1;
 
+    g_next = qInstallMessageHandler(withoutRuntimeFolderNotice);
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
     QGuiApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));

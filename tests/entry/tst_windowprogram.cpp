@@ -7,6 +7,7 @@
 #include "CartwheelProcess.h"
 #include "FakeServer.h"
 #include "TestHome.h"
+#include "app/Texts.h"
 #include "entry/EntryTexts.h"
 #include "install/Paths.h"
 #include "platform/InstanceKey.h"
@@ -21,8 +22,19 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
+
+// A throw-away working folder anyone may write to, as "/" is for root: a program without a home
+// that wrote relative to the working folder or to "/" would leave something here.
+struct OpenFolder {
+    QTemporaryDir dir;
+    OpenFolder() { QFile::setPermissions(dir.path(), QFileDevice::Permissions(0x7777)); }
+    QStringList entries() const {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
 
 const QString kWindow = QStringLiteral("cartwheel-window");
 const QString kCli = QStringLiteral("cartwheel-cli");
@@ -285,6 +297,73 @@ private slots:
         while (files.hasNext())
             compiled << files.next();
         QCOMPARE(compiled, QStringList());
+    }
+
+    // Without any home folder (no HOME, and an account the password database does not know)
+    // every route says so in one sentence on standard error and exits 1, writing nothing: a
+    // command at once, and the window where no display can show it.
+    void withoutAHomeNothingIsWritten_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("display");
+        QTest::newRow("a command") << QStringList{QStringLiteral("status")} << true;
+        QTest::newRow("the window, without a display") << QStringList() << false;
+        QTest::newRow("the window's options, without a display")
+            << QStringList{QStringLiteral("--fullscreen")} << false;
+    }
+    void withoutAHomeNothingIsWritten() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, display);
+        if (::geteuid() != 0) QSKIP("Running as an account without a home needs root.");
+        OpenFolder work;
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString& name : env.keys())
+            if (name == QStringLiteral("HOME") || name.startsWith(QStringLiteral("XDG_")))
+                env.remove(name);
+        if (!display) {
+            for (const char* name :
+                 {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+                env.remove(QString::fromLatin1(name));
+        }
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(work.dir.path());
+        process.setChildProcessModifier([] {
+            constexpr id_t nobodyKnown = 54321;
+            if (::setgid(nobodyKnown) != 0 || ::setuid(nobodyKnown) != 0) ::_exit(99);
+        });
+        process.start(builtProgram(QStringLiteral("cartwheel")), arguments);
+        QVERIFY(process.waitForFinished(patienceMs()));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QCOMPARE(process.readAllStandardError(), Texts::noHomeFolder.toLocal8Bit() + '\n');
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        QCOMPARE(work.entries(), QStringList());
+    }
+
+    // With a display, the window shows the sentence: a screen reader reads it there, its Quit
+    // ends the program with status 1, and nothing was written (homeless-window.sh, as an
+    // account whose home is "/", which is none).
+    void withoutAHomeTheWindowSaysSo_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("the window") << QStringList();
+        QTest::newRow("the window's options, through the command line")
+            << QStringList{QStringLiteral("--fullscreen")};
+    }
+    void withoutAHomeTheWindowSaysSo() {
+        QFETCH(QStringList, arguments);
+        OpenFolder work;
+        QProcess check;
+        check.setProcessChannelMode(QProcess::MergedChannels);
+        check.start(QStringLiteral("bash"),
+                    QStringList{QStringLiteral(QT_TESTCASE_SOURCEDIR "/entry/homeless-window.sh"),
+                                Texts::noHomeFolder, work.dir.path(),
+                                builtProgram(QStringLiteral("cartwheel"))} +
+                        arguments);
+        QVERIFY(check.waitForFinished(patienceMs() * 2));
+        const QByteArray said = check.readAll();
+        if (check.exitCode() == 77) QSKIP(said.trimmed().split('\n').last().constData());
+        QVERIFY2(check.exitCode() == 0, said.constData());
+        QCOMPARE(work.entries(), QStringList());
     }
 
     // So does the real command-line program, caught while it waits for a release list that
