@@ -1,6 +1,7 @@
 #include "SentenceWindow.h"
 
 #include "AccessibleControls.h"
+#include "WindowIcon.h"
 #include "platform/DisplayCheck.h"
 #include "platform/SoftwareRendering.h"
 
@@ -48,6 +49,8 @@ int runSentenceWindow(int argc, char** argv, const QString& sentence) {
     AccessibleControls::install();
     QQmlApplicationEngine engine;
     if (!loadSentenceWindow(engine, sentence)) return 1;
+    if (auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first()))
+        WindowIcon::setAfterFirstFrame(window);
     app.exec();
     return 1;
 }
