@@ -4,6 +4,7 @@
 #include "AccessibleControls.h"
 #include "SentenceWindow.h"
 #include "app/Texts.h"
+#include "support/Patience.h"
 
 #include <QAccessible>
 #include <QQmlApplicationEngine>
@@ -47,9 +48,9 @@ private slots:
         QVERIFY(loadSentenceWindow(*m_engine, Texts::noHomeFolder));
         m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0));
         QVERIFY(m_window);
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QVERIFY(QTest::qWaitForWindowExposed(m_window, patienceMs()));
         m_window->requestActivate();
-        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QVERIFY(QTest::qWaitForWindowActive(m_window, patienceMs()));
     }
     void cleanup() {
         m_window = nullptr;
@@ -103,7 +104,7 @@ private slots:
         }
         QCOMPARE(m_window->activeFocusItem(), quit);
         QTest::keyClick(m_window, Qt::Key(keys.last()));
-        QTRY_VERIFY(!m_window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), patienceMs());
         QCOMPARE(closing.count(), 1); // closed as the player closes it, which ends the program
     }
 
@@ -120,7 +121,7 @@ private slots:
         find(root);
         QVERIFY(quit && quit->actionInterface());
         quit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-        QTRY_VERIFY(!m_window->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!m_window->isVisible(), patienceMs());
     }
 };
 
