@@ -11,13 +11,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
-bool loadSentenceWindow(QQmlApplicationEngine& engine, const QString& sentence) {
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.setInitialProperties({{QStringLiteral("sentence"), sentence}});
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Cartwheel/Ui/SentenceWindow.qml")));
-    return !engine.rootObjects().isEmpty();
-}
-
 namespace {
 
 QtMessageHandler g_next = nullptr;
@@ -32,6 +25,13 @@ void withoutRuntimeFolderNotice(QtMsgType type, const QMessageLogContext& contex
 }
 
 } // namespace
+
+bool loadSentenceWindow(QQmlApplicationEngine& engine, const QString& sentence) {
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    engine.setInitialProperties({{QStringLiteral("sentence"), sentence}});
+    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Cartwheel/Ui/SentenceWindow.qml")));
+    return !engine.rootObjects().isEmpty();
+}
 
 int runSentenceWindow(int argc, char** argv, const QString& sentence) {
     // Without a display Qt would abort the process.
