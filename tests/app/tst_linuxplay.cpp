@@ -68,6 +68,15 @@ bool playOnce(AppModel& model) {
     return ended.count() > 0 || ended.wait(kUntilDone);
 }
 
+// Plays once (the first press installs the AppImage), then ends the game and waits until the
+// controller is idle again.
+[[nodiscard]] bool playUntilEnded(AppModel& model, FlowWorld& world) {
+    model.start();
+    if (!waitForStage(model, Stage::Playing)) return false;
+    world.endEmulator();
+    return waitForStage(model, Stage::Idle);
+}
+
 // An AppImage-style wrapper: it runs the program inside as a child and passes the child's end
 // on as its own status, 128 plus the signal's number for a signal, and says nothing itself.
 QByteArray wrapperAround(const QByteArray& child) {
@@ -123,10 +132,7 @@ private slots:
     void updateKeepsTheOldCopyAndAQuickFailureRollsBack() {
         FlowWorld world;
         AppModel model;
-        model.start();
-        QVERIFY(waitForStage(model, Stage::Playing));
-        world.endEmulator();
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(playUntilEnded(model, world));
         const QByteArray first = readFile(installedAppImage());
 
         world.buildRelease(147, 0, 1);
@@ -231,10 +237,7 @@ private slots:
     void aRefusedUpdateKeepsPlayingTheCurrentCopy() {
         FlowWorld world;
         AppModel model;
-        model.start();
-        QVERIFY(waitForStage(model, Stage::Playing));
-        world.endEmulator();
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(playUntilEnded(model, world));
         const QByteArray first = readFile(installedAppImage());
 
         // An error page served where the release list says the AppImage is.
