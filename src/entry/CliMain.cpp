@@ -2,26 +2,18 @@
 // argument: commands run here, on Qt Core and Network alone; for arguments that ask for the
 // window this process becomes the window's program, with the same arguments, so that a command
 // never loads the window's libraries.
-#include "EntryOptions.h"
+#include "EntryStart.h"
 #include "EntryTexts.h"
-#include "app/Texts.h"
 #include "cli/Cli.h"
 #include "cli/Console.h"
 #include "platform/HelperProgram.h"
-#include "platform/HomeFolder.h"
-#include "platform/QtNoise.h"
 
 #include <QFile>
 
 int main(int argc, char* argv[]) {
-    HelperProgram::takeNameOf(argv[0]);
-    QtNoise::quiet();
-    if (!HomeFolder::settle()) {
-        Console::err(Texts::noHomeFolder);
-        return 1;
-    }
-    const CliOptions options = EntryOptions::read(argc, argv);
-    if (Cli::handles(options)) return Cli::run(argc, argv, options);
+    const std::optional<CliOptions> options = EntryStart::prepare(argc, argv);
+    if (!options) return 1;
+    if (Cli::handles(*options)) return Cli::run(argc, argv, *options);
 
     const QString window = HelperProgram::pathFor(HelperProgram::runningProgramFolder(),
                                                   QStringLiteral(CARTWHEEL_WINDOW_PROGRAM));
