@@ -77,6 +77,14 @@ bool playOnce(AppModel& model) {
     return waitForStage(model, Stage::Idle);
 }
 
+// Plays once more, the run judged a quick failure however long a busy machine lets it last,
+// and waits until the controller is idle again, the run judged.
+[[nodiscard]] bool playAQuickFailure(AppModel& model) {
+    const ShortestNormalRun quickExitFails(ShortestNormalRun::kLongAfterAnyQuickExit);
+    model.start();
+    return waitForStage(model, Stage::Playing) && waitForStage(model, Stage::Idle);
+}
+
 // An AppImage-style wrapper: it runs the program inside as a child and passes the child's end
 // on as its own status, 128 plus the signal's number for a signal, and says nothing itself.
 QByteArray wrapperAround(const QByteArray& child) {
@@ -147,10 +155,7 @@ private slots:
         QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
         QCOMPARE(readFile(installedAppImage()), readFile(world.appImageFile()));
 
-        const ShortestNormalRun quickExitFails(ShortestNormalRun::kLongAfterAnyQuickExit);
-        model.start();
-        QVERIFY(waitForStage(model, Stage::Playing));
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(playAQuickFailure(model));
         QCOMPARE(model.errorMessage().value_or(QString()),
                  QStringLiteral("Ares stopped right away (exit code 1).\n\n") + Texts::rolledBack);
         QCOMPARE(readFile(installedAppImage()), first);
@@ -317,10 +322,7 @@ private slots:
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
         QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
 
-        const ShortestNormalRun quickExitFails(ShortestNormalRun::kLongAfterAnyQuickExit);
-        model.start();
-        QVERIFY(waitForStage(model, Stage::Playing));
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(playAQuickFailure(model));
         QCOMPARE(model.errorMessage().value_or(QString()),
                  QStringLiteral("Ares stopped right away (exit code 1).\n\n") + Texts::rolledBack);
         QCOMPARE(readFile(installedAppImage()), first);
