@@ -68,13 +68,18 @@ bool playOnce(AppModel& model) {
     return ended.count() > 0 || ended.wait(kUntilDone);
 }
 
-// Plays once (the first press installs the AppImage), then ends the game and waits until the
-// controller is idle again.
-[[nodiscard]] bool playUntilEnded(AppModel& model, FlowWorld& world) {
-    model.start();
+// Waits until the game a press started plays, then ends it and waits until the controller is
+// idle again.
+[[nodiscard]] bool endOnceItPlays(AppModel& model, FlowWorld& world) {
     if (!waitForStage(model, Stage::Playing)) return false;
     world.endEmulator();
     return waitForStage(model, Stage::Idle);
+}
+
+// Plays once (the first press installs the AppImage) and ends the game.
+[[nodiscard]] bool playUntilEnded(AppModel& model, FlowWorld& world) {
+    model.start();
+    return endOnceItPlays(model, world);
 }
 
 // Plays once more, the run judged a quick failure however long a busy machine lets it last,
@@ -382,9 +387,7 @@ private slots:
         model.start();
         QCOMPARE(model.offerExternal(), std::nullopt);
         QCOMPARE(model.stage(), Stage::GettingAres);
-        QVERIFY(waitForStage(model, Stage::Playing));
-        world.endEmulator();
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(endOnceItPlays(model, world));
         QVERIFY(!model.adoptAres(appImage));
         QCOMPARE(
             model.errorMessage().value_or(QString()),
@@ -409,9 +412,7 @@ private slots:
         model.start();
         QCOMPARE(model.offerExternal(), std::nullopt);
         QCOMPARE(model.stage(), Stage::GettingAres);
-        QVERIFY(waitForStage(model, Stage::Playing));
-        world.endEmulator();
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(endOnceItPlays(model, world));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
 
         // Chosen while it could play (or by an older version), then replaced by a build
