@@ -2,28 +2,21 @@
 // argument: commands run here, on Qt Core and Network alone; for arguments that ask for the
 // window this process becomes the window's program, with the same arguments, so that a command
 // never loads the window's libraries.
-#include "EntryOptions.h"
+#include "EntryStart.h"
 #include "EntryTexts.h"
-#include "app/Texts.h"
 #include "cli/Cli.h"
 #include "cli/Console.h"
 #include "platform/HelperProgram.h"
-#include "platform/HomeFolder.h"
-#include "platform/QtNoise.h"
 
 #include <QFile>
 
 int main(int argc, char* argv[]) {
-    HelperProgram::takeNameOf(argv[0]);
-    QtNoise::quiet();
-    const bool homeFound = HomeFolder::settle();
-    const CliOptions options = EntryOptions::read(argc, argv);
-    if (Cli::handles(options)) {
-        if (homeFound) return Cli::run(argc, argv, options);
-        Console::err(Texts::noHomeFolder);
-        return 1;
+    const EntryStart::Start start = EntryStart::prepare(argc, argv);
+    if (Cli::handles(start.options)) {
+        if (!start.homeFound) return EntryStart::sayNoHomeFolder();
+        return Cli::run(argc, argv, start.options);
     }
-    // The window's program says a missing home folder in its window.
+    // Without a home folder the window's program says so in its window.
 
     const QString window = HelperProgram::pathFor(HelperProgram::runningProgramFolder(),
                                                   QStringLiteral(CARTWHEEL_WINDOW_PROGRAM));

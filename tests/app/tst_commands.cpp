@@ -1,5 +1,6 @@
 #include "DiskState.h"
 #include "FakeAres.h"
+#include "FakeReleaseList.h"
 #include "FakeServices.h"
 #include "FlowWorld.h"
 #include "ModelWait.h"
@@ -221,8 +222,7 @@ private slots:
         // A lookup that fails is worded with its step.
         Settings::removeExternalAresPath();
         model.refreshState();
-        world.github.on("GET", QStringLiteral("/repos/ares-emulator/ares/releases/latest"),
-                        FakeServer::json("{}", 500));
+        world.github.on("GET", kMacReleaseListPath, FakeServer::json("{}", 500));
         QVERIFY(checkedForUpdate(model));
         // This lookup was the only one: a request from the check with the own copy would have
         // come in before it.

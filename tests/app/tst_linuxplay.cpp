@@ -68,6 +68,28 @@ bool playOnce(AppModel& model) {
     return ended.count() > 0 || ended.wait(kUntilDone);
 }
 
+// Waits until the game a press started plays, then ends it and waits until the controller is
+// idle again.
+[[nodiscard]] bool endOnceItPlays(AppModel& model, FlowWorld& world) {
+    if (!waitForStage(model, Stage::Playing)) return false;
+    world.endEmulator();
+    return waitForStage(model, Stage::Idle);
+}
+
+// Plays once (the first press installs the AppImage) and ends the game.
+[[nodiscard]] bool playUntilEnded(AppModel& model, FlowWorld& world) {
+    model.start();
+    return endOnceItPlays(model, world);
+}
+
+// Plays once more, the run judged a quick failure however long a busy machine lets it last,
+// and waits until the controller is idle again, the run judged.
+[[nodiscard]] bool playAQuickFailure(AppModel& model) {
+    const ShortestNormalRun quickExitFails(ShortestNormalRun::kLongAfterAnyQuickExit);
+    model.start();
+    return waitForStage(model, Stage::Playing) && waitForStage(model, Stage::Idle);
+}
+
 // An AppImage-style wrapper: it runs the program inside as a child and passes the child's end
 // on as its own status, 128 plus the signal's number for a signal, and says nothing itself.
 QByteArray wrapperAround(const QByteArray& child) {
@@ -123,10 +145,7 @@ private slots:
     void updateKeepsTheOldCopyAndAQuickFailureRollsBack() {
         FlowWorld world;
         AppModel model;
-        model.start();
-        QVERIFY(waitForStage(model, Stage::Playing));
-        world.endEmulator();
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(playUntilEnded(model, world));
         const QByteArray first = readFile(installedAppImage());
 
         world.buildRelease(147, 0, 1);
@@ -141,10 +160,7 @@ private slots:
         QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
         QCOMPARE(readFile(installedAppImage()), readFile(world.appImageFile()));
 
-        const ShortestNormalRun quickExitFails(ShortestNormalRun::kLongAfterAnyQuickExit);
-        model.start();
-        QVERIFY(waitForStage(model, Stage::Playing));
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(playAQuickFailure(model));
         QCOMPARE(model.errorMessage().value_or(QString()),
                  QStringLiteral("Ares stopped right away (exit code 1).\n\n") + Texts::rolledBack);
         QCOMPARE(readFile(installedAppImage()), first);
@@ -231,10 +247,7 @@ private slots:
     void aRefusedUpdateKeepsPlayingTheCurrentCopy() {
         FlowWorld world;
         AppModel model;
-        model.start();
-        QVERIFY(waitForStage(model, Stage::Playing));
-        world.endEmulator();
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(playUntilEnded(model, world));
         const QByteArray first = readFile(installedAppImage());
 
         // An error page served where the release list says the AppImage is.
@@ -314,10 +327,7 @@ private slots:
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
         QCOMPARE(readFile(Paths::inSupport(QStringLiteral("Ares-old/ares.AppImage"))), first);
 
-        const ShortestNormalRun quickExitFails(ShortestNormalRun::kLongAfterAnyQuickExit);
-        model.start();
-        QVERIFY(waitForStage(model, Stage::Playing));
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(playAQuickFailure(model));
         QCOMPARE(model.errorMessage().value_or(QString()),
                  QStringLiteral("Ares stopped right away (exit code 1).\n\n") + Texts::rolledBack);
         QCOMPARE(readFile(installedAppImage()), first);
@@ -377,9 +387,7 @@ private slots:
         model.start();
         QCOMPARE(model.offerExternal(), std::nullopt);
         QCOMPARE(model.stage(), Stage::GettingAres);
-        QVERIFY(waitForStage(model, Stage::Playing));
-        world.endEmulator();
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(endOnceItPlays(model, world));
         QVERIFY(!model.adoptAres(appImage));
         QCOMPARE(
             model.errorMessage().value_or(QString()),
@@ -404,9 +412,7 @@ private slots:
         model.start();
         QCOMPARE(model.offerExternal(), std::nullopt);
         QCOMPARE(model.stage(), Stage::GettingAres);
-        QVERIFY(waitForStage(model, Stage::Playing));
-        world.endEmulator();
-        QVERIFY(waitForStage(model, Stage::Idle));
+        QVERIFY(endOnceItPlays(model, world));
         QVERIFY2(!model.errorMessage(), qPrintable(model.errorMessage().value_or(QString())));
 
         // Chosen while it could play (or by an older version), then replaced by a build

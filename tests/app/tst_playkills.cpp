@@ -5,37 +5,25 @@
 // right after step N, for N = 1, 2, ... until a run gets through every step.
 #include "DiskState.h"
 #include "FakeAres.h"
+#include "KilledChild.h"
+#include "Patience.h"
 #include "RomFixture.h"
+#include "SystemCallKill.h"
 #include "TestHome.h"
 #include "app/AppModel.h"
 #include "app/Texts.h"
 #include "install/Paths.h"
-#include "install/disk/DiskSteps.h"
 
-#include <QProcess>
-#include <QScopeGuard>
-#include <QStandardPaths>
-#include <QThread>
 #include <QtTest>
 #include <csignal>
-#include <spawn.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 // --- The child: plays the stored game, killing itself after step `killAfter` ---
 
 int runChild(int killAfter, const QString& stepsFile) {
-    int seen = 0;
-    DiskSteps::setObserver([&seen, killAfter, stepsFile](const QString& step) {
-        QFile log(stepsFile);
-        if (log.open(QIODevice::Append)) log.write(step.toUtf8() + '\n');
-        log.close();
-        if (++seen == killAfter) ::raise(SIGKILL);
-    });
+    killAfterStep(killAfter, stepsFile);
     AppModel model;
     model.start();
     // Everything is here already: the flow runs to the start without waiting on anything.
@@ -44,44 +32,13 @@ int runChild(int killAfter, const QString& stepsFile) {
 
 // --- The parent ---
 
-struct ChildEnd {
-    bool killed = false;
-    int exitCode = -1;
-};
-
-// `tracer`: a command line the child runs under (strace that kills it at a system call).
-ChildEnd runChildProcess(int killAfter, const QString& stepsFile,
-                         const QList<QByteArray>& tracer = {}) {
-    QList<QByteArray> arguments = tracer;
-    arguments << QFile::encodeName(QCoreApplication::applicationFilePath()) << "--child"
-              << QByteArray::number(killAfter) << QFile::encodeName(stepsFile);
-    const QByteArray program = arguments.first();
-    std::vector<char*> argv;
-    for (QByteArray& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    ChildEnd end;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv.data(), environ) != 0)
-        return end;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return end;
-}
-
 // The emulator the child started, once it runs; none once every process the child left has
-// ended without becoming one. This process is a subreaper, so those processes are its own now.
+// ended without becoming one. This process adopts those processes.
 std::optional<qint64> emulatorLeftBehind(const FakeAres& fake) {
-    for (;;) {
-        if (const auto pid = fake.pid()) return pid;
-        int status = 0;
-        const pid_t reaped = waitpid(-1, &status, WNOHANG);
-        if (reaped < 0 && errno == ECHILD) return fake.pid(); // it may have written and ended
-        if (reaped == 0) QThread::msleep(5);
-    }
+    // An ended process may have written its pid before it ended.
+    waitUntil([&fake] { return fake.pid() || noOrphansLeft(); },
+              "the emulator to start, or what the killed launch left to end");
+    return fake.pid();
 }
 
 void endEmulator(qint64 pid) {
@@ -117,9 +74,9 @@ class TestPlayKills : public QObject {
         const FakeAres fake = layOut();
         const QString stepsFile = home.path() + QStringLiteral("/steps.txt");
 
-        const ChildEnd end = runChildProcess(killAfter, stepsFile, tracer);
-        const QStringList steps =
-            QString::fromUtf8(readFile(stepsFile)).split(u'\n', Qt::SkipEmptyParts);
+        const ChildEnd end = runThisProgramAsChild(
+            {QByteArray::number(killAfter), QFile::encodeName(stepsFile)}, tracer);
+        const QStringList steps = stepsLogged(stepsFile);
         const QString where =
             QStringLiteral("killed %1 (steps done: %2): ")
                 .arg(moment, steps.isEmpty() ? QStringLiteral("none") : steps.join(u','));
@@ -162,7 +119,7 @@ class TestPlayKills : public QObject {
 private slots:
     void initTestCase() {
         useTestApplicationNames();
-        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        QVERIFY(adoptOrphans());
     }
 
     void killAtEveryStepOfALaunch() {
@@ -185,30 +142,13 @@ private slots:
     }
     void killAtEverySystemCallOfALaunch() {
         QFETCH(QByteArray, call);
-        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-        if (strace.isEmpty()) QSKIP("strace is not installed");
-        // Where tracing is not allowed (a container without ptrace) there is nothing to test.
-        if (QProcess::execute(strace, {QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                       QStringLiteral("/bin/true")}) != 0)
-            QSKIP("strace cannot trace here");
-        // LeakSanitizer cannot run under a tracer, and says so by failing the traced child.
-        const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
-        qputenv("ASAN_OPTIONS", sanitizer + (sanitizer.isEmpty() ? "" : ":") + "detect_leaks=0");
-        const auto restore = qScopeGuard([&sanitizer] { qputenv("ASAN_OPTIONS", sanitizer); });
+        if (const QString why = systemCallKillUnavailable(); !why.isEmpty()) QSKIP(qPrintable(why));
+        const LeakCheckOffUnderTracer leakCheckOff;
         for (int at = 1;; ++at) {
             QVERIFY2(at < 200, "the launch never got through");
-            // Counted per system call; the signal comes as the call is entered.
-            const QList<QByteArray> tracer{QFile::encodeName(strace),
-                                           "-qq",
-                                           "-o",
-                                           "/dev/null",
-                                           "-e",
-                                           "trace=" + call,
-                                           "-e",
-                                           "inject=" + call +
-                                               ":signal=SIGKILL:when=" + QByteArray::number(at)};
-            const bool killed = killedLaunchLeavesAGuard(
-                0, tracer, QStringLiteral("at call %1 of %2").arg(at).arg(call));
+            const bool killed =
+                killedLaunchLeavesAGuard(0, killAtSystemCall(call, at),
+                                         QStringLiteral("at call %1 of %2").arg(at).arg(call));
             if (QTest::currentTestFailed() || !killed) break;
         }
     }
@@ -216,7 +156,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 4 && qstrcmp(argv[1], "--child") == 0) {
+    if (argc == 4 && isChildRun(argc, argv)) {
         useTestApplicationNames();
         return runChild(QByteArray(argv[2]).toInt(), QFile::decodeName(argv[3]));
     }

@@ -3,6 +3,7 @@
 #include "FakeAres.h"
 #include "FakeServices.h"
 #include "Gzip.h"
+#include "InstalledCopyCases.h"
 #include "Pinned.h"
 #include "RomFixture.h"
 #include "ShortestNormalRun.h"
@@ -1214,20 +1215,14 @@ private slots:
 
     // The offer says the current copy is kept exactly when a copy that runs is installed.
     void updateOfferNamesTheKeptCopy_data() {
-        QTest::addColumn<QString>("installed");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("nothing installed") << "nothing" << false;
-        QTest::newRow("a copy that runs") << "runs" << true;
-        QTest::newRow("a copy without its program") << "no program" << false;
+        addInstalledCopyRows();
     }
     void updateOfferNamesTheKeptCopy() {
         QFETCH(QString, installed);
         QFETCH(bool, kept);
         TestHome home;
         FakeServices world(home.path() + QStringLiteral("/world"));
-        if (installed == QStringLiteral("runs")) makeFakeAres(Paths::inSupport(Paths::aresName));
-        if (installed == QStringLiteral("no program"))
-            QVERIFY(QDir().mkpath(Paths::inSupport(QStringLiteral("Ares/ares.app/Contents"))));
+        QVERIFY(layOutInstalledCopy(installed));
         QVERIFY(writeFile(Paths::inSupport(Paths::versionFileName), "v1"));
         Cartwheel cartwheel(home, &world);
         const Run run = cartwheel({QStringLiteral("check-update")});

@@ -5,6 +5,7 @@
 // that is missing or cannot run is one clear sentence. Every one keeps the name the player
 // started.
 #include "CartwheelProcess.h"
+#include "FakeReleaseList.h"
 #include "FakeServer.h"
 #include "TestHome.h"
 #include "app/Texts.h"
@@ -375,8 +376,7 @@ private slots:
         FakeServer::Response stalled;
         stalled.body = QByteArray(1024, '{');
         stalled.stallAfter = 0;
-        github.on("GET", QStringLiteral("/repos/pkgforge-dev/ares-emu-appimage/releases/latest"),
-                  stalled);
+        github.on("GET", kLinuxReleaseListPath, stalled);
         Cartwheel cli(home, nullptr);
         cli.env.insert(QStringLiteral("CARTWHEEL_GITHUB_API"),
                        github.url(QString()).adjusted(QUrl::RemovePath).toString());

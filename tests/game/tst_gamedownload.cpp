@@ -453,11 +453,8 @@ private slots:
     }
 
     void unreachableStoreIsThePlatformError() {
-        const QUrl gone = page();
+        // The page's address names the server's port, where nothing listens once it is gone.
         m_server.reset();
-        ServiceAddresses addresses = ServiceAddresses::current();
-        addresses.gamePage = gone;
-        ServiceAddresses::setCurrent(addresses);
         const auto outcome = run();
         QVERIFY(outcome.finished);
         QVERIFY(expectPlatformError(outcome, ErrorDomain::url, UrlError::cannotConnectToHost));

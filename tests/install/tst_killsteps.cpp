@@ -10,6 +10,8 @@
 #include "install/disk/DiskSteps.h"
 #include "support/DiskState.h"
 #include "support/FakeServer.h"
+#include "support/KilledChild.h"
+#include "support/Patience.h"
 #include "support/PublishedRelease.h"
 #include "support/ReleaseZip.h"
 #include "support/RomFixture.h"
@@ -18,16 +20,9 @@
 #include "support/TestTls.h"
 
 #include <QTemporaryDir>
-#include <QThread>
 #include <QtTest>
-#include <csignal>
 #include <filesystem>
 #include <memory>
-#include <spawn.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -47,13 +42,7 @@ QString addedGame() {
 // --- The child: runs one scenario, killing itself after step `killAfter` ---
 
 int runChild(const QString& scenario, int killAfter, const QString& stepsFile) {
-    int seen = 0;
-    DiskSteps::setObserver([&seen, killAfter, stepsFile](const QString& step) {
-        QFile log(stepsFile);
-        if (log.open(QIODevice::Append)) log.write(step.toUtf8() + '\n');
-        log.close();
-        if (++seen == killAfter) ::raise(SIGKILL);
-    });
+    killAfterStep(killAfter, stepsFile);
     if (scenario == "rollback") return AresInstaller::rollback() ? 0 : 3;
     if (scenario == "discard") {
         AresInstaller::discardOldCopy();
@@ -90,41 +79,18 @@ int runChild(const QString& scenario, int killAfter, const QString& stepsFile) {
 
 // --- The parent ---
 
-struct ChildEnd {
-    bool killed = false;
-    int exitCode = -1;
+struct KilledWork {
+    ChildEnd end;
     bool leftoverOutlived = false; // an unpacker it left behind ran on past the patience
 };
 
-ChildEnd runChildProcess(const QString& scenario, int killAfter, const QString& stepsFile) {
-    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
-    QList<QByteArray> arguments = {program, "--child", scenario.toUtf8(),
-                                   QByteArray::number(killAfter), QFile::encodeName(stepsFile)};
-    std::vector<char*> argv;
-    for (QByteArray& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    ChildEnd end;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.constData(), nullptr, nullptr, argv.data(), environ) != 0)
-        return end;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    end.killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    end.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-
-    // This process is a subreaper, so an unpacker the child left behind is ours now: it must
-    // end with its parent.
-    const auto allReaped = [&status] {
-        pid_t reaped = 0;
-        while ((reaped = waitpid(-1, &status, WNOHANG)) > 0) {
-        }
-        return reaped < 0; // no children left
-    };
-    end.leftoverOutlived = !waitUntil(allReaped, "what the killed process left behind to end");
-    return end;
+KilledWork runChildProcess(const QString& scenario, int killAfter, const QString& stepsFile) {
+    KilledWork work;
+    work.end = runThisProgramAsChild(
+        {scenario.toUtf8(), QByteArray::number(killAfter), QFile::encodeName(stepsFile)});
+    // An unpacker the child left behind is adopted by this process: it must end with its parent.
+    work.leftoverOutlived = !waitUntil(noOrphansLeft, "what the killed process left behind to end");
+    return work;
 }
 
 void copyTree(const QString& from, const QString& to) {
@@ -210,7 +176,7 @@ private slots:
         trustTestAuthority();
         QVERIFY(m_layouts.isValid());
         // Unpackers orphaned by a killed child are reparented here, so the test can see them end.
-        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        QVERIFY(adoptOrphans());
 
         TestHome home;
         FakeServer server;
@@ -276,10 +242,10 @@ private slots:
             if (scenario == "add-game") makeRom(addedGame(), kGoodRomSize);
             const QString stepsFile = home.path() + "/steps.txt";
 
-            const ChildEnd end = runChildProcess(scenario, killAfter, stepsFile);
-            QVERIFY2(!end.leftoverOutlived, "an unpacker outlived the process that started it");
-            const QStringList steps =
-                QString::fromUtf8(readFile(stepsFile)).split(u'\n', Qt::SkipEmptyParts);
+            const KilledWork work = runChildProcess(scenario, killAfter, stepsFile);
+            QVERIFY2(!work.leftoverOutlived, "an unpacker outlived the process that started it");
+            const ChildEnd& end = work.end;
+            const QStringList steps = stepsLogged(stepsFile);
             const QString lastStep = steps.isEmpty() ? QStringLiteral("nothing") : steps.last();
             if (!end.killed) {
                 QCOMPARE(end.exitCode, 0);
@@ -301,7 +267,7 @@ private slots:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    if (argc == 5 && qstrcmp(argv[1], "--child") == 0) {
+    if (argc == 5 && isChildRun(argc, argv)) {
         useTestApplicationNames();
         return runChild(QString::fromUtf8(argv[2]), QByteArray(argv[3]).toInt(),
                         QFile::decodeName(argv[4]));

@@ -10,6 +10,7 @@
 #include "platform/ServiceAddresses.h"
 #include "support/DiskState.h"
 #include "support/FakeAres.h"
+#include "support/FakeReleaseList.h"
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
 #include "support/ServedHome.h"
@@ -30,8 +31,6 @@
 #include <sys/statvfs.h>
 
 namespace {
-
-const QString kLatestPath = QStringLiteral("/repos/pkgforge-dev/ares-emu-appimage/releases/latest");
 
 QByteArray program(int version) {
     return "#!/bin/sh\necho ares v" + QByteArray::number(version) + "\n";
@@ -85,7 +84,8 @@ class TestLinuxInstall : public QObject, ServedHome {
 
     void answer(const QJsonArray& assets, const QString& tag = QStringLiteral("v147")) {
         const QJsonObject release{{"tag_name", tag}, {"assets", assets}};
-        m_server->on("GET", kLatestPath, FakeServer::json(QJsonDocument(release).toJson()));
+        m_server->on("GET", kLinuxReleaseListPath,
+                     FakeServer::json(QJsonDocument(release).toJson()));
     }
     // Serves `bytes` as the AppImage of `version` and describes it as the release list would.
     AresRelease publish(int version, const QByteArray& bytes) {
@@ -200,7 +200,7 @@ private slots:
     }
 
     void asksTheConfiguredRepository() {
-        QCOMPARE(AresInstaller::latestURL(), m_server->url(kLatestPath));
+        QCOMPARE(AresInstaller::latestURL(), m_server->url(kLinuxReleaseListPath));
         ServiceAddresses addresses = ServiceAddresses::current();
         addresses.linuxReleases = QStringLiteral("someone/ares-builds");
         ServiceAddresses::setCurrent(addresses);

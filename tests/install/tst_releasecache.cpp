@@ -7,8 +7,8 @@
 #include "net/FileDownloader.h"
 #include "net/Requests.h"
 #include "platform/PlatformError.h"
-#include "platform/ServiceAddresses.h"
 #include "support/ExpectPlatformError.h"
+#include "support/FakeReleaseList.h"
 #include "support/FakeServer.h"
 #include "support/RunTask.h"
 #include "support/ServedHome.h"
@@ -20,14 +20,10 @@
 
 namespace {
 
-const QString latestPath = QStringLiteral("/repos/ares-emulator/ares/releases/latest");
 const QByteArray token = "ghp_t0ken-of+the/player=";
 
 QByteArray listOf(const QByteArray& tag, const QUrl& assetHost = QUrl("https://files.example")) {
-    return "{\"tag_name\":\"" + tag +
-           "\",\"assets\":[{\"name\":\"ares-macos-universal.zip\",\"size\":5,"
-           "\"browser_download_url\":\"" +
-           assetHost.resolved(QUrl("/ares-macos-universal.zip")).toEncoded() + "\"}]}";
+    return releaseListJson(tag, {releaseAssetJson("ares-macos-universal.zip", "5", {}, assetHost)});
 }
 
 // An API that answers If-None-Match with 304 while its list is unchanged.
@@ -71,11 +67,6 @@ class TestReleaseCache : public QObject, ServedHome {
         return runTask(AresInstaller::fetchLatest(ReleaseSource::mac(), std::move(access),
                                                   makeCancelHandle()));
     }
-    void useApi(const FakeServer& server) {
-        ServiceAddresses addresses = ServiceAddresses::defaults();
-        addresses.githubApi = server.url(QStringLiteral("/"));
-        ServiceAddresses::setCurrent(addresses);
-    }
 
 private slots:
     void initTestCase() {
@@ -93,7 +84,7 @@ private slots:
     // Without a freshness lifetime the kept list is revalidated: GitHub's 304 does not count
     // against its hourly limit, and the kept list is the answer.
     void notModifiedReusesTheKeptList() {
-        m_server->on("GET", latestPath, api(&m_body, &m_etag, {}));
+        m_server->on("GET", kMacReleaseListPath, api(&m_body, &m_etag, {}));
         QCOMPARE(fetch().value->tag, QStringLiteral("v140"));
         m_body = "not read: a 304 has no body";
         const auto second = fetch();
@@ -114,7 +105,7 @@ private slots:
     }
 
     void freshListSendsNoRequest() {
-        m_server->on("GET", latestPath, api(&m_body, &m_etag, "public, max-age=600"));
+        m_server->on("GET", kMacReleaseListPath, api(&m_body, &m_etag, "public, max-age=600"));
         QCOMPARE(fetch().value->tag, QStringLiteral("v140"));
         m_body = listOf("v141");
         QCOMPARE(fetch().value->tag, QStringLiteral("v140"));
@@ -129,11 +120,11 @@ private slots:
     }
     void serverErrorStillFails() {
         QFETCH(int, status);
-        m_server->on("GET", latestPath, api(&m_body, &m_etag, {}));
+        m_server->on("GET", kMacReleaseListPath, api(&m_body, &m_etag, {}));
         QVERIFY(fetch().value);
         FakeServer::Response failing = FakeServer::json("{\"message\":\"Server Error\"}", status);
         failing.headers.append({"ETag", m_etag}); // even one that names the kept list
-        m_server->on("GET", latestPath, failing);
+        m_server->on("GET", kMacReleaseListPath, failing);
         const auto outcome = fetch();
         QVERIFY(outcome.finished);
         const auto e = outcome.errorAs<AppError>();
@@ -147,7 +138,7 @@ private slots:
     // A kept list that does not read is dropped and asked for once more, without a condition.
     void damagedKeptListIsDropped() {
         m_body = "{\"tag_name\":\"v140\",\"assets\":[{\"name\":"; // cut short, kept for 10 min
-        m_server->on("GET", latestPath, api(&m_body, &m_etag, "max-age=600"));
+        m_server->on("GET", kMacReleaseListPath, api(&m_body, &m_etag, "max-age=600"));
         const auto first = fetch();
         QVERIFY(first.errorAs<AppError>());
         QCOMPARE(first.errorAs<AppError>()->message(),
@@ -174,7 +165,7 @@ private slots:
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_server->on("GET", latestPath, api(&m_body, &m_etag, "max-age=600"));
+        m_server->on("GET", kMacReleaseListPath, api(&m_body, &m_etag, "max-age=600"));
         QCOMPARE(fetch().value->tag, QStringLiteral("v140"));
         QCOMPARE(fetch().value->tag, QStringLiteral("v140"));
         QCOMPARE(m_server->requests().size(), 2);
@@ -242,10 +233,10 @@ private slots:
     void tokenReachesTheApiRequestOnly() {
         FakeServer secure;
         QVERIFY(secure.start(FakeServer::Tls::Trusted));
-        secure.on("GET", latestPath, FakeServer::json(listOf("v140", secure.url())));
+        secure.on("GET", kMacReleaseListPath, FakeServer::json(listOf("v140", secure.url())));
         secure.on("GET", QStringLiteral("/ares-macos-universal.zip"),
                   FakeServer::Response{.body = "12345"});
-        useApi(secure);
+        serveGithubApiFrom(secure);
         const auto outcome = fetch(withToken(secure.url()));
         QVERIFY(outcome.value);
         QCOMPARE(authorizations(secure), QList<QByteArray>{"Bearer " + token});
@@ -263,8 +254,8 @@ private slots:
         // The API address set to another server than the token's host.
         FakeServer other;
         QVERIFY(other.start(FakeServer::Tls::Trusted));
-        other.on("GET", latestPath, FakeServer::json(listOf("v140")));
-        useApi(other);
+        other.on("GET", kMacReleaseListPath, FakeServer::json(listOf("v140")));
+        serveGithubApiFrom(other);
         QVERIFY(fetch(withToken(secure.url())).value);
         QCOMPARE(authorizations(other), QList<QByteArray>{QByteArray()});
         // ... and the defaults, as a player's process has them, send none to it either.
@@ -273,8 +264,8 @@ private slots:
         QCOMPARE(authorizations(other), QList<QByteArray>(3, QByteArray()));
 
         // Over plain http, even to its own host.
-        useApi(*m_server);
-        m_server->on("GET", latestPath, FakeServer::json(listOf("v140")));
+        serveGithubApiFrom(*m_server);
+        m_server->on("GET", kMacReleaseListPath, FakeServer::json(listOf("v140")));
         QVERIFY(fetch(withToken(m_server->url())).value);
         QCOMPARE(authorizations(*m_server), QList<QByteArray>{QByteArray()});
     }
@@ -291,9 +282,9 @@ private slots:
         QVERIFY(elsewhere.start(FakeServer::Tls::Trusted));
         FakeServer& target = sameHost ? secure : elsewhere;
         const QString moved = QStringLiteral("/repositories/1/releases/latest");
-        secure.on("GET", latestPath, FakeServer::redirect(target.url(moved), 301));
+        secure.on("GET", kMacReleaseListPath, FakeServer::redirect(target.url(moved), 301));
         target.on("GET", moved, FakeServer::json(listOf("v150")));
-        useApi(secure);
+        serveGithubApiFrom(secure);
         const auto outcome = fetch(withToken(secure.url()));
         QVERIFY(outcome.value);
         QCOMPARE(outcome.value->tag, QStringLiteral("v150"));
@@ -306,9 +297,10 @@ private slots:
     void redirectToPlainHttpIsRefused() {
         FakeServer secure;
         QVERIFY(secure.start(FakeServer::Tls::Trusted));
-        secure.on("GET", latestPath, FakeServer::redirect(m_server->url(latestPath)));
-        m_server->on("GET", latestPath, FakeServer::json(listOf("v140")));
-        useApi(secure);
+        secure.on("GET", kMacReleaseListPath,
+                  FakeServer::redirect(m_server->url(kMacReleaseListPath)));
+        m_server->on("GET", kMacReleaseListPath, FakeServer::json(listOf("v140")));
+        serveGithubApiFrom(secure);
         const auto outcome = fetch(withToken(secure.url()));
         QVERIFY(
             expectPlatformError(outcome, ErrorDomain::url, UrlError::insecureConnectionRefused));
@@ -327,8 +319,9 @@ private slots:
         QFETCH(QString, details);
         FakeServer secure;
         QVERIFY(secure.start(FakeServer::Tls::Trusted));
-        secure.on("GET", latestPath, FakeServer::json("{\"message\":\"Bad credentials\"}", 401));
-        useApi(secure);
+        secure.on("GET", kMacReleaseListPath,
+                  FakeServer::json("{\"message\":\"Bad credentials\"}", 401));
+        serveGithubApiFrom(secure);
         const auto outcome = fetch(withTokenSet ? withToken(secure.url()) : ApiAccess());
         const auto e = outcome.errorAs<AppError>();
         QVERIFY(e);

@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ServiceAddresses.h"
 #include "support/ExpectPlatformError.h"
+#include "support/FakeReleaseList.h"
 #include "support/FakeServer.h"
 #include "support/Gzip.h"
 #include "support/RunTask.h"
@@ -21,20 +22,19 @@ QByteArray j(const char* text) {
     return QByteArray(text).replace('\'', '"');
 }
 
-const QString latestPath = QStringLiteral("/repos/ares-emulator/ares/releases/latest");
 const QString noMacMessage =
     QStringLiteral("The latest Ares release (v140) has no macOS download.");
 const QString unreadableMessage = QStringLiteral("Could not read the Ares release list.");
 const QByteArray hexDigest = "0123456789ABCDEFabcdef0123456789abcdef0123456789ABCDEF0123456789";
 
+// Short names for the table rows: every release here is v140.
 QByteArray asset(const QByteArray& name, const QByteArray& size = "1000",
                  const QByteArray& extra = {}) {
-    return j("{'name':'") + name + j("','size':") + size +
-           j(",'browser_download_url':'https://files.example/") + name + '"' + extra + '}';
+    return releaseAssetJson(name, size, extra);
 }
 
 QByteArray release(const QList<QByteArray>& assets) {
-    return j("{'tag_name':'v140','draft':false,'assets':[") + assets.join(',') + "]}";
+    return releaseListJson("v140", assets);
 }
 
 } // namespace
@@ -43,7 +43,7 @@ class TestReleaseLookup : public QObject, ServedHome {
     Q_OBJECT
 
     void answer(const QByteArray& body, int status = 200) {
-        m_server->on("GET", latestPath, FakeServer::json(body, status));
+        m_server->on("GET", kMacReleaseListPath, FakeServer::json(body, status));
     }
     TaskOutcome<AresRelease> fetch(CancelHandle cancel = makeCancelHandle()) {
         return runTask(AresInstaller::fetchLatest(cancel));
@@ -65,7 +65,7 @@ private slots:
     void cleanup() { closeServedHome(); }
 
     void addressFollowsTheSetting() {
-        QCOMPARE(AresInstaller::latestURL(), m_server->url(latestPath));
+        QCOMPARE(AresInstaller::latestURL(), m_server->url(kMacReleaseListPath));
         ServiceAddresses::setCurrent(ServiceAddresses::defaults());
         QCOMPARE(AresInstaller::latestURL(),
                  QUrl("https://api.github.com/repos/ares-emulator/ares/releases/latest"));
@@ -79,7 +79,7 @@ private slots:
         QCOMPARE(requests.size(), 1);
         const FakeServer::Request& r = requests.first();
         QCOMPARE(r.method, QByteArray("GET"));
-        QCOMPARE(r.target, latestPath.toUtf8());
+        QCOMPARE(r.target, kMacReleaseListPath.toUtf8());
         QCOMPARE(r.header("User-Agent"), QByteArray("RivvetPlayer"));
         QCOMPARE(r.header("Accept"), QByteArray("application/vnd.github+json"));
         QVERIFY(r.body.isEmpty());
@@ -230,7 +230,7 @@ private slots:
         QFETCH(QByteArray, body);
         FakeServer::Response response = FakeServer::json(body);
         response.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
-        m_server->on("GET", latestPath, response);
+        m_server->on("GET", kMacReleaseListPath, response);
         const auto e = appError(fetch());
         QVERIFY(e);
         QCOMPARE(e->message(), unreadableMessage);
@@ -298,7 +298,7 @@ private slots:
             FakeServer::json(j("{'message':'API rate limit exceeded'}"), status);
         if (!remaining.isEmpty()) response.headers.append({"X-RateLimit-Remaining", remaining});
         if (!reset.isEmpty()) response.headers.append({"X-RateLimit-Reset", reset});
-        m_server->on("GET", latestPath, response);
+        m_server->on("GET", kMacReleaseListPath, response);
         const auto e = appError(fetch());
         QVERIFY(e);
         QCOMPARE(e->message(),
@@ -355,13 +355,12 @@ private slots:
         QVERIFY(secure.start(FakeServer::Tls::Trusted));
         const QByteArray body =
             release({asset("ares-macos.zip")}).replace("https://files", assetScheme + "://files");
-        secure.on("GET", latestPath, FakeServer::json(body));
+        secure.on("GET", kMacReleaseListPath, FakeServer::json(body));
         if (secureService) {
-            ServiceAddresses addresses = ServiceAddresses::current();
-            addresses.githubApi = secure.url(QStringLiteral("/"));
-            ServiceAddresses::setCurrent(addresses);
+            serveGithubApiFrom(secure);
         } else if (redirectToSecure) {
-            m_server->on("GET", latestPath, FakeServer::redirect(secure.url(latestPath)));
+            m_server->on("GET", kMacReleaseListPath,
+                         FakeServer::redirect(secure.url(kMacReleaseListPath)));
         } else {
             answer(body);
         }
@@ -382,12 +381,8 @@ private slots:
     }
 
     void transportFailureIsThePlatformError() {
-        // Nothing listens on a port just given up.
-        const QUrl gone = m_server->url(QStringLiteral("/"));
+        // The API's address names the server's port, where nothing listens once it is gone.
         m_server.reset();
-        ServiceAddresses addresses = ServiceAddresses::current();
-        addresses.githubApi = gone;
-        ServiceAddresses::setCurrent(addresses);
         const auto outcome = fetch();
         QVERIFY(outcome.finished);
         QVERIFY(expectPlatformError(outcome, ErrorDomain::url, UrlError::cannotConnectToHost));
@@ -397,7 +392,7 @@ private slots:
         FakeServer::Response stalled = FakeServer::json(release({asset("ares-macos.zip")}));
         stalled.stallAfter = 5;
         answer({});
-        m_server->on("GET", latestPath, stalled);
+        m_server->on("GET", kMacReleaseListPath, stalled);
         const CancelHandle cancel = makeCancelHandle();
         QTimer::singleShot(300, cancel.get(), [cancel] { cancel->cancel(); });
         // The reply stalls for ever: only the cancel can end it.

@@ -1,6 +1,7 @@
 // Moments of the stored game's saves on disk: what they hold and share, the keep rule, copies
 // of files being written, kills part way, restoring, older backups, the owner's header and
 // where ares says it keeps saves.
+#include "KilledChild.h"
 #include "RomFixture.h"
 #include "TestHome.h"
 #include "install/Paths.h"
@@ -20,7 +21,6 @@
 #include <QRandomGenerator>
 #include <QtTest>
 #include <atomic>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -517,10 +517,7 @@ private slots:
             const pid_t child = ::fork();
             QVERIFY(child >= 0);
             if (child == 0) {
-                int seen = 0;
-                DiskSteps::setObserver([&seen, killAfter](const QString&) {
-                    if (++seen == killAfter) ::raise(SIGKILL);
-                });
+                killAfterStep(killAfter);
                 try {
                     doWork();
                 } catch (...) {

@@ -1,5 +1,6 @@
 #include "FakeServices.h"
 
+#include "FakeReleaseList.h"
 #include "ReleaseZip.h"
 #include "RomFixture.h"
 #include "platform/PlatformFlavor.h"
@@ -52,33 +53,30 @@ FakeServices::FakeServices(const QString& folder)
     serveGameWithHeader(RomHeader::named("RIVVET64", "NRVE"));
     buildRelease();
 
-    github.on(
-        "GET", QStringLiteral("/repos/ares-emulator/ares/releases/latest"),
-        [this](const FakeServer::Request&) {
-            QJsonObject asset{{"name", "ares-macos-universal.zip"},
-                              {"size", QFileInfo(m_archive).size()},
-                              {"browser_download_url",
-                               files.url(QStringLiteral("/releases/ares.zip")).toString()}};
-            QJsonObject symbols{{"name", "ares-macos-universal-dSYMs.zip"},
-                                {"size", 10},
-                                {"browser_download_url",
-                                 files.url(QStringLiteral("/releases/dsyms.zip")).toString()}};
-            const QJsonObject release{{"tag_name", tag()}, {"assets", QJsonArray{symbols, asset}}};
-            return FakeServer::json(QJsonDocument(release).toJson());
-        });
-    github.on("GET", QStringLiteral("/repos/pkgforge-dev/ares-emu-appimage/releases/latest"),
-              [this](const FakeServer::Request&) {
-                  const QString name = appImageAssetName();
-                  const QString other = QString(name).replace(Platform::machineArch(), otherArch());
-                  const QJsonArray assets{
-                      assetOf(name + QStringLiteral(".zsync"), 2048,
-                              files.url(QStringLiteral("/releases/ares.zsync"))),
-                      assetOf(other, 1234, files.url(QStringLiteral("/releases/other.AppImage"))),
-                      assetOf(name, QFileInfo(m_appImage).size(),
-                              files.url(QStringLiteral("/releases/ares.AppImage")))};
-                  const QJsonObject release{{"tag_name", tag()}, {"assets", assets}};
-                  return FakeServer::json(QJsonDocument(release).toJson());
-              });
+    github.on("GET", kMacReleaseListPath, [this](const FakeServer::Request&) {
+        QJsonObject asset{
+            {"name", "ares-macos-universal.zip"},
+            {"size", QFileInfo(m_archive).size()},
+            {"browser_download_url", files.url(QStringLiteral("/releases/ares.zip")).toString()}};
+        QJsonObject symbols{
+            {"name", "ares-macos-universal-dSYMs.zip"},
+            {"size", 10},
+            {"browser_download_url", files.url(QStringLiteral("/releases/dsyms.zip")).toString()}};
+        const QJsonObject release{{"tag_name", tag()}, {"assets", QJsonArray{symbols, asset}}};
+        return FakeServer::json(QJsonDocument(release).toJson());
+    });
+    github.on("GET", kLinuxReleaseListPath, [this](const FakeServer::Request&) {
+        const QString name = appImageAssetName();
+        const QString other = QString(name).replace(Platform::machineArch(), otherArch());
+        const QJsonArray assets{
+            assetOf(name + QStringLiteral(".zsync"), 2048,
+                    files.url(QStringLiteral("/releases/ares.zsync"))),
+            assetOf(other, 1234, files.url(QStringLiteral("/releases/other.AppImage"))),
+            assetOf(name, QFileInfo(m_appImage).size(),
+                    files.url(QStringLiteral("/releases/ares.AppImage")))};
+        const QJsonObject release{{"tag_name", tag()}, {"assets", assets}};
+        return FakeServer::json(QJsonDocument(release).toJson());
+    });
     files.on("GET", QStringLiteral("/releases/ares.zip"),
              [this](const FakeServer::Request&) { return archiveResponse(); });
     files.on("GET", QStringLiteral("/releases/ares.AppImage"),

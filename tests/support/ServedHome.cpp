@@ -1,5 +1,6 @@
 #include "ServedHome.h"
 
+#include "FakeReleaseList.h"
 #include "platform/ServiceAddresses.h"
 
 bool ServedHome::openServedHome(FakeServer::Tls tls) {
@@ -15,9 +16,7 @@ void ServedHome::closeServedHome() {
 }
 
 void ServedHome::serveGithubApi() const {
-    ServiceAddresses addresses = ServiceAddresses::defaults();
-    addresses.githubApi = m_server->url(QStringLiteral("/"));
-    ServiceAddresses::setCurrent(addresses);
+    serveGithubApiFrom(*m_server);
 }
 
 void ServedHome::serveGamePage(const QString& path) const {

@@ -1,6 +1,7 @@
 // cartwheel-unzip as the installer runs it: the built program from the bin folder.
 #include "install/AresInstaller.h"
 #include "support/DiskState.h"
+#include "support/KilledChild.h"
 #include "support/Patience.h"
 #include "support/TestHome.h"
 #include "support/ZipBuilder.h"
@@ -11,7 +12,6 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -374,7 +374,7 @@ private slots:
         const QString fifo = sandbox("never.zip");
         QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
         // An orphaned tool is reparented to this process, which can then see it end.
-        QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+        QVERIFY(adoptOrphans());
         const QString pidFile = sandbox("tool.pid");
         const QString script =
             QStringLiteral("CARTWHEEL_UNZIP_PARENT=$$ \"%1\" -x -k \"%2\" \"%3\" & "

@@ -10,6 +10,7 @@
 // "panel open".
 #include "AccessibleControls.h"
 #include "QmlControllerForStandIns.h"
+#include "ScreensWindow.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -43,11 +44,7 @@ int main(int argc, char* argv[]) {
     const QmlControllerForStandIns controller;
     AccessibleControls::install();
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl::fromLocalFile(QStringLiteral(SCREENS_QML)));
-    auto* window = engine.rootObjects().isEmpty()
-                       ? nullptr
-                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = loadScreensWindow(engine);
     if (!window) return 1;
     QObject* model = window->property("model").value<QObject*>();
     if (!model) return 1;

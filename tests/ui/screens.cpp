@@ -1,6 +1,7 @@
 // Renders the window in each of its states to <folder>/<state>.png, over a stand-in controller.
 // Usage: cartwheel-screens <folder>
 #include "QmlControllerForStandIns.h"
+#include "ScreensWindow.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -38,11 +39,7 @@ int main(int argc, char* argv[]) {
     const QmlControllerForStandIns controller;
 
     QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    engine.load(QUrl::fromLocalFile(QStringLiteral(SCREENS_QML)));
-    auto* window = engine.rootObjects().isEmpty()
-                       ? nullptr
-                       : qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    QQuickWindow* window = loadScreensWindow(engine);
     if (!window) {
         err << "the screenshot window did not load\n";
         return 1;

@@ -2,6 +2,7 @@
 // player meets, over the stand-in controller of the screenshots.
 #include "Patience.h"
 #include "QmlControllerForStandIns.h"
+#include "ScreensWindow.h"
 #include "UiTexts.h"
 
 #include <QAccessible>
@@ -105,10 +106,7 @@ private slots:
         QQuickStyle::setStyle(QStringLiteral("Fusion"));
         m_controller = std::make_unique<QmlControllerForStandIns>();
         m_engine = new QQmlApplicationEngine(this);
-        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        m_engine->load(QUrl::fromLocalFile(QStringLiteral(SCREENS_QML)));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().first());
+        m_window = loadScreensWindow(*m_engine);
         QVERIFY(m_window);
         m_model = m_window->property("model").value<QObject*>();
         QVERIFY(m_model);

@@ -5,6 +5,7 @@
 #include "AppModelSingleton.h"
 #include "FakeAres.h"
 #include "FakeServices.h"
+#include "InstalledCopyCases.h"
 #include "ModelWait.h"
 #include "PathWithoutAres.h"
 #include "RomFixture.h"
@@ -306,21 +307,13 @@ private slots:
 
     // The window's question says the current copy is kept exactly when a copy that runs is
     // installed, as the command line does.
-    void updateOfferNamesTheKeptCopy_data() {
-        QTest::addColumn<QString>("installed");
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("nothing installed") << "nothing" << false;
-        QTest::newRow("a copy that runs") << "runs" << true;
-        QTest::newRow("a copy without its program") << "no program" << false;
-    }
+    void updateOfferNamesTheKeptCopy_data() { addInstalledCopyRows(); }
     void updateOfferNamesTheKeptCopy() {
         QFETCH(QString, installed);
         QFETCH(bool, kept);
         FakeServices world(home->path() + QStringLiteral("/world"));
         world.apply();
-        if (installed == QStringLiteral("runs")) makeFakeAres(Paths::inSupport(Paths::aresName));
-        if (installed == QStringLiteral("no program"))
-            QVERIFY(QDir().mkpath(Paths::inSupport(QStringLiteral("Ares/ares.app/Contents"))));
+        QVERIFY(layOutInstalledCopy(installed));
         model->checkForUpdate();
         // Made when the answer comes.
         QObject* question = nullptr;
