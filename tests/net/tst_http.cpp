@@ -5,7 +5,7 @@
 #include "support/TestTls.h"
 
 #include "net/Http.h"
-#include "net/LowSpeedLimit.h"
+#include "net/TransferTuning.h"
 #include "platform/PlatformError.h"
 
 #include <QNetworkAccessManager>
@@ -23,8 +23,10 @@ class TestHttp : public QObject {
                                  std::optional<LowSpeedLimit> lowSpeed = std::nullopt) {
         QNetworkRequest request(url);
         if (transferTimeoutMs > 0) request.setTransferTimeout(transferTimeoutMs);
-        if (lowSpeed) LowSpeedLimit::set(request, *lowSpeed);
-        return runTask(Http::send(Http::sharedManager(), request, "GET", {}, cancel, maxBodyBytes));
+        TransferTuning tuning;
+        if (lowSpeed) tuning.lowSpeed = *lowSpeed;
+        return runTask(
+            Http::send(Http::sharedManager(), request, "GET", {}, cancel, maxBodyBytes, tuning));
     }
 
     static void verifyUrlError(const TaskOutcome<Http::Reply>& outcome, int code,
