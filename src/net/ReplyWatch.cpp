@@ -48,8 +48,11 @@ void ReplyWatch::headersArrived() {
         stop(Stop::ConflictingLength);
         return;
     }
+    const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
+    // Qt reads a 401 or 407 whole before it tells us of it: too late to cut short.
+    m_cutsErrorBody = ReplyStatus::isError(status) && !ReplyStatus::isAuthentication(status);
     // Only the status of an error answer counts.
-    if (ReplyStatus::isError(ReplyStatus::httpStatus(m_reply)))
+    if (ReplyStatus::isError(status))
         QTimer::singleShot(ReplyLimits::errorBodyTime(), this, [this] {
             if (m_reply && !m_reply->isFinished()) stop(Stop::ErrorBodyCut);
         });
@@ -57,11 +60,7 @@ void ReplyWatch::headersArrived() {
 
 void ReplyWatch::took(qint64 bytes) {
     m_took += bytes;
-    if (!m_reply || m_took < ReplyLimits::errorBodyBytes) return;
-    // Qt reads a 401 or 407 whole before it tells us of it: too late to cut short.
-    const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
-    if (ReplyStatus::isError(status) && !ReplyStatus::isAuthentication(status))
-        stop(Stop::ErrorBodyCut);
+    if (m_cutsErrorBody && m_took >= ReplyLimits::errorBodyBytes) stop(Stop::ErrorBodyCut);
 }
 
 void ReplyWatch::progressed(qint64 total) {

@@ -86,6 +86,7 @@ private:
     qint64 m_maxBytes;
     LowSpeedWatch m_lowSpeed;
     qint64 m_took = 0;
+    bool m_cutsErrorBody = false; // an error answer whose body is read only as far as it is worth
     bool m_cancelled = false;
     Stop m_stop = Stop::None;
 };
