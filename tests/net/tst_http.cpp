@@ -183,6 +183,20 @@ private slots:
         QCOMPARE(run.value->status, std::optional<int>(200));
     }
 
+    // A cancel in the same gap after a redirect's end is not too late: the next hop is never
+    // sent.
+    void cancelBetweenHopsEndsTheRequest() {
+        m_server->on("GET", "/moved", FakeServer::json("{\"ok\":1}"));
+        m_server->on("GET", "/start", FakeServer::redirect(m_server->url("/moved")));
+        auto cancel = makeCancelHandle();
+        const auto connection = connect(Http::sharedManager(), &QNetworkAccessManager::finished,
+                                        cancel.get(), [cancel] { cancel->cancel(); });
+        const auto run = get(m_server->url("/start"), cancel);
+        disconnect(connection);
+        verifyUrlError(run, UrlError::cancelled);
+        QCOMPARE(m_server->requests().size(), 1);
+    }
+
     void stalledServerTimesOut() {
         FakeServer::Response response;
         response.body = QByteArray(1000, 'x');
