@@ -50,6 +50,9 @@ bool downloadWithCartwheel(const QUrl& url, const QString& destination, qint64 s
     qint64 lastWritten = 0;
     FileDownloader downloader(destination,
                               [&lastWritten](qint64 written, qint64) { lastWritten = written; });
+    FileExpectation hashed; // hashed as an install with a published digest is
+    hashed.sha256Wanted = true;
+    downloader.setExpectation(hashed);
     QElapsedTimer clock;
     clock.start();
     const auto outcome =

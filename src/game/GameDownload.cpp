@@ -94,12 +94,12 @@ QCoro::Task<QString> download(ProgressCallback progress, CancelHandle cancel) {
     // Deleted later, after its own reply has been let go.
     const std::unique_ptr<FileDownloader, LaterDeleter> downloader(
         new FileDownloader(destination, progress));
-    downloader->setHashing(false); // the store publishes no digest to compare with
     // Nothing larger could pass the strict check, so nothing larger is written; the stored game
     // is touched only once the new file has passed it.
     FileExpectation expected;
     expected.limit = {RomCheck::strictLargestSize, RomCheck::wrongSize};
     expected.content = [](const QString& file) { RomCheck::validate(file, true); };
+    // No digest: the store publishes none to compare with, so the file is not hashed.
     downloader->setExpectation(std::move(expected));
     co_await downloader->download(Requests::fromStore(*link), cancel);
 

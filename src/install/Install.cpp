@@ -69,7 +69,6 @@ QCoro::Task<QString> install(AresRelease release, ProgressCallback progress, Can
         new FileDownloader(archive, std::move(progress)));
     // A download that broke off keeps its bytes for the next try, which asks only for the rest.
     downloader->setResume(PartialDownload::prepare(release.downloadURL, release.size));
-    downloader->setHashing(!release.sha256.isEmpty());
     downloader->setExpectation(expectation(release));
     try {
         co_await downloader->download(Requests::releaseArchive(release.downloadURL), cancel);

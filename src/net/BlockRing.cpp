@@ -1,31 +1,5 @@
 #include "net/BlockRing.h"
 
-#include <QNetworkRequest>
-
-namespace {
-
-// Where a request keeps its own figures.
-constexpr auto kBlocksAttribute =
-    static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 73);
-constexpr auto kBlockSizeAttribute =
-    static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 74);
-
-} // namespace
-
-RingSize RingSize::of(const QNetworkRequest& request) {
-    RingSize size;
-    const QVariant blocks = request.attribute(kBlocksAttribute);
-    const QVariant blockSize = request.attribute(kBlockSizeAttribute);
-    if (blocks.isValid()) size.blocks = blocks.toInt();
-    if (blockSize.isValid()) size.blockSize = blockSize.toLongLong();
-    return size;
-}
-
-void RingSize::set(QNetworkRequest& request, RingSize size) {
-    request.setAttribute(kBlocksAttribute, size.blocks);
-    request.setAttribute(kBlockSizeAttribute, qint64(size.blockSize));
-}
-
 BlockRing::BlockRing(int count, qsizetype blockSize, std::function<void()> onFreed)
     : m_blockSize(qMax<qsizetype>(blockSize, 1)), m_slots(size_t(qMax(count, 1))),
       // Left uninitialised: a page costs memory only once a block is first filled.

@@ -9,8 +9,6 @@
 #include <utility>
 #include <vector>
 
-class QNetworkRequest;
-
 // A fixed number of equal blocks that a stream passes through, reused for as long as it flows:
 // the reader fills a free block and shares it with whoever writes and hashes it, and the block
 // comes back when the last of them lets go. Nothing is allocated after construction, so a
@@ -95,9 +93,4 @@ private:
 struct RingSize {
     int blocks = 8;
     qsizetype blockSize = 128 * 1024;
-
-    // The figures a request carries, or the ones above when it carries none.
-    static RingSize of(const QNetworkRequest& request);
-    // Lets one request use other figures (tests use a tiny ring, so that reading waits).
-    static void set(QNetworkRequest& request, RingSize size);
 };

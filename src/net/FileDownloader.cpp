@@ -4,17 +4,15 @@
 #include "net/BackgroundHash.h"
 #include "net/BlockRing.h"
 #include "net/BodyDecoder.h"
-#include "net/LowSpeedLimit.h"
 #include "net/PartFile.h"
 #include "net/Redirect.h"
-#include "net/ReplyLimits.h"
 #include "net/ReplyStatus.h"
+#include "net/ReplyWatch.h"
 #include "platform/PlatformError.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QScopeGuard>
-#include <QTimer>
 #include <stdexcept>
 
 namespace {
@@ -42,11 +40,6 @@ PlatformError undecodableFile(const QString& how) {
         QStringLiteral("the download came compressed, and its compression is %1").arg(how));
 }
 
-PlatformError conflictingLengths() {
-    return PlatformError::fromNetwork(QNetworkReply::ProtocolFailure,
-                                      QStringLiteral("the answer gives two different lengths"));
-}
-
 } // namespace
 
 FileDownloader::FileDownloader(QString destination, ProgressCallback onProgress, QObject* parent)
@@ -69,20 +62,10 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
         m_ring.reset();
         m_part.reset();
     });
+    if (const auto carried = LowSpeedLimit::carriedBy(request)) m_tuning.lowSpeed = *carried;
     QNetworkRequest first = request;
     m_resume.open(*m_part, first);
-    if (m_hashing || m_expectation.digest) m_hash = std::make_unique<BackgroundHash>();
-
-    QMetaObject::Connection onCancel;
-    if (cancel) {
-        onCancel = connect(cancel.get(), &CancelToken::cancelled, this, [this] {
-            // The resume after the end is queued: a cancel in that gap comes too late to count.
-            if (!m_reply || m_reply->isFinished()) return;
-            m_cancelled = true;
-            m_reply->abort();
-        });
-    }
-    const auto disconnectCancel = qScopeGuard([onCancel] { disconnect(onCancel); });
+    if (m_expectation.wantsSha256()) m_hash = std::make_unique<BackgroundHash>();
 
     co_await transfer(first, cancel);
     if (m_startAgain && !m_cancelled && !m_failure) {
@@ -105,25 +88,22 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
 
 QCoro::Task<void> FileDownloader::transfer(QNetworkRequest request, CancelHandle cancel) {
     Redirect::Hop hop{std::move(request), "GET", {}};
+    const qint64 maxBytes = m_expectation.limit ? m_expectation.limit->maxBytes : -1;
     for (int hops = 0;; ++hops) {
         if (cancel && cancel->isCancelled()) m_cancelled = true;
         if (m_cancelled) co_return;
-        // Each hop is a reply of its own with every bound (see Redirect); HTTP/2 stays off, as
-        // its flow control would not hold to the read buffer.
-        hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                                 QNetworkRequest::ManualRedirectPolicy);
-        hop.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-        // The file as it is; one that comes compressed all the same is unpacked in drain().
-        hop.request.setRawHeader("Accept-Encoding", "identity");
-        m_redirecting = false;
+        // Each hop is a reply of its own with every bound (see Redirect); one that comes
+        // compressed all the same is unpacked in drain().
+        ReplyWatch::bound(hop.request);
         m_reply = m_manager.get(hop.request);
         m_reply->setReadBufferSize(kReadBufferSize);
-        m_lowSpeed = std::make_unique<LowSpeedWatch>(m_reply, LowSpeedLimit::of(hop.request));
-        connect(m_reply, &QNetworkReply::metaDataChanged, this, &FileDownloader::headersArrived);
+        m_watch = std::make_unique<ReplyWatch>(
+            m_reply, ReplyWatch::Bounds{m_tuning.lowSpeed, maxBytes, nullptr}, cancel);
         connect(m_reply, &QNetworkReply::readyRead, this, &FileDownloader::drain);
 
         co_await qCoro(m_reply.data()).waitForFinished();
-        if (m_redirecting && !m_cancelled && !m_failure) {
+        m_cancelled = m_watch->cancelled();
+        if (m_watch->ending() == ReplyWatch::Ending::Redirected && !m_failure) {
             try {
                 hop = Redirect::follow(m_reply, hop, hops);
             } catch (const PlatformError&) {
@@ -140,39 +120,6 @@ QCoro::Task<void> FileDownloader::transfer(QNetworkRequest request, CancelHandle
         m_reply->deleteLater();
         co_return;
     }
-}
-
-void FileDownloader::headersArrived() {
-    if (!m_reply) return;
-    if (Redirect::asked(m_reply)) {
-        // Where the file is, not the file: nothing of this body is read.
-        m_redirecting = true;
-        stopReply();
-        return;
-    }
-    if (ReplyStatus::conflictingLength(m_reply)) {
-        failWith(std::make_exception_ptr(conflictingLengths()));
-        return;
-    }
-    if (ReplyStatus::isError(ReplyStatus::httpStatus(m_reply))) {
-        QTimer::singleShot(ReplyLimits::errorBodyTime(), m_reply, [this] { cutErrorBody(); });
-    }
-}
-
-void FileDownloader::cutErrorBody() {
-    m_errorBodyCut = true;
-    // Once the whole error body is in, Qt's network thread has finished the answer and already
-    // sent its own end, with the answer's error: an abort now would end the reply twice.
-    const QVariant length =
-        m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
-    if (length.isValid() && m_skipped + m_reply->bytesAvailable() >= length.toLongLong()) return;
-    stopReply();
-}
-
-void FileDownloader::stopReply() {
-    // Qt warns on stderr when a reply it has already ended in error is ended again.
-    if (m_reply && !m_reply->isFinished() && m_reply->error() == QNetworkReply::NoError)
-        m_reply->abort();
 }
 
 bool FileDownloader::decideStart() {
@@ -201,7 +148,7 @@ bool FileDownloader::decideStart() {
         break;
     }
     m_startAgain = true;
-    m_reply->abort();
+    m_watch->stop(ReplyWatch::Stop::ByTransport);
     return false;
 }
 
@@ -221,33 +168,32 @@ bool FileDownloader::acceptsAnnouncedSize() {
 }
 
 bool FileDownloader::staysWithinLimit(qint64 bytes) {
-    const auto& limit = m_expectation.limit;
-    if (!limit || bytes <= limit->maxBytes) return true;
-    failWith(std::make_exception_ptr(limit->tooLarge(bytes)));
+    if (m_watch->withinLimit(bytes)) return true;
+    m_failure = std::make_exception_ptr(m_expectation.limit->tooLarge(bytes));
     return false;
 }
 
 void FileDownloader::failWith(std::exception_ptr failure) {
     m_failure = std::move(failure);
-    stopReply();
+    m_watch->stop(ReplyWatch::Stop::ByTransport);
 }
 
 void FileDownloader::drain() {
-    if (!m_reply || !m_part || m_failure || m_startAgain || m_redirecting || m_errorBodyCut) return;
+    // A failure of ours, a fresh start and every other stop leave the rest of the body unread.
+    if (!m_reply || !m_part || m_watch->stopping()) return;
     if (!m_reply->isOpen()) return; // aborted: nothing left to read
     if (!m_startDecided && !decideStart()) return;
-    const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
-    if (ReplyStatus::isError(status)) {
+    if (ReplyStatus::isError(ReplyStatus::httpStatus(m_reply))) {
         // An error page never becomes the file: read past a little of it, only watching its
         // speed; its status is the answer.
-        m_skipped += qMax<qint64>(0, m_reply->skip(m_reply->bytesAvailable()));
-        m_lowSpeed->received(m_skipped);
-        if (m_skipped >= ReplyLimits::errorBodyBytes && !ReplyStatus::isAuthentication(status))
-            cutErrorBody();
+        const qint64 skipped = qMax<qint64>(0, m_reply->skip(m_reply->bytesAvailable()));
+        m_skipped += skipped;
+        m_watch->progressed(m_skipped);
+        m_watch->took(skipped);
         return;
     }
     if (!m_ring) {
-        const RingSize size = RingSize::of(m_reply->request());
+        const RingSize size = m_tuning.ring;
         m_ring = std::make_unique<BlockRing>(size.blocks, size.blockSize, [this] {
             // Called from the hash thread: the reader goes on in its own.
             QMetaObject::invokeMethod(this, &FileDownloader::drainFreedBlock, Qt::QueuedConnection);
@@ -288,12 +234,16 @@ void FileDownloader::drain() {
         // it sees a few large pieces instead of many small ones.
         if (m_filling.size() == m_filling.capacity()) handOnFilling();
     }
-    m_lowSpeed->received(m_written - m_resume.offered());
+    m_watch->progressed(m_written - m_resume.offered());
     if (m_written != before) scheduleReport();
 }
 
 qint64 FileDownloader::fill(char* out, qint64 room) {
-    if (!m_decoder) return m_reply->read(out, room);
+    if (!m_decoder) {
+        const qint64 got = m_reply->read(out, room);
+        if (got > 0) m_watch->took(got);
+        return got;
+    }
     for (;;) {
         const qint64 got = m_decoder->take(out, room);
         if (got < 0) {
@@ -301,7 +251,9 @@ qint64 FileDownloader::fill(char* out, qint64 room) {
             return -1;
         }
         if (got > 0 || m_reply->bytesAvailable() <= 0) return got;
-        m_decoder->feed(m_reply->read(qMin<qint64>(m_reply->bytesAvailable(), 64 * 1024)));
+        const QByteArray sent = m_reply->read(qMin<qint64>(m_reply->bytesAvailable(), 64 * 1024));
+        m_watch->took(sent.size());
+        m_decoder->feed(sent);
     }
 }
 
@@ -342,13 +294,11 @@ void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
     if (m_cancelled) throw PlatformError::cancelled();
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
     // An error answer's status is the outcome, however its body ended.
-    if (ReplyStatus::isError(status)) {
+    if (m_watch->ending() == ReplyWatch::Ending::ErrorAnswer) {
         throw AppError(QStringLiteral("The server answered with error %1.").arg(*status),
                        request.url().toString(QUrl::FullyEncoded));
     }
-    if (m_lowSpeed && m_lowSpeed->timedOut())
-        throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, QString(), true);
-    if (const auto failure = ReplyStatus::transportFailure(m_reply)) throw *failure;
+    if (const auto failure = m_watch->failure()) throw *failure;
     if (m_decoder && !m_decoder->ended()) throw undecodableFile(QStringLiteral("cut short"));
     if (status && m_expected >= 0 && m_written != m_expected && !isEncoded(m_reply)) {
         throw PlatformError::fromNetwork(
@@ -374,11 +324,12 @@ void FileDownloader::finishOrThrow(const QNetworkRequest& request) {
 }
 
 void FileDownloader::keepIfWorthIt() {
-    if (!m_part || !m_reply || m_cancelled || m_failure) return;
+    if (!m_part || !m_reply || !m_watch || m_cancelled || m_failure) return;
     if (!ReplyStatus::isSuccess(ReplyStatus::httpStatus(m_reply))) return;
-    const bool brokeOff = (m_lowSpeed && m_lowSpeed->timedOut()) ||
-                          ReplyStatus::transportFailure(m_reply) ||
-                          (m_expected >= 0 && m_written < m_expected);
+    using Ending = ReplyWatch::Ending;
+    const Ending ending = m_watch->ending();
+    const bool brokeOff = ending == Ending::TimedOut || ending == Ending::TransportFailure ||
+                          (ending == Ending::Finished && m_expected >= 0 && m_written < m_expected);
     if (!brokeOff) return;
     RangeResume::Broken broken{
         m_written, m_expected, isEncoded(m_reply),

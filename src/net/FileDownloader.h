@@ -6,6 +6,7 @@
 #include "net/FileExpectation.h"
 #include "net/Progress.h"
 #include "net/RangeResume.h"
+#include "net/TransferTuning.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -19,10 +20,10 @@
 
 class BackgroundHash;
 class BodyDecoder;
-class LowSpeedWatch;
 class PartFile;
 class PlatformError;
 class QNetworkReply;
+class ReplyWatch;
 
 // Downloads one file straight to disk: the body streams into a temporary file beside the
 // destination, which replaces the destination only after a 2xx answer and once the file is what
@@ -44,30 +45,26 @@ public:
     // ("The server answered with error {code}.", details = the address) and PlatformError for
     // transport and file failures (-999 on cancel, out of space when the announced length does
     // not fit on the destination's volume, -1001 on the request's inactivity time-out
-    // or when the body arrives slower than its LowSpeedLimit). Progress reports are merged to
-    // at most one per turn of the event loop; the last one always comes before the end.
-    // A file the expectation refuses fails with the error of the failed check.
-    // The object must outlive the returned task.
+    // or when the body arrives slower than the tuning's LowSpeedLimit). Progress reports are merged
+    // to at most one per turn of the event loop; the last one always comes before the end. A file
+    // the expectation refuses fails with the error of the failed check. The object must outlive the
+    // returned task.
     QCoro::Task<QString> download(QNetworkRequest request, CancelHandle cancel);
 
     // What the file must be: the download stops past its size limit, and a complete file that
     // fails a check is refused before it takes the destination's place, with the check's error.
-    // A refused file is never kept for resuming.
+    // A refused file is never kept for resuming. The file is hashed only when it asks for that.
     void setExpectation(FileExpectation expectation) { m_expectation = std::move(expectation); }
+    // Other figures than a player's download runs with; before download().
+    void setTuning(TransferTuning tuning) { m_tuning = tuning; }
 
-    // Off: no digest is computed (for callers with nothing to compare it with), unless the
-    // expectation names one. On by default.
-    void setHashing(bool on) { m_hashing = on; }
-    // Lower-case hex SHA-256 of the whole file (a continued start included); valid after
-    // success.
+    // Lower-case hex SHA-256 of the whole file (a continued start included), after success when
+    // the expectation wants it; empty otherwise.
     QString sha256() const { return m_sha256; }
 
 private:
     QCoro::Task<void> transfer(QNetworkRequest request, CancelHandle cancel);
     void drain();
-    void headersArrived();
-    void cutErrorBody();
-    void stopReply();
     void drainFreedBlock();
     // The block being filled goes to the hash thread (its bytes are on the disk already).
     void handOnFilling();
@@ -87,12 +84,13 @@ private:
     QString m_sha256;
     RangeResume m_resume;
     FileExpectation m_expectation;
+    TransferTuning m_tuning;
     std::optional<KeptPart> m_kept;
 
     // Its own manager: nothing (cookies, connections) is shared with other requests.
     QNetworkAccessManager m_manager;
     QPointer<QNetworkReply> m_reply;
-    std::unique_ptr<LowSpeedWatch> m_lowSpeed;
+    std::unique_ptr<ReplyWatch> m_watch; // the current reply's
     std::unique_ptr<PartFile> m_part;
     // Before the hash, which holds blocks of it until it stops.
     std::unique_ptr<BlockRing> m_ring;
@@ -106,11 +104,8 @@ private:
     bool m_startAgain = false; // the answer did not continue the kept bytes: ask for all
     bool m_reportPending = false;
     bool m_waitingForBlock = false; // drain() stopped with bytes left: no block was free
-    bool m_hashing = true;
     bool m_started = false;
     bool m_cancelled = false;
-    bool m_redirecting = false;  // this hop's headers pointed elsewhere
-    bool m_errorBodyCut = false; // an error answer was read as far as it is worth
     // A failure of ours (writing, a size past the limit) that ended the transfer.
     std::exception_ptr m_failure;
 };

@@ -31,8 +31,14 @@ struct FileExpectation {
     std::optional<SizeLimit> limit = std::nullopt;
     std::optional<Size> size = std::nullopt;
     std::optional<Digest> digest = std::nullopt;
+    // The file's SHA-256 without a value to compare it with: computed all the same, for the
+    // caller to read (FileDownloader::sha256()).
+    bool sha256Wanted = false;
     // Whatever else the complete file at the given path must be; throws to refuse it.
     std::function<void(const QString& path)> content = {};
+
+    // Whether the file's SHA-256 must be computed as it arrives: for `digest` or `sha256Wanted`.
+    bool wantsSha256() const { return digest || sha256Wanted; }
 
     // Throws the error of the first check the complete file fails: its size, its digest, then
     // its content. `sha256` is the file's digest, needed only when one is expected.

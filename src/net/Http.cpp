@@ -1,10 +1,10 @@
 #include "net/Http.h"
 
 #include "net/BodyDecoder.h"
-#include "net/LowSpeedLimit.h"
 #include "net/Redirect.h"
 #include "net/ReplyLimits.h"
 #include "net/ReplyStatus.h"
+#include "net/ReplyWatch.h"
 #include "platform/OutsideText.h"
 #include "platform/PlatformError.h"
 
@@ -41,17 +41,10 @@ QString undecodable(const QNetworkReply* reply, const QString& why) {
         .arg(OutsideText::oneLine(QString::fromLatin1(encoding)), why);
 }
 
-// What the reply's signal handlers learn while the coroutine waits.
+// What the reply's body handlers take while the coroutine waits.
 struct Transfer {
     QByteArray body;
-    bool cancelledByUs = false; // Qt reports our abort and the time-out with the same error
-    bool overLimit = false;
-    bool redirect = false;          // the headers sent us elsewhere: the body was not read
-    bool errorBodyCut = false;      // an error answer's body was read as far as it is worth
-    bool outOfTime = false;         // the whole exchange took longer than an in-memory reply may
-    bool tooSlow = false;           // under its LowSpeedLimit
-    bool conflictingLength = false; // two different Content-Length headers
-    qint64 received = 0;            // bytes of the body as they came, before any unpacking
+    qint64 received = 0;                  // bytes of the body as they came, before any unpacking
     std::unique_ptr<BodyDecoder> decoder; // for a compressed success, sent despite our ask
     std::optional<QString> undecodable;   // why a compressed body could not be unpacked
 };
@@ -97,175 +90,107 @@ bool takeBody(QNetworkReply* reply, Transfer& transfer, qint64 maxBodyBytes) {
     }
 }
 
-// Whether the whole body, as its Content-Length gives it, has come in.
-bool wholeBodyIn(QNetworkReply* reply, const Transfer& transfer) {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    return length.isValid() && transfer.received + reply->bytesAvailable() >= length.toLongLong();
-}
+// One request of the exchange, finished: the reply (the caller deletes it) and how it ended.
+struct SentHop {
+    QNetworkReply* reply = nullptr;
+    std::unique_ptr<ReplyWatch> watch;
+};
 
-// Ends the reply unless Qt has ended it or is about to: a second error makes Qt warn on stderr.
-// Qt's network thread may have finished the answer already and queued its end (for a 4xx or 5xx,
-// with the answer's error) before we see the body that makes us stop. So the abort comes after
-// what is queued for the reply has been delivered, and is left out once the whole body is in.
-void stop(QNetworkReply* reply, const std::shared_ptr<Transfer>& transfer) {
-    QMetaObject::invokeMethod(
-        reply,
-        [reply, transfer] {
-            QCoreApplication::sendPostedEvents(reply, QEvent::MetaCall);
-            if (reply->isFinished() || reply->error() != QNetworkReply::NoError) return;
-            if (!wholeBodyIn(reply, *transfer)) reply->abort();
-        },
-        Qt::QueuedConnection);
-}
-
-// An error answer, whose body is read only as far as it is worth.
-bool cutsShort(const QNetworkReply* reply) {
-    const std::optional<int> status = ReplyStatus::httpStatus(reply);
-    return ReplyStatus::isError(status) && !ReplyStatus::isAuthentication(status);
-}
-
-// One request of the exchange: the reply, finished (the caller deletes it), and in `transfer`
-// what came of it.
-QCoro::Task<QNetworkReply*> sendHop(QNetworkAccessManager* manager, Redirect::Hop hop,
-                                    CancelHandle cancel, qint64 maxBodyBytes,
-                                    std::shared_ptr<Transfer> transfer, QTimer* deadline) {
-    // Redirects are ours (see Redirect), and HTTP/2 stays off: its flow control gives a
-    // stream's window back as data arrives, whether or not we have read it, so the read
-    // buffer would not bound it.
-    hop.request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::ManualRedirectPolicy);
-    hop.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // Unpacked here, within our bounds, if a server compresses all the same.
-    hop.request.setRawHeader("Accept-Encoding", "identity");
+QCoro::Task<SentHop> sendHop(QNetworkAccessManager* manager, Redirect::Hop hop, CancelHandle cancel,
+                             qint64 maxBodyBytes, LowSpeedLimit lowSpeed,
+                             std::shared_ptr<Transfer> transfer, const QTimer* deadline) {
+    ReplyWatch::bound(hop.request);
     QNetworkReply* reply = issue(manager, hop.request, hop.verb, hop.body);
     reply->setReadBufferSize(kReadBufferSize);
     // A request with a body starts on the next turn of the loop, and only then can its network
     // thread hear of the size: told now, it would never know and read on without bound.
     QMetaObject::invokeMethod(
         reply, [reply] { reply->setReadBufferSize(kReadBufferSize); }, Qt::QueuedConnection);
-    LowSpeedWatch lowSpeed(reply, LowSpeedLimit::of(hop.request));
-    const auto overLimit = [reply, transfer] {
-        transfer->overLimit = true;
-        transfer->body.clear();
-        stop(reply, transfer);
-    };
+    auto watch = std::make_unique<ReplyWatch>(
+        reply, ReplyWatch::Bounds{lowSpeed, maxBodyBytes, deadline}, std::move(cancel));
     // The body is taken as it arrives, so a reply past the limit is never held in memory.
     const auto onHeaders = QObject::connect(
-        reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBodyBytes, overLimit, transfer] {
-            if (Redirect::asked(reply)) {
-                transfer->redirect = true;
-                stop(reply, transfer);
-                return;
-            }
-            if (ReplyStatus::conflictingLength(reply)) {
-                transfer->conflictingLength = true;
-                stop(reply, transfer);
-                return;
-            }
-            if (ReplyStatus::isError(ReplyStatus::httpStatus(reply))) {
-                // Only the status of an error answer counts.
-                QTimer::singleShot(ReplyLimits::errorBodyTime(), reply, [reply, transfer] {
-                    transfer->errorBodyCut = true;
-                    stop(reply, transfer);
-                });
-            }
+        reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, watch = watch.get()] {
+            if (watch->stopping()) return;
             // A compressed body is held to its limit as it unpacks; its own length says little.
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > maxBodyBytes &&
-                !BodyDecoder::needed(reply->rawHeader("Content-Encoding")))
-                overLimit();
-        });
-    const auto onBody = QObject::connect(
-        reply, &QNetworkReply::readyRead, reply,
-        [reply, transfer, maxBodyBytes, overLimit, watch = &lowSpeed] {
-            if (transfer->overLimit || transfer->redirect || transfer->errorBodyCut ||
-                transfer->undecodable)
-                return;
-            const bool within = takeBody(reply, *transfer, maxBodyBytes);
-            watch->received(transfer->body.size());
-            if (transfer->undecodable) {
+            if (length.isValid() && !BodyDecoder::needed(reply->rawHeader("Content-Encoding")) &&
+                !watch->withinLimit(length.toLongLong()))
                 transfer->body.clear();
-                stop(reply, transfer);
-            } else if (!within) {
-                overLimit();
-            } else if (cutsShort(reply) && transfer->body.size() >= ReplyLimits::errorBodyBytes) {
-                transfer->errorBodyCut = true;
-                stop(reply, transfer);
-            }
         });
-    QMetaObject::Connection onCancel;
-    if (cancel) {
-        onCancel =
-            QObject::connect(cancel.get(), &CancelToken::cancelled, reply, [reply, transfer] {
-                // The resume after the end is queued: a cancel in that
-                // gap comes too late.
-                if (reply->isFinished()) return;
-                transfer->cancelledByUs = true;
-                stop(reply, transfer);
-            });
-    }
-    const auto onDeadline = QObject::connect(deadline, &QTimer::timeout, reply, [reply, transfer] {
-        if (reply->isFinished()) return;
-        transfer->outOfTime = true;
-        stop(reply, transfer);
-    });
+    const auto onBody = QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                                         [reply, transfer, maxBodyBytes, watch = watch.get()] {
+                                             if (watch->stopping()) return;
+                                             const qint64 before = transfer->received;
+                                             const bool within =
+                                                 takeBody(reply, *transfer, maxBodyBytes);
+                                             watch->progressed(transfer->body.size());
+                                             if (transfer->undecodable) {
+                                                 transfer->body.clear();
+                                                 watch->stop(ReplyWatch::Stop::ByTransport);
+                                             } else if (!within) {
+                                                 transfer->body.clear();
+                                                 watch->stop(ReplyWatch::Stop::OverLimit);
+                                             }
+                                             watch->took(transfer->received - before);
+                                         });
 
     co_await qCoro(reply).waitForFinished();
-    QObject::disconnect(onCancel);
-    QObject::disconnect(onDeadline);
     QObject::disconnect(onHeaders);
     QObject::disconnect(onBody);
-    transfer->tooSlow = lowSpeed.timedOut();
-    co_return reply;
+    co_return SentHop{reply, std::move(watch)};
 }
 
 } // namespace
 
 QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request, QByteArray verb,
-                        QByteArray body, CancelHandle cancel, qint64 maxBodyBytes) {
-    if (cancel && cancel->isCancelled()) throw PlatformError::cancelled();
-
+                        QByteArray body, CancelHandle cancel, qint64 maxBodyBytes,
+                        TransferTuning tuning) {
+    using Ending = ReplyWatch::Ending;
     // One clock for the whole exchange, redirects included.
     QTimer deadline;
     deadline.setSingleShot(true);
     deadline.start(ReplyLimits::inMemoryTime());
     Redirect::Hop hop{std::move(request), std::move(verb), std::move(body)};
     for (int hops = 0;; ++hops) {
+        // A cancel between two hops comes after one reply has ended and before the next starts.
+        if (cancel && cancel->isCancelled()) throw PlatformError::cancelled();
         auto transfer = std::make_shared<Transfer>();
-        QNetworkReply* reply =
-            co_await sendHop(manager, hop, cancel, maxBodyBytes, transfer, &deadline);
+        const SentHop sent = co_await sendHop(manager, hop, cancel, maxBodyBytes, tuning.lowSpeed,
+                                              transfer, &deadline);
+        QNetworkReply* const reply = sent.reply;
         const auto dropReply = qScopeGuard([reply] { reply->deleteLater(); });
-        if (transfer->cancelledByUs) throw PlatformError::cancelled();
-        if (transfer->redirect) {
+        const ReplyWatch& watch = *sent.watch;
+        const Ending ending = watch.ending();
+        if (ending == Ending::Cancelled) throw PlatformError::cancelled();
+        if (ending == Ending::Redirected) {
             hop = Redirect::follow(reply, hop, hops);
             continue;
         }
-        if (transfer->conflictingLength)
-            throw PlatformError::fromNetwork(
-                QNetworkReply::ProtocolFailure,
-                QStringLiteral("the answer gives two different lengths"));
         Reply answer;
         answer.status = ReplyStatus::httpStatus(reply);
         answer.url = reply->url();
         answer.headers = reply->rawHeaderPairs();
         answer.fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
-        answer.overLimit = transfer->overLimit;
-        if (ReplyStatus::isError(answer.status)) {
+        switch (ending) {
+        case Ending::ErrorAnswer:
             // Its status is the answer, however its body ended.
+            answer.overLimit = watch.stoppedFor() == ReplyWatch::Stop::OverLimit;
             if (answer.overLimit) co_return answer;
             takeBody(reply, *transfer, ReplyLimits::errorBodyBytes);
             answer.body = transfer->body.left(ReplyLimits::errorBodyBytes);
             co_return answer;
-        }
-        if (transfer->outOfTime || transfer->tooSlow)
-            throw PlatformError::fromNetwork(QNetworkReply::TimeoutError, reply->errorString(),
-                                             true);
-        if (answer.overLimit) co_return answer;
-        if (transfer->undecodable) {
+        case Ending::OverLimit:
+            answer.overLimit = true;
+            co_return answer;
+        case Ending::ByTransport:
             answer.undecodable = transfer->undecodable;
             co_return answer;
+        case Ending::Finished:
+            break;
+        default:
+            throw *watch.failure();
         }
-        if (const auto failure = ReplyStatus::transportFailure(reply)) throw *failure;
         if (!takeBody(reply, *transfer, maxBodyBytes)) {
             answer.overLimit = !transfer->undecodable;
             answer.undecodable = transfer->undecodable;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors/Cancellation.h"
+#include "net/TransferTuning.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -33,9 +34,10 @@ struct Reply {
 // Sends the request and waits for the whole body, of at most `maxBodyBytes` bytes. HTTP error
 // statuses are answers, not failures. Throws PlatformError for transport failures: -999 when
 // `cancel` fires, -1001 when the request's transfer time-out expires or the body arrives
-// slower than its LowSpeedLimit. `manager` must outlive the task.
+// slower than the tuning's LowSpeedLimit. `manager` must outlive the task.
 QCoro::Task<Reply> send(QNetworkAccessManager* manager, QNetworkRequest request, QByteArray verb,
-                        QByteArray body, CancelHandle cancel, qint64 maxBodyBytes);
+                        QByteArray body, CancelHandle cancel, qint64 maxBodyBytes,
+                        TransferTuning tuning = {});
 
 // The details that explain a reply over its limit.
 QString overLimitDetails(qint64 maxBodyBytes);

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Where a request keeps its own figures.
+// Where a bare request carries its own figures.
 constexpr auto kRateAttribute = static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 71);
 constexpr auto kWindowAttribute =
     static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 72);
@@ -13,13 +13,11 @@ constexpr qsizetype kTicksPerWindow = 12;
 
 } // namespace
 
-LowSpeedLimit LowSpeedLimit::of(const QNetworkRequest& request) {
-    LowSpeedLimit limit;
+std::optional<LowSpeedLimit> LowSpeedLimit::carriedBy(const QNetworkRequest& request) {
     const QVariant rate = request.attribute(kRateAttribute);
     const QVariant window = request.attribute(kWindowAttribute);
-    if (rate.isValid()) limit.bytesPerSecond = rate.toLongLong();
-    if (window.isValid()) limit.window = std::chrono::milliseconds(window.toLongLong());
-    return limit;
+    if (!rate.isValid() || !window.isValid()) return std::nullopt;
+    return LowSpeedLimit{rate.toLongLong(), std::chrono::milliseconds(window.toLongLong())};
 }
 
 void LowSpeedLimit::set(QNetworkRequest& request, LowSpeedLimit limit) {
@@ -27,8 +25,10 @@ void LowSpeedLimit::set(QNetworkRequest& request, LowSpeedLimit limit) {
     request.setAttribute(kWindowAttribute, qint64(limit.window.count()));
 }
 
-LowSpeedWatch::LowSpeedWatch(QNetworkReply* reply, LowSpeedLimit limit, QObject* parent)
-    : QObject(parent), m_reply(reply), m_limit(limit), m_ticksPerWindow(kTicksPerWindow) {
+LowSpeedWatch::LowSpeedWatch(QNetworkReply* reply, LowSpeedLimit limit,
+                             std::function<void()> tooSlow, QObject* parent)
+    : QObject(parent), m_reply(reply), m_limit(limit), m_tooSlow(std::move(tooSlow)),
+      m_ticksPerWindow(kTicksPerWindow) {
     if (m_limit.bytesPerSecond <= 0 || m_limit.window.count() <= 0) return;
     m_samples.push_back(0);
     m_timer.setInterval(std::max<qint64>(1, m_limit.window.count() / m_ticksPerWindow));
@@ -50,6 +50,6 @@ void LowSpeedWatch::sample() {
     if (double(inWindow) < double(m_limit.bytesPerSecond) * seconds) {
         m_timedOut = true;
         m_timer.stop();
-        m_reply->abort();
+        m_tooSlow();
     }
 }

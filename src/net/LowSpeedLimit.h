@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <chrono>
 #include <deque>
+#include <functional>
+#include <optional>
 
 class QNetworkReply;
 
@@ -15,16 +17,18 @@ struct LowSpeedLimit {
     qint64 bytesPerSecond = 1024;
     std::chrono::milliseconds window{60'000};
 
-    // The limit a request carries, or the default above when it carries none.
-    static LowSpeedLimit of(const QNetworkRequest& request);
-    // Lets one request use other figures (tests use short ones).
+    // For a caller that hands FileDownloader a bare request rather than a TransferTuning: the
+    // request carries the figures, and they take the place of the tuning's. TransferTuning is
+    // the way for everything new.
     static void set(QNetworkRequest& request, LowSpeedLimit limit);
+    static std::optional<LowSpeedLimit> carriedBy(const QNetworkRequest& request);
 };
 
-// Watches one reply and aborts it when it falls under its limit; timedOut() tells afterwards.
+// Watches one reply's body and calls `tooSlow` once when it falls under its limit.
 class LowSpeedWatch : public QObject {
 public:
-    LowSpeedWatch(QNetworkReply* reply, LowSpeedLimit limit, QObject* parent = nullptr);
+    LowSpeedWatch(QNetworkReply* reply, LowSpeedLimit limit, std::function<void()> tooSlow,
+                  QObject* parent = nullptr);
     // Bytes of the body received so far; the caller reports them as they arrive.
     void received(qint64 total) { m_total = total; }
     bool timedOut() const { return m_timedOut; }
@@ -34,6 +38,7 @@ private:
 
     QPointer<QNetworkReply> m_reply;
     LowSpeedLimit m_limit;
+    std::function<void()> m_tooSlow;
     QTimer m_timer;
     std::deque<qint64> m_samples; // totals at each tick, oldest first
     qsizetype m_ticksPerWindow;

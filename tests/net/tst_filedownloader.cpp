@@ -10,9 +10,7 @@
 #include "support/TestTls.h"
 
 #include "errors/AppError.h"
-#include "net/BlockRing.h"
 #include "net/FileDownloader.h"
-#include "net/LowSpeedLimit.h"
 #include "platform/PlatformError.h"
 
 #include <QCryptographicHash>
@@ -102,6 +100,10 @@ class TestFileDownloader : public QObject {
             run.progress.append({written, expected});
             if (onChunk) onChunk(written);
         });
+        // The digest is read whatever the test: a test that wants none sets its own expectation.
+        FileExpectation wantsDigest;
+        wantsDigest.sha256Wanted = true;
+        downloader.setExpectation(wantsDigest);
         if (prepare) prepare(request, downloader);
         run.outcome = runTask(downloader.download(request, cancel));
         run.sha256 = downloader.sha256();
@@ -653,7 +655,7 @@ private slots:
     }
 
     // A file that passes every check takes its place; the digest may be in upper case, and an
-    // expected digest is computed even with hashing off.
+    // expected digest is computed without being asked for.
     void acceptsExpectedFile() {
         m_server->on("GET", "/file", bodyResponse());
         putOldDestination();
@@ -661,7 +663,6 @@ private slots:
         const Run run = download(
             m_server->url("/file"), 0, makeCancelHandle(), {},
             [&](QNetworkRequest&, FileDownloader& downloader) {
-                downloader.setHashing(false);
                 FileExpectation expected;
                 expected.limit = {m_body.size(), [](qint64) { return AppError("limit"); }};
                 expected.size = {m_body.size(), [](qint64) { return AppError("size"); }};
@@ -680,7 +681,7 @@ private slots:
         m_server->on("GET", "/file", bodyResponse());
         const Run run = download(
             m_server->url("/file"), 0, makeCancelHandle(), {},
-            [](QNetworkRequest&, FileDownloader& downloader) { downloader.setHashing(false); });
+            [](QNetworkRequest&, FileDownloader& downloader) { downloader.setExpectation({}); });
         QVERIFY(!run.outcome.error);
         QCOMPARE(readAll(destination()), m_body);
         QVERIFY(run.sha256.isEmpty());
@@ -695,11 +696,12 @@ private slots:
         response.chunkDelayMs = 50;
         m_server->on("GET", "/file", response);
         putOldDestination();
-        const Run run =
-            download(m_server->url("/file"), 5000, makeCancelHandle(), {},
-                     [](QNetworkRequest& request, FileDownloader&) {
-                         LowSpeedLimit::set(request, {1000, std::chrono::milliseconds(600)});
-                     });
+        const Run run = download(m_server->url("/file"), 5000, makeCancelHandle(), {},
+                                 [](QNetworkRequest&, FileDownloader& downloader) {
+                                     TransferTuning tuning;
+                                     tuning.lowSpeed = {1000, std::chrono::milliseconds(600)};
+                                     downloader.setTuning(tuning);
+                                 });
         verifyPlatformError(run, ErrorDomain::url, UrlError::timedOut);
     }
 
@@ -838,8 +840,10 @@ private slots:
         const QString keptPath = m_dir->filePath(QStringLiteral("kept.part"));
         const Run run =
             download(m_server->url("/file"), 0, makeCancelHandle(), {},
-                     [&](QNetworkRequest& request, FileDownloader& downloader) {
-                         RingSize::set(request, {2, 4093});
+                     [&](QNetworkRequest&, FileDownloader& downloader) {
+                         TransferTuning tuning;
+                         tuning.ring = {2, 4093};
+                         downloader.setTuning(tuning);
                          downloader.setResume({qint64(body.size()), 1, keptPath, std::nullopt});
                      });
         if (!dropped) {

@@ -5,7 +5,7 @@
 #include "support/TestTls.h"
 
 #include "net/Http.h"
-#include "net/LowSpeedLimit.h"
+#include "net/TransferTuning.h"
 #include "platform/PlatformError.h"
 
 #include <QNetworkAccessManager>
@@ -23,8 +23,10 @@ class TestHttp : public QObject {
                                  std::optional<LowSpeedLimit> lowSpeed = std::nullopt) {
         QNetworkRequest request(url);
         if (transferTimeoutMs > 0) request.setTransferTimeout(transferTimeoutMs);
-        if (lowSpeed) LowSpeedLimit::set(request, *lowSpeed);
-        return runTask(Http::send(Http::sharedManager(), request, "GET", {}, cancel, maxBodyBytes));
+        TransferTuning tuning;
+        if (lowSpeed) tuning.lowSpeed = *lowSpeed;
+        return runTask(
+            Http::send(Http::sharedManager(), request, "GET", {}, cancel, maxBodyBytes, tuning));
     }
 
     static void verifyUrlError(const TaskOutcome<Http::Reply>& outcome, int code,
@@ -179,6 +181,20 @@ private slots:
         QVERIFY(run.finished);
         QVERIFY(!run.error);
         QCOMPARE(run.value->status, std::optional<int>(200));
+    }
+
+    // A cancel in the same gap after a redirect's end is not too late: the next hop is never
+    // sent.
+    void cancelBetweenHopsEndsTheRequest() {
+        m_server->on("GET", "/moved", FakeServer::json("{\"ok\":1}"));
+        m_server->on("GET", "/start", FakeServer::redirect(m_server->url("/moved")));
+        auto cancel = makeCancelHandle();
+        const auto connection = connect(Http::sharedManager(), &QNetworkAccessManager::finished,
+                                        cancel.get(), [cancel] { cancel->cancel(); });
+        const auto run = get(m_server->url("/start"), cancel);
+        disconnect(connection);
+        verifyUrlError(run, UrlError::cancelled);
+        QCOMPARE(m_server->requests().size(), 1);
     }
 
     void stalledServerTimesOut() {
