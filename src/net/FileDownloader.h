@@ -6,6 +6,7 @@
 #include "net/FileExpectation.h"
 #include "net/Progress.h"
 #include "net/RangeResume.h"
+#include "net/WireManager.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -90,7 +91,7 @@ private:
     std::optional<KeptPart> m_kept;
 
     // Its own manager: nothing (cookies, connections) is shared with other requests.
-    QNetworkAccessManager m_manager;
+    WireManager m_manager;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<LowSpeedWatch> m_lowSpeed;
     std::unique_ptr<PartFile> m_part;
