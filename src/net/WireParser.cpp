@@ -85,6 +85,14 @@ std::optional<QByteArray> WireParser::takeLine(qsizetype maxLength, const char* 
 
 bool WireParser::readHead() {
     while (m_state == State::Head) {
+        // What cannot begin a status line is no answer, however it goes on.
+        const QByteArrayView start =
+            QByteArrayView(m_raw).sliced(m_pos).first(qMin<qsizetype>(buffered(), 7));
+        if (!m_statusRead && !QByteArrayView("HTTP/1.").startsWith(start)) {
+            fail(Failure::Malformed,
+                 QStringLiteral("the answer does not begin with an HTTP/1 status"));
+            return false;
+        }
         const qsizetype before = m_pos;
         const std::optional<QByteArray> line =
             takeLine(kMaxLine, m_statusRead ? "a header line" : "the status line");

@@ -47,7 +47,8 @@ WireReply::WireReply(QNetworkAccessManager::Operation operation, const QNetworkR
     setOperation(operation);
     setRequest(request);
     setUrl(request.url());
-    open(QIODevice::ReadOnly);
+    // Unbuffered: every read comes to readData, so what a reader takes is room for more at once.
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, &WireReply::abort);
     // Started on the next turn of the loop: the caller connects to the signals first.
