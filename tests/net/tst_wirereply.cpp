@@ -14,7 +14,9 @@
 #include "net/WireReply.h"
 
 #include <QNetworkDiskCache>
+#include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -316,6 +318,39 @@ private slots:
         else
             QVERIFY2(trimmed.contains(lengthLine), lengthLine.constData());
         QCOMPARE(sent.mid(headEnd + 4), body);
+    }
+
+    // A plain request through an HTTP proxy goes to the proxy, naming the whole address; the
+    // manager's own proxy or, without one, the application's.
+    void throughAnHttpProxy_data() {
+        QTest::addColumn<bool>("applicationWide");
+        QTest::newRow("the manager's proxy") << false;
+        QTest::newRow("the application's proxy") << true;
+    }
+    void throughAnHttpProxy() {
+        QFETCH(bool, applicationWide);
+        ScriptedServer proxy;
+        proxy.answer = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nproxied";
+        QVERIFY(proxy.start());
+        const QNetworkProxy through(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
+                                    quint16(proxy.url({}).port()));
+        WireManager manager;
+        const QNetworkProxy before = QNetworkProxy::applicationProxy();
+        const auto restore = qScopeGuard([&] { QNetworkProxy::setApplicationProxy(before); });
+        if (applicationWide)
+            QNetworkProxy::setApplicationProxy(through);
+        else
+            manager.setProxy(through);
+        // The name is never looked up here: only the proxy is asked.
+        const QUrl far(QStringLiteral("http://far.invalid:8080/list?x=1"));
+        const Outcome outcome = await(manager.get(QNetworkRequest(far)));
+        QCOMPARE(int(outcome.error), int(QNetworkReply::NoError));
+        QCOMPARE(outcome.body, QByteArray("proxied"));
+        QCOMPARE(proxy.requests.size(), 1);
+        const QByteArray sent = proxy.requests.first();
+        QVERIFY2(sent.startsWith("GET http://far.invalid:8080/list?x=1 HTTP/1.1\r\n"),
+                 sent.constData());
+        QVERIFY2(sent.contains("\r\nHost: far.invalid:8080\r\n"), sent.constData());
     }
 
     void tls_data() {
