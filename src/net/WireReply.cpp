@@ -173,7 +173,7 @@ bool WireReply::pumpHead() {
             failFromParser();
             return false;
         }
-        const QByteArray raw = m_socket->read(kHeadPiece);
+        const QByteArray raw = readConnection(kHeadPiece);
         if (raw.isEmpty()) {
             if (!connectionAtEnd()) return false;
             m_parser.endOfInput();
@@ -197,7 +197,7 @@ void WireReply::pumpBody() {
             continue;
         }
         if (m_parser.state() != WireParser::State::Body || m_parser.ended()) break;
-        const QByteArray raw = m_socket->read(qMax(space, kLeastPiece));
+        const QByteArray raw = readConnection(qMax(space, kLeastPiece));
         if (raw.isEmpty()) {
             if (!connectionAtEnd()) break;
             m_parser.endOfInput();
@@ -435,6 +435,12 @@ void WireReply::dropUnfinishedKeep() {
     m_keeping = nullptr;
     // Takes back what was prepared for this address: the answer is not kept.
     if (m_setup.cache) m_setup.cache->remove(request().url());
+}
+
+QByteArray WireReply::readConnection(qint64 most) {
+    // Only what the socket holds: a read of more would allocate all of `most` first.
+    const qint64 held = m_socket->bytesAvailable();
+    return held > 0 ? m_socket->read(qMin(held, most)) : QByteArray();
 }
 
 bool WireReply::connectionAtEnd() const {

@@ -79,6 +79,7 @@ private:
     void finish();
     void dropConnection();
     void dropUnfinishedKeep();
+    QByteArray readConnection(qint64 most);
     bool connectionAtEnd() const;
     qint64 room() const;
     void stillMoving();
