@@ -29,11 +29,14 @@ QNetworkProxy WireManager::proxyFor(const QUrl& url) const {
     const QList<QNetworkProxy> offered = proxyFactory()
                                              ? proxyFactory()->queryProxy(query)
                                              : QNetworkProxyFactory::proxyForQuery(query);
+    const bool tls = url.scheme().compare(u"https", Qt::CaseInsensitive) == 0;
     for (const QNetworkProxy& each : offered) {
         switch (each.type()) {
+        case QNetworkProxy::HttpCachingProxy:
+            if (tls) break; // it cannot tunnel: the next one is tried, as Qt does
+            return each;
         case QNetworkProxy::NoProxy:
         case QNetworkProxy::HttpProxy:
-        case QNetworkProxy::HttpCachingProxy:
         case QNetworkProxy::Socks5Proxy:
             return each;
         default:
