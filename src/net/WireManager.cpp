@@ -13,8 +13,12 @@ QNetworkReply* WireManager::createRequest(Operation operation, const QNetworkReq
     if (sent.transferTimeout() == 0) sent.setTransferTimeout(transferTimeout());
     WireReply::Setup setup;
     setup.verb = request.attribute(QNetworkRequest::CustomVerbAttribute).toByteArray();
-    // Read whole now: what is sent here are small forms, and the body goes after the head.
-    if (outgoingData && outgoingData->isOpen()) setup.body = outgoingData->readAll();
+    // The body goes whole after the head: what is sent here are small forms. A device that
+    // has it all is read now; a sequential one is read until it ends (see WireReply).
+    if (outgoingData && outgoingData->isOpen()) {
+        setup.body = outgoingData->readAll();
+        if (outgoingData->isSequential()) setup.bodyStillComing = outgoingData;
+    }
     setup.proxy = proxyFor(request.url());
     setup.cookies = cookieJar();
     setup.cache = cache();

@@ -51,8 +51,32 @@ WireReply::WireReply(QNetworkAccessManager::Operation operation, const QNetworkR
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     m_idle.setSingleShot(true);
     connect(&m_idle, &QTimer::timeout, this, &WireReply::abort);
+    if (QIODevice* coming = m_setup.bodyStillComing) {
+        connect(coming, &QIODevice::readyRead, this, &WireReply::start);
+        connect(coming, &QIODevice::readChannelFinished, this, [this] {
+            m_bodyEnded = true;
+            start();
+        });
+        connect(coming, &QObject::destroyed, this, [this] {
+            m_bodyEnded = true;
+            start();
+        });
+    }
     // Started on the next turn of the loop: the caller connects to the signals first.
     QMetaObject::invokeMethod(this, &WireReply::start, Qt::QueuedConnection);
+}
+
+bool WireReply::bodyIsIn() {
+    QIODevice* coming = m_setup.bodyStillComing;
+    if (!coming) return true;
+    if (coming->isOpen()) m_setup.body += coming->readAll();
+    bool known = false;
+    const qint64 length = request().header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    if (!m_bodyEnded && !(known && m_setup.body.size() >= length) && coming->isOpen()) return false;
+    if (known && m_setup.body.size() > length) m_setup.body.truncate(length);
+    coming->disconnect(this);
+    m_setup.bodyStillComing = nullptr;
+    return true;
 }
 
 WireReply::~WireReply() {
@@ -61,7 +85,7 @@ WireReply::~WireReply() {
 }
 
 void WireReply::start() {
-    if (isFinished()) return;
+    if (isFinished() || m_socket || m_fromKept || !bodyIsIn()) return;
     if (request().transferTimeout() > 0) {
         m_idle.setInterval(request().transferTimeout());
         m_idle.start();

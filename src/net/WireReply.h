@@ -30,6 +30,9 @@ public:
     struct Setup {
         QByteArray verb;
         QByteArray body; // sent whole, after the head
+        // A sequential device whose rest of the body is still to come: the request goes once it
+        // has ended (its read channel finished, or the request's Content-Length reached).
+        QPointer<QIODevice> bodyStillComing;
         QNetworkProxy proxy{QNetworkProxy::NoProxy};
         QPointer<QNetworkCookieJar> cookies; // none: no cookies sent or kept
         QPointer<QAbstractNetworkCache> cache;
@@ -58,6 +61,7 @@ protected:
 
 private:
     void start();
+    bool bodyIsIn();
     void connectSocket();
     void sendRequest();
     void schedulePump();
@@ -101,4 +105,5 @@ private:
     bool m_pumpQueued = false;
     bool m_ignoreSslErrors = false;
     bool m_fromKept = false;
+    bool m_bodyEnded = false; // bodyStillComing has finished its read channel
 };

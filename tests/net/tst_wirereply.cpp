@@ -117,6 +117,31 @@ QByteArray headerLines(int count, int width) {
 
 constexpr int kNoStatus = -1;
 
+// A sequential body that comes in parts, as the test gives them.
+class ComingBody : public QIODevice {
+public:
+    ComingBody() { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return m_data.size(); }
+    void give(const QByteArray& part, bool last) {
+        m_data += part;
+        emit readyRead();
+        if (last) emit readChannelFinished();
+    }
+
+protected:
+    qint64 readData(char* out, qint64 max) override {
+        const qint64 n = qMin<qint64>(max, m_data.size());
+        memcpy(out, m_data.constData(), size_t(n));
+        m_data.remove(0, n);
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
+
 } // namespace
 
 class TestWireReply : public QObject {
@@ -318,6 +343,24 @@ private slots:
         else
             QVERIFY2(trimmed.contains(lengthLine), lengthLine.constData());
         QCOMPARE(sent.mid(headEnd + 4), body);
+    }
+
+    // A body from a sequential device goes whole, once the device has ended.
+    void bodyThatIsStillComing() {
+        ScriptedServer server;
+        server.answer = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n";
+        QVERIFY(server.start());
+        WireManager manager;
+        ComingBody body;
+        body.give("a=1&", false);
+        QNetworkReply* reply =
+            manager.post(QNetworkRequest(server.url(QStringLiteral("/f"))), &body);
+        body.give("b=2", true);
+        QCOMPARE(int(await(reply).error), int(QNetworkReply::NoError));
+        QCOMPARE(server.requests.size(), 1);
+        const QByteArray sent = server.requests.first();
+        QVERIFY2(sent.contains("\r\nContent-Length: 7\r\n"), sent.constData());
+        QVERIFY(sent.endsWith("\r\n\r\na=1&b=2"));
     }
 
     // A plain request through an HTTP proxy goes to the proxy, naming the whole address; the
