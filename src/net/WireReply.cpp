@@ -101,6 +101,14 @@ void WireReply::start() {
         answerFromKept(m_use.kept);
         return;
     }
+    if (request().attribute(QNetworkRequest::CacheLoadControlAttribute).toInt() ==
+        QNetworkRequest::AlwaysCache) {
+        // Asked for the cache alone (off-line), with nothing kept: as Qt says it.
+        fail(ContentNotFoundError,
+             QCoreApplication::translate("QNetworkAccessCacheBackend", "Error opening %1")
+                 .arg(request().url().toString()));
+        return;
+    }
     connectSocket();
 }
 

@@ -663,6 +663,17 @@ private slots:
         // The error answer was not kept: the kept one is still there.
         status = 200;
         QCOMPARE(fetch(), std::make_tuple(200, QByteArray("kept body"), true));
+
+        // Off-line: the cache alone answers, or nothing does.
+        QNetworkRequest offline(server.url(QStringLiteral("/never-kept")));
+        offline.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                             QNetworkRequest::AlwaysCache);
+        QCOMPARE(int(await(manager.get(offline)).error), int(QNetworkReply::ContentNotFoundError));
+        const int asked = int(server.requests().size());
+        offline.setUrl(request.url());
+        const Outcome kept = await(manager.get(offline));
+        QCOMPARE(kept.body, QByteArray("kept body"));
+        QCOMPARE(int(server.requests().size()), asked);
     }
 
     // Other schemes are Qt's own.
