@@ -40,7 +40,8 @@ QList<QByteArray> valuesOf(const QList<QPair<QByteArray, QByteArray>>& headers,
 } // namespace
 
 void WireParser::feed(const QByteArray& raw) {
-    if (raw.isEmpty()) return;
+    // Nothing more is read of an answer that has ended.
+    if (raw.isEmpty() || m_state == State::Done || m_state == State::Failed) return;
     if (m_pos == m_raw.size()) {
         m_raw = raw; // shared, not copied
         m_pos = 0;
