@@ -1,10 +1,12 @@
 // Downloads one large sparse file from the fake server on 127.0.0.1, first with FileDownloader,
-// then with curl, and prints the time, throughput, peak memory and page faults of each.
+// then with curl, and prints the time, throughput, peak memory and page faults of each. With
+// --tls, over https (the test authority's certificate).
 
 #include "support/FakeServer.h"
 #include "support/PeakMemory.h"
 #include "support/RunTask.h"
 #include "support/ServerThread.h"
+#include "support/TestTls.h"
 
 #include "net/FileDownloader.h"
 #include "platform/Sha256.h"
@@ -86,6 +88,9 @@ void reportHashingAlone(qint64 size) {
 bool downloadWithCurl(const QUrl& url, const QString& destination, qint64 size) {
     const bool haveTime = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
     QStringList arguments{QStringLiteral("-s"), QStringLiteral("-o"), destination, url.toString()};
+    if (url.scheme() == u"https")
+        arguments << QStringLiteral("--cacert")
+                  << QStringLiteral(CARTWHEEL_TEST_DATA "/tls/ca.pem");
     QString program = QStringLiteral("curl");
     if (haveTime) {
         arguments.prepend(program);
@@ -128,6 +133,8 @@ bool downloadWithCurl(const QUrl& url, const QString& destination, qint64 size) 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
+    const bool tls = argc > 2 && qstrcmp(argv[2], "--tls") == 0;
+    if (tls) trustTestAuthority();
     const qint64 size = qMax<qint64>(mib, 1) * 1024 * 1024;
 
     QTemporaryDir dir;
@@ -140,7 +147,9 @@ int main(int argc, char** argv) {
     sparse.close();
 
     ServerThread served;
-    if (!served.start([&source](FakeServer& server) { serveFile(server, source); })) return 1;
+    if (!served.start([&source](FakeServer& server) { serveFile(server, source); },
+                      tls ? FakeServer::Tls::Trusted : FakeServer::Tls::None))
+        return 1;
     const QUrl url = served.server->url(QStringLiteral("/big.bin"));
     std::printf("%lld MiB from %s\n", static_cast<long long>(mib), qPrintable(url.toString()));
 

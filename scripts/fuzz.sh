@@ -9,7 +9,7 @@ build="${FUZZ_BUILD_DIR:-$here/build-fuzz}"
 # Inputs per target, sized for about a minute in all on two cores: the page parser runs its
 # regular expressions over whole pages and is the slowest per input.
 declare -A default_runs=([pageparsing]=100000 [releaselist]=300000 [linkreply]=500000
-    [entryrules]=300000)
+    [entryrules]=300000 [wireparser]=500000)
 
 . "$here/scripts/timing.sh"
 timed packages "$here/scripts/deps.sh" fuzz
@@ -22,7 +22,7 @@ runs_started=$SECONDS
 trap 'timed_note "fuzz runs" $((SECONDS - runs_started)) $?' EXIT
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-for target in pageparsing releaselist linkreply entryrules; do
+for target in pageparsing releaselist linkreply entryrules wireparser; do
     # New inputs go to a scratch folder, so the committed corpus stays as it is.
     runs="${FUZZ_RUNS:-${default_runs[$target]}}"
     work="$build/corpus/$target"

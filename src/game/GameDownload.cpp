@@ -10,6 +10,7 @@
 #include "net/LinkScheme.h"
 #include "net/ReplyStatus.h"
 #include "net/Requests.h"
+#include "net/WireManager.h"
 #include "platform/OutsideText.h"
 #include "platform/ServiceAddresses.h"
 
@@ -32,7 +33,7 @@ const QString unreadable =
 // A manager made for one call, so its in-memory cookie jar carries the page's cookies to the
 // link request and nothing else. Deleted later: replies may still be finishing.
 struct PageSession {
-    std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager{new QNetworkAccessManager};
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> manager{new WireManager};
     PageSession() { manager->setTransferTimeout(sessionTimeoutMs); }
 };
 

@@ -7,6 +7,7 @@
 #include "net/Progress.h"
 #include "net/RangeResume.h"
 #include "net/TransferTuning.h"
+#include "net/WireManager.h"
 
 #include <QCoro/QCoroTask>
 #include <QNetworkAccessManager>
@@ -88,7 +89,7 @@ private:
     std::optional<KeptPart> m_kept;
 
     // Its own manager: nothing (cookies, connections) is shared with other requests.
-    QNetworkAccessManager m_manager;
+    WireManager m_manager;
     QPointer<QNetworkReply> m_reply;
     std::unique_ptr<ReplyWatch> m_watch; // the current reply's
     std::unique_ptr<PartFile> m_part;

@@ -5,6 +5,7 @@
 #include "net/ReplyLimits.h"
 #include "net/ReplyStatus.h"
 #include "net/ReplyWatch.h"
+#include "net/WireManager.h"
 #include "platform/OutsideText.h"
 #include "platform/PlatformError.h"
 
@@ -219,7 +220,7 @@ QString overLimitDetails(qint64 maxBodyBytes) {
 QNetworkAccessManager* sharedManager() {
     static QPointer<QNetworkAccessManager> manager;
     if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager = new WireManager(QCoreApplication::instance());
         // Gone while the application still exists: as one of its children it would go only
         // after the application has cleared its instance, and closing a TLS connection then
         // warns about a null object and leaves OpenSSL's state behind.

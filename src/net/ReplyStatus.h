@@ -22,8 +22,8 @@ inline bool isError(std::optional<int> status) {
     return status && !isSuccess(status);
 }
 
-// A 401 or 407. Qt reads such a body whole before it tells us of the answer, and ends the
-// reply right after: it is too late to cut it short, and ending it again makes Qt warn.
+// A 401 or 407. Our replies (WireReply) end such an answer at its headers, its body unread:
+// there is nothing left to cut short.
 inline bool isAuthentication(std::optional<int> status) {
     return status && (*status == 401 || *status == 407);
 }

@@ -248,6 +248,11 @@ private slots:
         QFETCH(int, status);
         // A readable body does not rescue a failed status.
         answer(release({asset("ares-macos.zip")}), status);
+        if (status < 200) {
+            // An interim status is no answer, and what follows it here is none either.
+            QVERIFY(expectPlatformError(fetch(), ErrorDomain::url, UrlError::badServerResponse));
+            return;
+        }
         const auto e = appError(fetch());
         QVERIFY(e);
         QCOMPARE(e->message(),

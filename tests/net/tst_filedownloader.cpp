@@ -204,6 +204,11 @@ private slots:
             return;
         }
         verifyFailedCleanly(run);
+        if (status < 200) {
+            // An interim status is no answer: what follows it is no answer either.
+            expectPlatformError(run.outcome, ErrorDomain::url, UrlError::badServerResponse);
+            return;
+        }
         const auto error = run.outcome.errorAs<AppError>();
         QVERIFY2(error, "expected an AppError");
         QCOMPARE(error->message(),

@@ -195,11 +195,6 @@ private slots:
         QFETCH(QString, which);
         QFETCH(QString, expected);
         QFETCH(int, atLeastMs);
-        const bool finite = which.endsWith(u"/bomb");
-        if ((which.contains(u"/401/") || which.contains(u"/407/")) && !finite)
-            QSKIP("Qt 6.4 reads a 401 or 407 body whole before it reports anything of it, and "
-                  "past the read buffer's bound: an endless one cannot be ended at its headers "
-                  "through QNetworkAccessManager");
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("CARTWHEEL_TEST_ERROR_BODY_MS"), QString::number(kErrorBodyMs));

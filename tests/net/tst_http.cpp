@@ -60,7 +60,9 @@ private slots:
         QVERIFY(outcome.finished);
         QVERIFY(!outcome.error);
         QCOMPARE(outcome.value->status, status);
-        QCOMPARE(outcome.value->body, response.body);
+        // No request authenticates: a 401 or 407 ends at its headers, its body unread.
+        const bool authentication = status == 401 || status == 407;
+        QCOMPARE(outcome.value->body, authentication ? QByteArray() : response.body);
     }
 
     void postSendsBodyAndHeaders() {

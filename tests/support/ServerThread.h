@@ -9,15 +9,16 @@
 // measurement for its event loop. `routes` runs on the server's thread once it listens.
 class ServerThread {
 public:
-    bool start(const std::function<void(FakeServer&)>& routes) {
+    bool start(const std::function<void(FakeServer&)>& routes,
+               FakeServer::Tls tls = FakeServer::Tls::None) {
         m_thread.start();
         server = new FakeServer;
         server->moveToThread(&m_thread);
         bool ok = false;
         QMetaObject::invokeMethod(
             server,
-            [this, &ok, &routes] {
-                ok = server->start();
+            [this, &ok, &routes, tls] {
+                ok = server->start(tls);
                 routes(*server);
             },
             Qt::BlockingQueuedConnection);
