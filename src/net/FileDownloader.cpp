@@ -62,7 +62,6 @@ QCoro::Task<QString> FileDownloader::download(QNetworkRequest request, CancelHan
         m_ring.reset();
         m_part.reset();
     });
-    if (const auto carried = LowSpeedLimit::carriedBy(request)) m_tuning.lowSpeed = *carried;
     QNetworkRequest first = request;
     m_resume.open(*m_part, first);
     if (m_expectation.wantsSha256()) m_hash = std::make_unique<BackgroundHash>();

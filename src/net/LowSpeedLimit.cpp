@@ -4,26 +4,10 @@
 
 namespace {
 
-// Where a bare request carries its own figures.
-constexpr auto kRateAttribute = static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 71);
-constexpr auto kWindowAttribute =
-    static_cast<QNetworkRequest::Attribute>(QNetworkRequest::User + 72);
 // The window is checked as it slides, in this many steps.
 constexpr qsizetype kTicksPerWindow = 12;
 
 } // namespace
-
-std::optional<LowSpeedLimit> LowSpeedLimit::carriedBy(const QNetworkRequest& request) {
-    const QVariant rate = request.attribute(kRateAttribute);
-    const QVariant window = request.attribute(kWindowAttribute);
-    if (!rate.isValid() || !window.isValid()) return std::nullopt;
-    return LowSpeedLimit{rate.toLongLong(), std::chrono::milliseconds(window.toLongLong())};
-}
-
-void LowSpeedLimit::set(QNetworkRequest& request, LowSpeedLimit limit) {
-    request.setAttribute(kRateAttribute, limit.bytesPerSecond);
-    request.setAttribute(kWindowAttribute, qint64(limit.window.count()));
-}
 
 LowSpeedWatch::LowSpeedWatch(QNetworkReply* reply, LowSpeedLimit limit,
                              std::function<void()> tooSlow, QObject* parent)

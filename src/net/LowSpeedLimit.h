@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 #include <chrono>
 #include <deque>
 #include <functional>
-#include <optional>
 
 class QNetworkReply;
 
@@ -16,12 +14,6 @@ class QNetworkReply;
 struct LowSpeedLimit {
     qint64 bytesPerSecond = 1024;
     std::chrono::milliseconds window{60'000};
-
-    // For a caller that hands FileDownloader a bare request rather than a TransferTuning: the
-    // request carries the figures, and they take the place of the tuning's. TransferTuning is
-    // the way for everything new.
-    static void set(QNetworkRequest& request, LowSpeedLimit limit);
-    static std::optional<LowSpeedLimit> carriedBy(const QNetworkRequest& request);
 };
 
 // Watches one reply's body and calls `tooSlow` once when it falls under its limit.

@@ -132,9 +132,13 @@ int runCase(const QString& which) {
         expected.limit = {kFileLimit,
                           [](qint64) { return AppError(QStringLiteral("Too large.")); }};
         downloader.setExpectation(expected);
-        QNetworkRequest sent = Requests::releaseArchive(serving.server->url(path));
-        LowSpeedLimit::set(sent, kFileLowSpeed);
-        const auto run = runTask(downloader.download(sent, makeCancelHandle()), kUntilDone);
+        TransferTuning tuning;
+        tuning.lowSpeed = kFileLowSpeed;
+        downloader.setTuning(tuning);
+        const auto run =
+            runTask(downloader.download(Requests::releaseArchive(serving.server->url(path)),
+                                        makeCancelHandle()),
+                    kUntilDone);
         if (run.error) said = sentence(run.error, QStringLiteral("Getting Ares"));
     }
     std::printf("%lld %lld %s\n", peakResidentKiB(), qint64(clock.elapsed()), qPrintable(said));
