@@ -5,13 +5,11 @@
 #include "cli/Console.h"
 #include "platform/HelperProgram.h"
 #include "platform/HomeFolder.h"
-#include "platform/QtNoise.h"
 
 namespace EntryStart {
 
 Start prepare(int argc, char** argv) {
     HelperProgram::takeNameOf(argv[0]);
-    QtNoise::quiet();
     const bool homeFound = HomeFolder::settle();
     return {EntryOptions::read(argc, argv), homeFound};
 }

@@ -11,7 +11,7 @@ struct Start {
 };
 
 // What every program that runs commands does first: it takes its own name for the helpers it
-// starts, quiets Qt's own messages, settles the home folder and reads this start's options.
+// starts, settles the home folder and reads this start's options.
 Start prepare(int argc, char** argv);
 
 // Says on standard error that there is no home folder; the status to end with.

@@ -21,8 +21,8 @@ namespace Http {
 
 namespace {
 
-// What Qt may hold for us between two readyRead signals. Without a bound its network thread
-// reads on however fast the body comes, far past any limit checked here.
+// What the reply may hold for us between two readyRead signals: it reads its connection only
+// while there is room, so however fast the body comes, no more than this waits unread.
 constexpr qint64 kReadBufferSize = 256 * 1024;
 
 QNetworkReply* issue(QNetworkAccessManager* manager, const QNetworkRequest& request,
@@ -103,10 +103,6 @@ QCoro::Task<SentHop> sendHop(QNetworkAccessManager* manager, Redirect::Hop hop, 
     ReplyWatch::bound(hop.request);
     QNetworkReply* reply = issue(manager, hop.request, hop.verb, hop.body);
     reply->setReadBufferSize(kReadBufferSize);
-    // A request with a body starts on the next turn of the loop, and only then can its network
-    // thread hear of the size: told now, it would never know and read on without bound.
-    QMetaObject::invokeMethod(
-        reply, [reply] { reply->setReadBufferSize(kReadBufferSize); }, Qt::QueuedConnection);
     auto watch = std::make_unique<ReplyWatch>(
         reply, ReplyWatch::Bounds{lowSpeed, maxBodyBytes, deadline}, std::move(cancel));
     // The body is taken as it arrives, so a reply past the limit is never held in memory.

@@ -22,12 +22,6 @@ inline bool isError(std::optional<int> status) {
     return status && !isSuccess(status);
 }
 
-// A 401 or 407. Our replies (WireReply) end such an answer at its headers, its body unread:
-// there is nothing left to cut short.
-inline bool isAuthentication(std::optional<int> status) {
-    return status && (*status == 401 || *status == 407);
-}
-
 // The answer names more than one body length: which one the body has cannot be known.
 bool conflictingLength(const QNetworkReply* reply);
 

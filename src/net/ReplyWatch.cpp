@@ -49,8 +49,7 @@ void ReplyWatch::headersArrived() {
         return;
     }
     const std::optional<int> status = ReplyStatus::httpStatus(m_reply);
-    // Qt reads a 401 or 407 whole before it tells us of it: too late to cut short.
-    m_cutsErrorBody = ReplyStatus::isError(status) && !ReplyStatus::isAuthentication(status);
+    m_cutsErrorBody = ReplyStatus::isError(status);
     // Only the status of an error answer counts.
     if (ReplyStatus::isError(status))
         QTimer::singleShot(ReplyLimits::errorBodyTime(), this, [this] {
@@ -84,10 +83,10 @@ bool ReplyWatch::wholeBodyIn() const {
     return length.isValid() && m_took + m_reply->bytesAvailable() >= length.toLongLong();
 }
 
-// Ends the reply unless Qt has ended it or is about to: a second error makes Qt warn on stderr.
-// Qt's network thread may have finished the answer already and queued its end (for a 4xx or 5xx,
-// with the answer's error) before we see what makes us stop. So the abort comes after what is
-// queued for the reply has been delivered, and is left out once the whole body is in.
+// Ends the reply unless it has ended or is about to. Its end may already be queued behind the
+// data that makes us stop; so the abort comes after what is queued for the reply has been
+// delivered, and is left out once the whole body is in, which keeps a whole answer's own ending
+// (an error status's above all) from being turned into our abort.
 void ReplyWatch::queueAbort() {
     QNetworkReply* const reply = m_reply;
     if (!reply || reply->isFinished()) return;

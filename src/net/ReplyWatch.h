@@ -14,8 +14,8 @@ class QTimer;
 
 // Everything that may end one reply early, for both transports: our cancel, a deadline, the
 // low-speed limit, the size limit, an error answer's body cut short, and headers that make the
-// body useless (a redirect, two different lengths). It stops the reply the one way Qt 6.4 takes
-// without reporting a second error, and says afterwards how the reply ended. The transport reads
+// body useless (a redirect, two different lengths). It stops the reply once, after what is
+// already queued for it, and says afterwards how the reply ended. The transport reads
 // the body itself and tells the watcher what it took.
 class ReplyWatch : public QObject {
 public:

@@ -18,7 +18,6 @@
 #include "net/FileDownloader.h"
 #include "net/LowSpeedLimit.h"
 #include "net/Requests.h"
-#include "platform/QtNoise.h"
 #include "platform/ServiceAddresses.h"
 
 #include <QElapsedTimer>
@@ -227,8 +226,6 @@ private slots:
 
 int main(int argc, char** argv) {
     if (argc == 3 && qstrcmp(argv[1], "--case") == 0) {
-        // As the programs start: without Qt's noise that says nothing.
-        QtNoise::quiet();
         QCoreApplication app(argc, argv);
         useTestApplicationNames();
         return runCase(QString::fromLocal8Bit(argv[2]));
