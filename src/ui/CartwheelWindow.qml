@@ -56,12 +56,14 @@ ApplicationWindow {
     }
 
     // Linux desktops close a window with Ctrl+W and quit with Ctrl+Q; a Mac build gets Cmd+Q
-    // from the platform.
+    // from the platform. A function value, not a function, so that a test can count the quits
+    // instead of quitting.
     property var quitApplication: function() { Qt.quit() }
     Shortcut {
         sequence: "Ctrl+Q"
         enabled: Qt.platform.os !== "osx"
-        onActivated: window.quitApplication()
+        // The linter of Qt 6.4 cannot tell that the var holds a function.
+        onActivated: window.quitApplication() // qmllint disable type
     }
     Shortcut {
         sequence: "Ctrl+W"

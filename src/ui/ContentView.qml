@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Cartwheel.Ui
 
 // The window's view: the backdrop, the scrolling stack of everything, the About sheet and the
@@ -18,10 +19,10 @@ Item {
     readonly property alias scrollView: scroll
     readonly property alias stack: stack
     // The sheet and the questions are made when first wanted, so they are null until then.
-    readonly property var externalOfferDialog: externalOffer.item
-    readonly property var updateOfferDialog: updateOffer.item
-    readonly property var resetDialog: resetQuestion.item
-    readonly property var aboutSheet: aboutLoader.item
+    readonly property T.Dialog externalOfferDialog: externalOffer.item as T.Dialog
+    readonly property T.Dialog updateOfferDialog: updateOffer.item as T.Dialog
+    readonly property T.Dialog resetDialog: resetQuestion.item as T.Dialog
+    readonly property T.Popup aboutSheet: aboutLoader.item as T.Popup
 
     function isSet(value) { return value !== undefined && value !== null }
     // The progress while a fetch or a start runs; the current error or notice.
@@ -146,7 +147,7 @@ Item {
     focus: true
     Keys.onPressed: (event) => root.scrollByKey(event)
     function scrollByKey(event) {
-        const flick = scroll.contentItem
+        const flick = scroll.contentItem as Flickable
         const end = Math.max(0, flick.contentHeight - flick.height)
         const page = Math.max(flick.height - 40, 20)
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
@@ -174,11 +175,12 @@ Item {
     // that now stands for the window's work: Cancel while it shows, else the main button, else
     // the first control that is enabled. The page's keys reach the view from any of them.
     readonly property Item mainButton: mainButtonArea.button
+    // The status area is made from its file (see above), so its type is not known here.
+    readonly property Item cancelButton: statusArea.item ? statusArea.item.cancelButton : null // qmllint disable type
     Component.onCompleted: mainButton.forceActiveFocus()
     function focusTarget() {
-        const cancel = statusArea.item ? statusArea.item.cancelButton : null
-        if (cancel && cancel.visible && statusArea.visible)
-            return cancel
+        if (cancelButton && cancelButton.visible && statusArea.visible)
+            return cancelButton
         if (mainButton.enabled)
             return mainButton
         return mainButton.nextItemInFocusChain(true)
@@ -211,11 +213,12 @@ Item {
     }
     Connections {
         target: root.Window.window
-        function onActiveFocusItemChanged() { Qt.callLater(root.placeFocus) }
+        // Qt 6.4's linter takes Qt.callLater for a property (and so below).
+        function onActiveFocusItemChanged() { Qt.callLater(root.placeFocus) } // qmllint disable type
     }
     Connections {
         target: root.model
-        function onStageChanged() { Qt.callLater(root.placeFocus) }
+        function onStageChanged() { Qt.callLater(root.placeFocus) } // qmllint disable type
     }
 
     // The focus goes back to the control in the stack that last had it when the sheet or a
@@ -231,7 +234,7 @@ Item {
     Keys.onBacktabPressed: (event) => focusMemory.noteTab(event)
     // Keeps the control that Tab moved to in sight.
     function reveal(item) {
-        const flick = scroll.contentItem
+        const flick = scroll.contentItem as Flickable
         const top = item.mapToItem(flick.contentItem, 0, 0).y - 8
         const bottom = top + item.height + 16
         if (top < flick.contentY)
@@ -251,7 +254,7 @@ Item {
         wanted: root.showAbout
         file: Qt.resolvedUrl("AboutSheet.qml")
         initialProperties: ({ desktop: root.desktop })
-        onLoaded: if (root.showAbout) item.open()
+        onLoaded: if (root.showAbout) root.aboutSheet.open()
     }
     Connections {
         target: aboutLoader.item

@@ -48,6 +48,8 @@ QuestionDialog {
         model.offerExternal = undefined
     }
 
+    // Each answer's role: Qt 6.4's type information leaves out the roles that DialogButtonBox
+    // takes from QPlatformDialogHelper, so the linter, which cannot find them, skips those lines.
     footer: DialogButtonBox {
         // The dialog's own rounded background shows through.
         background: null
@@ -55,19 +57,19 @@ QuestionDialog {
             id: useButton
             objectName: "useThatOne"
             text: "Use that one"
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: dialog.answer(() => dialog.model.useExistingAres(dialog.presentedPath))
         }
         PushButton {
             objectName: "downloadAres"
             text: "Download Ares"
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: dialog.answer(() => dialog.model.downloadInsteadOfExternal())
         }
         PushButton {
             objectName: "cancel"
             text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             // Closing unanswered is the cancel answer, the same as Escape.
             onClicked: dialog.close()
         }

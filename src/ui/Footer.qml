@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Fusion
 import Cartwheel.Ui
 
 // The secondary controls: the full-screen setting, the small link buttons and which emulator

@@ -20,6 +20,10 @@ Popup {
     property url shownFolder: currentFolder
     // Called with the chosen file's path.
     property var answered: null
+    // The folder above the one shown, if there is one. A url has toString(), which Qt 6.4's
+    // linter does not know of.
+    readonly property url parentFolder: OpenPanelOptions.parentOf(shownFolder)
+    readonly property bool hasParentFolder: parentFolder.toString() !== "" // qmllint disable type
 
     // The filter's words, shown whole, and its patterns.
     readonly property string filterText: nameFilters.length > 0
@@ -85,8 +89,7 @@ Popup {
         files.currentIndex = -1
     }
     function up() {
-        const parentFolder = OpenPanelOptions.parentOf(shownFolder)
-        if (parentFolder.toString() !== "")
+        if (hasParentFolder)
             openFolder(parentFolder)
     }
     // Takes the file, or opens the folder, at `path` (absolute, or inside the folder shown).
@@ -110,16 +113,25 @@ Popup {
         }
     }
     function takeCurrent() {
-        if (files.currentIndex < 0)
+        const current = files.currentIndex
+        if (current < 0)
             return
-        const item = files.currentItem
-        if (item.isFolder)
-            openFolder(item.fileUrl)
+        if (folderModel.get(current, "fileIsDir"))
+            openFolder(folderModel.get(current, "fileUrl"))
         else
-            take(item.filePath)
+            take(folderModel.get(current, "filePath"))
     }
 
-    contentItem: Column {
+    // A click on a row makes it current, and a file's name the one to take.
+    function pointAt(index) {
+        files.currentIndex = index
+        files.forceActiveFocus(Qt.MouseFocusReason)
+        nameField.text = folderModel.get(index, "fileIsDir") ? "" : folderModel.get(index, "fileName")
+    }
+
+    // The parts refer to each other by id, which makes this assignment immediate instead of
+    // deferred; the style has no content of its own for the panel, so nothing is made twice.
+    contentItem: Column { // qmllint disable deferred-property-id
         spacing: 8
 
         Text {
@@ -153,7 +165,7 @@ Popup {
                 id: upButton
                 objectName: "upFolder"
                 text: UiTexts.upFolder
-                enabled: OpenPanelOptions.parentOf(panel.shownFolder).toString() !== ""
+                enabled: panel.hasParentFolder
                 onClicked: panel.up()
             }
             Text {
@@ -245,17 +257,16 @@ Popup {
                     color: Theme.white
                     elide: Text.ElideMiddle
                 }
+                // Qt 6.4's linter finds no id of the file from inside a delegate, so it is told
+                // to pass the two lines that use one.
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: {
-                        files.currentIndex = row.index
-                        files.forceActiveFocus(Qt.MouseFocusReason)
-                        nameField.text = row.isFolder ? "" : row.fileName
-                    }
-                    onDoubleClicked: panel.takeCurrent()
+                    onClicked: panel.pointAt(row.index) // qmllint disable unqualified
+                    onDoubleClicked: panel.takeCurrent() // qmllint disable unqualified
                 }
             }
-            onCurrentIndexChanged: if (currentItem && !currentItem.isFolder) nameField.text = currentItem.fileName
+            onCurrentIndexChanged: if (currentItem && !folderModel.get(currentIndex, "fileIsDir"))
+                                       nameField.text = folderModel.get(currentIndex, "fileName")
         }
 
         Text {

@@ -14,6 +14,8 @@ Loader {
     // made.
     property url file
     property var initialProperties: ({})
+    // A url has toString(), which Qt 6.4's linter does not know of.
+    readonly property bool hasFile: file.toString() !== "" // qmllint disable type
 
     active: false
     onWantedChanged: make()
@@ -23,7 +25,7 @@ Loader {
         if (!wanted || active)
             return
         active = true
-        if (file.toString() !== "")
+        if (hasFile)
             setSource(file, initialProperties)
     }
 }

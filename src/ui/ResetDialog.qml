@@ -29,6 +29,8 @@ QuestionDialog {
 
     onClosed: model.confirmReset = false
 
+    // Each answer's role: Qt 6.4's type information leaves out the roles that DialogButtonBox
+    // takes from QPlatformDialogHelper, so the linter, which cannot find them, skips those lines.
     footer: DialogButtonBox {
         // The dialog's own rounded background shows through.
         background: null
@@ -36,14 +38,14 @@ QuestionDialog {
             objectName: "delete"
             text: "Delete"
             destructive: true
-            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
             onClicked: { dialog.model.reset(); dialog.close() }
         }
         PushButton {
             id: cancelButton
             objectName: "cancel"
             text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             onClicked: dialog.close()
         }
     }

@@ -1,6 +1,5 @@
 pragma Singleton
 import QtQuick
-import Cartwheel.Ui
 
 // Colours, text sizes and type faces the window uses, in logical pixels.
 QtObject {

@@ -37,6 +37,8 @@ QuestionDialog {
 
     onClosed: model.updateOffer = undefined
 
+    // Each answer's role: Qt 6.4's type information leaves out the roles that DialogButtonBox
+    // takes from QPlatformDialogHelper, so the linter, which cannot find them, skips those lines.
     footer: DialogButtonBox {
         // The dialog's own rounded background shows through.
         background: null
@@ -44,13 +46,13 @@ QuestionDialog {
             id: updateButton
             objectName: "update"
             text: "Update"
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: { dialog.model.installUpdate(dialog.presentedRelease); dialog.close() }
         }
         PushButton {
             objectName: "notNow"
             text: "Not now"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             onClicked: dialog.close()
         }
     }
