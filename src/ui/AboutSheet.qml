@@ -7,6 +7,7 @@ import Cartwheel.Ui
 Popup {
     id: aboutSheet
 
+    // The desktop actions, or the tests' stand-in: see ContentView.
     required property var desktop
 
     objectName: "aboutSheet"

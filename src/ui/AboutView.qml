@@ -8,6 +8,7 @@ import Cartwheel.Ui
 FocusScope {
     id: root
 
+    // The desktop actions, or the tests' stand-in: see ContentView.
     required property var desktop
     property string isc: UiTexts.aresLicense
     signal dismiss()

@@ -7,6 +7,8 @@ import Cartwheel.Ui
 ApplicationWindow {
     id: window
 
+    // The controller, the desktop actions and the open panel, or the tests' stand-ins: see
+    // ContentView.
     required property var model
     property var desktop: DesktopActions
     property var openPanel: panel

@@ -9,9 +9,13 @@ import Cartwheel.Ui
 Item {
     id: root
 
+    // The controller, the desktop actions and the open panel (OpenPanel), or the tests' stand-ins
+    // for them, written in QML: no type admits the real one and the stand-in alike, so they are
+    // `var`, which the linter does not look into (tst_fakemodel holds the controller's stand-in
+    // to the controller's members instead).
     required property var model
     property var desktop: DesktopActions
-    // Asks the player for a file (OpenPanel, or a test's stand-in).
+    // Asks the player for a file.
     required property var openPanel
     property bool showAbout: false
 

@@ -7,6 +7,7 @@ import Cartwheel.Ui
 QuestionDialog {
     id: dialog
 
+    // The controller, or the tests' stand-in: see ContentView.
     required property var model
     // The location as it was when the question opened; the answers use this one.
     property string presentedPath

@@ -6,6 +6,7 @@ import Cartwheel.Ui
 Column {
     id: root
 
+    // The controller and the desktop actions, or the tests' stand-ins: see ContentView.
     required property var model
     required property var desktop
     readonly property bool idle: model.stage === AppModel.Stage.Idle

@@ -14,11 +14,11 @@ Popup {
 
     property string title
     // "Message (*.z64 *.Z64 ...)", as OpenPanelOptions.nameFilters makes it; empty for any file.
-    property var nameFilters: []
+    property list<string> nameFilters: []
     property url currentFolder
     // The folder the list shows: the start folder, then where the player went.
     property url shownFolder: currentFolder
-    // Called with the chosen file's path.
+    // Called with the chosen file's path: a function, for which QML has no property type.
     property var answered: null
     // The folder above the one shown, if there is one. A url has toString(), which Qt 6.4's
     // linter does not know of.
@@ -28,7 +28,7 @@ Popup {
     // The filter's words, shown whole, and its patterns.
     readonly property string filterText: nameFilters.length > 0
                                          ? nameFilters[0].replace(/ \([^)]*\)$/, "") : ""
-    readonly property var patterns: {
+    readonly property list<string> patterns: {
         if (nameFilters.length === 0)
             return ["*"]
         const globs = nameFilters[0].match(/\(([^)]*)\)$/)
@@ -42,7 +42,8 @@ Popup {
     FolderListModel {
         id: folderModel
         folder: panel.shownFolder
-        nameFilters: panel.patterns
+        // Qt 6.4's linter takes list<string> and QStringList, the same type, for two.
+        nameFilters: panel.patterns // qmllint disable type
         showDirsFirst: true
         showDotAndDotDot: false
         showHidden: false

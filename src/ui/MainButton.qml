@@ -5,6 +5,7 @@ import Cartwheel.Ui
 Column {
     id: root
 
+    // The controller, or the tests' stand-in: see ContentView.
     required property var model
     readonly property bool idle: model.stage === AppModel.Stage.Idle
     readonly property string title: idle ? (model.setupDone ? "Play" : "Set up and Play")

@@ -8,6 +8,8 @@ import Cartwheel.Ui
 ColumnLayout {
     id: root
 
+    // The controller, the desktop actions and the open panel, or the tests' stand-ins: see
+    // ContentView.
     required property var model
     required property var desktop
     required property var openPanel
@@ -16,7 +18,8 @@ ColumnLayout {
 
     spacing: 0
 
-    // A key for the whole page, pressed while the details have the focus.
+    // A key for the whole page, pressed while the details have the focus: a KeyEvent, which Qt
+    // 6.4 takes as no signal's parameter type.
     signal pageKeyPressed(var event)
 
     // Each error shown anew starts with its details folded away.

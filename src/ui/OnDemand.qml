@@ -10,8 +10,8 @@ Loader {
     // Whether the item is wanted now; once it has been, the item stays made.
     property bool wanted: false
     // The QML file's address (`Qt.resolvedUrl` for a file beside the user's) and the item's
-    // initial properties, its required ones among them; without a file, `sourceComponent` is
-    // made.
+    // initial properties, its required ones among them (an object of any names and values, as
+    // Loader.setSource takes it); without a file, `sourceComponent` is made.
     property url file
     property var initialProperties: ({})
     // A url has toString(), which Qt 6.4's linter does not know of.

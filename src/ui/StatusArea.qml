@@ -7,6 +7,7 @@ import Cartwheel.Ui
 ColumnLayout {
     id: root
 
+    // The controller, or the tests' stand-in: see ContentView.
     required property var model
     readonly property alias cancelButton: cancelButton
     readonly property bool fractionKnown: model.fraction !== undefined && model.fraction !== null

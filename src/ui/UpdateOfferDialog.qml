@@ -7,8 +7,10 @@ import Cartwheel.Ui
 QuestionDialog {
     id: dialog
 
+    // The controller, or the tests' stand-in: see ContentView.
     required property var model
-    // The release as it was when the question opened; "Update" installs this one.
+    // The release as it was when the question opened; "Update" installs this one. It is the
+    // model's value as it stands, for which QML has no type name (a test's is a plain object).
     property var presentedRelease
     readonly property string presentedTag: presentedRelease ? presentedRelease.tag : ""
     property bool presentedKeepsCurrentCopy: false
