@@ -49,7 +49,7 @@ FocusScope {
             id: aboutTitle
             objectName: "aboutTitle"
             Layout.fillWidth: true
-            text: "About Cartwheel"
+            text: UiTexts.aboutTitle
             font.pixelSize: Theme.title2Size
             font.bold: true
             color: Theme.label
@@ -61,7 +61,7 @@ FocusScope {
             id: aboutGame
             objectName: "aboutGame"
             Layout.fillWidth: true
-            text: "Rivvet!64 belongs to its authors (Larkfield, made for the Quillon Game Jam). This app does not contain the game. It only downloads it from their official page, and you can get it there yourself:"
+            text: UiTexts.aboutGame
             font.pixelSize: Theme.bodySize
             color: Theme.label
             wrapMode: Text.Wrap
@@ -80,8 +80,7 @@ FocusScope {
         Text {
             objectName: "aboutAres"
             Layout.fillWidth: true
-            readonly property string sentence: "Ares is an open source emulator (ISC license) from "
-                + root.desktop.aresSiteLabel + ". " + UiTexts.aresSource
+            readonly property string sentence: UiTexts.aboutAres(root.desktop.aresSiteLabel)
             text: sentence.replace(root.desktop.aresSiteLabel, root.unbreakable(root.desktop.aresSiteLabel))
             Accessible.role: Accessible.StaticText
             Accessible.name: sentence
@@ -101,7 +100,7 @@ FocusScope {
         Text {
             objectName: "licenseTitle"
             Layout.fillWidth: true
-            text: "Ares license"
+            text: UiTexts.aresLicenseTitle
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
             color: Theme.label
@@ -139,7 +138,7 @@ FocusScope {
                 Accessible.role: Accessible.EditableText
                 Accessible.readOnly: true
                 Accessible.multiLine: true
-                Accessible.name: "Ares license"
+                Accessible.name: UiTexts.aresLicenseTitle
                 // Copies from the licence as held, not from its reflowed lines.
                 Keys.onPressed: (event) => {
                     if (event.matches(StandardKey.Copy)) {
@@ -164,7 +163,7 @@ FocusScope {
             PushButton {
                 id: closeButton
                 objectName: "closeButton"
-                text: "Close"
+                text: UiTexts.closeSheet
                 highlighted: true
                 focus: true
                 onClicked: root.dismiss()

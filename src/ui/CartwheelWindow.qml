@@ -14,7 +14,7 @@ ApplicationWindow {
     property var openPanel: panel
     readonly property alias contentView: content
 
-    title: "Cartwheel"
+    title: UiTexts.windowTitle
     width: 480
     height: 640
     minimumWidth: 480

@@ -69,7 +69,7 @@ Item {
             Text {
                 objectName: "title"
                 x: Math.round((parent.width - width) / 2)
-                text: "Rivvet!64"
+                text: UiTexts.gameTitle
                 font.family: Theme.roundedFamily
                 font.pixelSize: 30
                 font.weight: Theme.roundedHeavyWeight
@@ -81,7 +81,7 @@ Item {
             Text {
                 objectName: "description"
                 width: parent.width
-                text: "A free 3D platformer for the Nintendo 64, made for the 2025 Quillon Game Jam. Plays in the Ares emulator."
+                text: UiTexts.gameDescription
                 font.pixelSize: Theme.calloutSize
                 color: Theme.whiteAt(0.7)
                 horizontalAlignment: Text.AlignHCenter
@@ -124,7 +124,7 @@ Item {
                 // Whole pixels, as a layout would give it, so its title is drawn on them.
                 width: Math.ceil(implicitWidth)
                 x: Math.round((parent.width - width) / 2)
-                text: "Open a ROM file (.z64 / .v64)..."
+                text: UiTexts.openRom
                 enabled: root.model.stage === AppModel.Stage.Idle
                 onClicked: if (root.model.stage === AppModel.Stage.Idle)
                                root.openPanel.chooseROM(path => root.model.openROMFile(path))

@@ -36,7 +36,7 @@ Item {
 
         Text {
             objectName: "controlsTitle"
-            text: "Controls"
+            text: UiTexts.controlsTitle
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
             color: Theme.label
@@ -44,11 +44,11 @@ Item {
             Accessible.name: text
         }
 
-        ControlLine { objectName: "controlLine0"; text: "A: jump. Press A against a wall to wall jump." }
-        ControlLine { objectName: "controlLine1"; text: "C-Up / C-Down: change camera distance." }
-        ControlLine { objectName: "controlLine2"; text: "Torso: hold A for double and triple jumps." }
-        ControlLine { objectName: "controlLine3"; text: "Arms: B spin attack; spin in the air to hover." }
-        ControlLine { objectName: "controlLine4"; text: "Fullbody: Z crouch; Z + C-Left kick." }
+        ControlLine { objectName: "controlLine0"; text: UiTexts.controlLines[0] }
+        ControlLine { objectName: "controlLine1"; text: UiTexts.controlLines[1] }
+        ControlLine { objectName: "controlLine2"; text: UiTexts.controlLines[2] }
+        ControlLine { objectName: "controlLine3"; text: UiTexts.controlLines[3] }
+        ControlLine { objectName: "controlLine4"; text: UiTexts.controlLines[4] }
 
         Rectangle {
             width: parent.width
@@ -59,7 +59,7 @@ Item {
         Text {
             objectName: "controlsAdvice"
             width: parent.width
-            text: "Ares does not come with preset keyboard keys. In Ares, open Settings, then Input, to assign keys to the N64 buttons once. A USB or Bluetooth game controller works too: map it in the same place."
+            text: UiTexts.controlsAdvice
             font.pixelSize: Theme.captionSize
             lineHeightMode: Theme.captionLineMode
             lineHeight: Theme.captionLineHeight

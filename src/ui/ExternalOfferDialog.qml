@@ -57,19 +57,19 @@ QuestionDialog {
         PushButton {
             id: useButton
             objectName: "useThatOne"
-            text: "Use that one"
+            text: UiTexts.useThatOne
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: dialog.answer(() => dialog.model.useExistingAres(dialog.presentedPath))
         }
         PushButton {
             objectName: "downloadAres"
-            text: "Download Ares"
+            text: UiTexts.downloadAres
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: dialog.answer(() => dialog.model.downloadInsteadOfExternal())
         }
         PushButton {
             objectName: "cancel"
-            text: "Cancel"
+            text: UiTexts.cancel
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             // Closing unanswered is the cancel answer, the same as Escape.
             onClicked: dialog.close()

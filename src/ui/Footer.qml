@@ -11,7 +11,7 @@ Column {
     required property var desktop
     readonly property bool idle: model.stage === AppModel.Stage.Idle
     readonly property string versionLine: model.aresVersion !== undefined && model.aresVersion !== null
-                                          ? "Ares " + UiTexts.shownTag(model.aresVersion)
+                                          ? UiTexts.aresVersionLine(model.aresVersion)
                                           : model.usingExternalAres ? UiTexts.usingExistingAres
                                                                     : ""
     signal aboutRequested()
@@ -22,7 +22,7 @@ Column {
         objectName: "fullscreenToggle"
         width: Math.ceil(implicitWidth)
         x: Math.round((parent.width - width) / 2)
-        text: "Fullscreen"
+        text: UiTexts.fullscreen
         checked: root.model.fullscreen
         onToggled: root.model.fullscreen = checked
     }
@@ -52,7 +52,7 @@ Column {
             }
             LinkButton {
                 objectName: "checkForUpdate"
-                text: "Check for a newer Ares"
+                text: UiTexts.checkForUpdate
                 pixelSize: Theme.captionSize
                 hitHeight: 24
                 announcedRole: Accessible.Button
@@ -62,7 +62,7 @@ Column {
             }
             LinkButton {
                 objectName: "reset"
-                text: "Reset"
+                text: UiTexts.resetLink
                 pixelSize: Theme.captionSize
                 hitHeight: 24
                 announcedRole: Accessible.Button
@@ -72,7 +72,7 @@ Column {
             }
             LinkButton {
                 objectName: "about"
-                text: "About"
+                text: UiTexts.aboutLink
                 pixelSize: Theme.captionSize
                 hitHeight: 24
                 announcedRole: Accessible.Button

@@ -288,12 +288,12 @@ Popup {
             spacing: 8
             PushButton {
                 objectName: "cancel"
-                text: "Cancel"
+                text: UiTexts.cancel
                 onClicked: panel.close()
             }
             PushButton {
                 objectName: "open"
-                text: "Open"
+                text: UiTexts.openFile
                 highlighted: true
                 enabled: nameField.text.trim() !== ""
                          || (files.currentItem !== null && files.currentIndex >= 0)

@@ -8,7 +8,7 @@ Column {
     // The controller, or the tests' stand-in: see ContentView.
     required property var model
     readonly property bool idle: model.stage === AppModel.Stage.Idle
-    readonly property string title: idle ? (model.setupDone ? "Play" : "Set up and Play")
+    readonly property string title: idle ? (model.setupDone ? UiTexts.play : UiTexts.setUpAndPlay)
                                          : model.stageLabel
     property alias button: button
 
@@ -27,7 +27,7 @@ Column {
         objectName: "hint"
         width: parent.width
         visible: !root.model.setupDone && root.idle
-        text: "Downloads the Ares emulator (about 80 MB) and the game (about 16 MB). Once only."
+        text: UiTexts.setUpHint
         font.pixelSize: Theme.captionSize
         lineHeightMode: Theme.captionLineMode
         lineHeight: Theme.captionLineHeight

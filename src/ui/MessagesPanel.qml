@@ -64,7 +64,7 @@ ColumnLayout {
                 id: disclosure
                 objectName: "showDetails"
                 visible: root.model.errorDetails !== ""
-                text: "Show Details"
+                text: UiTexts.showDetails
             }
 
             ScrollView {
@@ -114,7 +114,7 @@ ColumnLayout {
                     Accessible.role: Accessible.EditableText
                     Accessible.readOnly: true
                     Accessible.multiLine: true
-                    Accessible.name: "Error details"
+                    Accessible.name: UiTexts.errorDetails
                 }
             }
 
@@ -125,12 +125,12 @@ ColumnLayout {
 
                 PushButton {
                     objectName: "openDownloadPage"
-                    text: "Open the download page"
+                    text: UiTexts.openDownloadPage
                     onClicked: root.desktop.openGamePage()
                 }
                 PushButton {
                     objectName: "haveFile"
-                    text: "I already have the file"
+                    text: UiTexts.haveGameFile
                     onClicked: if (root.model.stage === AppModel.Stage.Idle)
                                    root.openPanel.chooseGameFile(path => root.model.addGameFile(path))
                 }

@@ -37,7 +37,7 @@ QuestionDialog {
         background: null
         PushButton {
             objectName: "delete"
-            text: "Delete"
+            text: UiTexts.deleteEverything
             destructive: true
             DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
             onClicked: { dialog.model.reset(); dialog.close() }
@@ -45,7 +45,7 @@ QuestionDialog {
         PushButton {
             id: cancelButton
             objectName: "cancel"
-            text: "Cancel"
+            text: UiTexts.cancel
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             onClicked: dialog.close()
         }

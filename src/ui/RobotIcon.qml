@@ -11,7 +11,7 @@ Item {
     height: 130
 
     Accessible.role: Accessible.Graphic
-    Accessible.name: "Robot emblem"
+    Accessible.name: UiTexts.robotEmblem
 
     component Layer: Item {
         property real dx: 0

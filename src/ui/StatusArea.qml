@@ -77,7 +77,7 @@ ColumnLayout {
         objectName: "cancelButton"
         Layout.alignment: Qt.AlignHCenter
         visible: root.model.canCancel
-        text: "Cancel"
+        text: UiTexts.cancel
         onClicked: root.model.cancelTask()
     }
 }

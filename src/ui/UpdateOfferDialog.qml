@@ -47,13 +47,13 @@ QuestionDialog {
         PushButton {
             id: updateButton
             objectName: "update"
-            text: "Update"
+            text: UiTexts.updateAnswer
             DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: { dialog.model.installUpdate(dialog.presentedRelease); dialog.close() }
         }
         PushButton {
             objectName: "notNow"
-            text: "Not now"
+            text: UiTexts.notNow
             DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             onClicked: dialog.close()
         }

@@ -47,6 +47,11 @@ Item {
             fail("no row " + fileName + " in " + shownPath())
         }
 
+        function test_buttons() {
+            compare(findChild(panel.contentItem, "cancel").text, "Cancel")
+            compare(findChild(panel.contentItem, "open").text, "Open")
+        }
+
         // A click makes a row current and puts a file's name, never a folder's, in the field;
         // a double click opens the folder or takes the file.
         function test_pointer() {
