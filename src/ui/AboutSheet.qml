@@ -16,7 +16,7 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     parent: T.Overlay.overlay
     anchors.centerIn: parent
-    width: 460
+    width: Theme.sheetWidth
     padding: 0
     // Named by the view's title and described by its first paragraph; like the questions'
     // frame, the sheet's own is in the tree only with a role.
@@ -29,12 +29,12 @@ Popup {
             Qt.binding(() => view.item ? (view.item as AboutView).summary : "")
     }
 
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    T.Overlay.modal: Rectangle { color: Theme.modalDim }
 
     background: Rectangle {
         color: aboutSheet.palette.window
-        border.color: Theme.whiteAt(0.15)
-        radius: 10
+        border.color: Theme.hairline
+        radius: Theme.cardRadius
     }
 
     // A new view each time the sheet opens. Qt 6.4's linter finds no id of the file from inside

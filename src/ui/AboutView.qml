@@ -24,9 +24,9 @@ FocusScope {
     readonly property string title: aboutTitle.text
     readonly property string summary: aboutGame.text
 
-    width: 460
-    implicitWidth: 460
-    implicitHeight: stack.implicitHeight + 40
+    width: Theme.sheetWidth
+    implicitWidth: Theme.sheetWidth
+    implicitHeight: stack.implicitHeight + 2 * Theme.sheetPadding
 
     function copyLicense(start, end) {
         if (start === end)
@@ -40,10 +40,10 @@ FocusScope {
 
     ColumnLayout {
         id: stack
-        x: 20
-        y: 20
-        width: root.width - 40
-        spacing: 10
+        x: Theme.sheetPadding
+        y: Theme.sheetPadding
+        width: root.width - 2 * Theme.sheetPadding
+        spacing: Theme.sheetSpacing
 
         Text {
             id: aboutTitle
@@ -112,7 +112,7 @@ FocusScope {
             id: licenseScroll
             objectName: "licenseScroll"
             Layout.fillWidth: true
-            Layout.preferredHeight: 170
+            Layout.preferredHeight: Theme.licenseBoxHeight
             contentWidth: availableWidth
             clip: true
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
@@ -121,8 +121,8 @@ FocusScope {
             TextEdit {
                 id: licenseText
                 objectName: "licenseText"
-                width: licenseScroll.availableWidth - 12
-                x: 2
+                width: licenseScroll.availableWidth - Theme.scrollBarRoom - Theme.licenseInset
+                x: Theme.licenseInset
                 text: root.reflowedLicense
                 readOnly: true
                 selectByMouse: true
@@ -130,7 +130,7 @@ FocusScope {
                 persistentSelection: true
                 wrapMode: TextEdit.Wrap
                 font.family: Theme.monoFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.monoSize
                 color: Theme.label
                 selectionColor: Theme.accent
                 selectedTextColor: Theme.white

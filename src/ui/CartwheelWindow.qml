@@ -15,10 +15,10 @@ ApplicationWindow {
     readonly property alias contentView: content
 
     title: UiTexts.windowTitle
-    width: 480
-    height: 640
-    minimumWidth: 480
-    minimumHeight: 600
+    width: Theme.windowWidth
+    height: Theme.windowHeight
+    minimumWidth: Theme.windowMinimumWidth
+    minimumHeight: Theme.windowMinimumHeight
     visible: true
     color: Theme.backdrop
 
@@ -42,7 +42,7 @@ ApplicationWindow {
         mid: Theme.mid
         dark: Theme.dark
         shadow: Theme.shadow
-        placeholderText: Theme.whiteAt(0.35)
+        placeholderText: Theme.placeholderText
         toolTipBase: Theme.toolTipBase
         toolTipText: Theme.white
     }
@@ -52,9 +52,9 @@ ApplicationWindow {
     Component.onCompleted: {
         palette.disabled.windowText = Theme.disabledLabel
         palette.disabled.text = Theme.disabledLabel
-        palette.disabled.buttonText = Theme.whiteAt(0.35)
+        palette.disabled.buttonText = Theme.disabledButtonText
         palette.disabled.button = Theme.disabledButton
-        palette.disabled.highlightedText = Theme.whiteAt(0.5)
+        palette.disabled.highlightedText = Theme.disabledHighlightedText
     }
 
     // Linux desktops close a window with Ctrl+W and quit with Ctrl+Q; a Mac build gets Cmd+Q

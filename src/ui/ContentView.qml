@@ -45,21 +45,21 @@ Item {
         id: scroll
         anchors.fill: parent
         contentWidth: availableWidth
-        contentHeight: stack.implicitHeight + 48
+        contentHeight: stack.implicitHeight + 2 * Theme.pageMargin
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
         // Shown for as long as part of the page (more than its bottom padding) is out of sight,
         // so the player can tell there is more.
-        ScrollBar.vertical.policy: contentHeight - 24 > height ? ScrollBar.AlwaysOn
+        ScrollBar.vertical.policy: contentHeight - Theme.pageMargin > height ? ScrollBar.AlwaysOn
                                                                : ScrollBar.AsNeeded
 
         // A plain column: each part is as wide as the page or centred in it on whole pixels,
         // which needs no layout's rounds of measuring.
         Column {
             id: stack
-            x: 24
-            y: 24
-            width: scroll.availableWidth - 48
-            spacing: 14
+            x: Theme.pageMargin
+            y: Theme.pageMargin
+            width: scroll.availableWidth - 2 * Theme.pageMargin
+            spacing: Theme.pageSpacing
 
             RobotIcon {
                 objectName: "robotIcon"
@@ -71,7 +71,7 @@ Item {
                 x: Math.round((parent.width - width) / 2)
                 text: UiTexts.gameTitle
                 font.family: Theme.roundedFamily
-                font.pixelSize: 30
+                font.pixelSize: Theme.gameTitleSize
                 font.weight: Theme.roundedHeavyWeight
                 color: Theme.white
                 Accessible.role: Accessible.Heading
@@ -83,7 +83,7 @@ Item {
                 width: parent.width
                 text: UiTexts.gameDescription
                 font.pixelSize: Theme.calloutSize
-                color: Theme.whiteAt(0.7)
+                color: Theme.secondaryText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.StaticText

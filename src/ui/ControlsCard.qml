@@ -4,8 +4,8 @@ import Cartwheel.Ui
 // The game's buttons, and how to give the emulator keyboard keys.
 Item {
     id: card
-    implicitHeight: stack.implicitHeight + 24
-    implicitWidth: stack.implicitWidth + 24
+    implicitHeight: stack.implicitHeight + 2 * Theme.controlsCardPadding
+    implicitWidth: stack.implicitWidth + 2 * Theme.controlsCardPadding
 
     // One line of the list; written out rather than repeated from a model, which would load
     // Qt's model machinery for five fixed lines.
@@ -23,16 +23,16 @@ Item {
     ContinuousRect {
         objectName: "controlsFill"
         anchors.fill: parent
-        radius: 10
-        color: Theme.whiteAt(0.06)
+        radius: Theme.cardRadius
+        color: Theme.cardFill
     }
 
     Column {
         id: stack
-        x: 12
-        y: 12
-        width: card.width - 24
-        spacing: 6
+        x: Theme.controlsCardPadding
+        y: Theme.controlsCardPadding
+        width: card.width - 2 * Theme.controlsCardPadding
+        spacing: Theme.smallSpacing
 
         Text {
             objectName: "controlsTitle"
@@ -52,8 +52,8 @@ Item {
 
         Rectangle {
             width: parent.width
-            implicitHeight: 1
-            color: Theme.whiteAt(0.15)
+            implicitHeight: Theme.hairlineWidth
+            color: Theme.hairline
         }
 
         Text {
@@ -63,7 +63,7 @@ Item {
             font.pixelSize: Theme.captionSize
             lineHeightMode: Theme.captionLineMode
             lineHeight: Theme.captionLineHeight
-            color: Theme.whiteAt(0.7)
+            color: Theme.secondaryText
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text

@@ -16,7 +16,7 @@ Column {
                                                                     : ""
     signal aboutRequested()
 
-    spacing: 8
+    spacing: Theme.controlSpacing
 
     Toggle {
         objectName: "fullscreenToggle"
@@ -38,14 +38,14 @@ Column {
             id: links
             readonly property real slack: (height - showInFinder.contentItem.implicitHeight) / 2
             y: -slack
-            spacing: 14
+            spacing: Theme.linkSpacing
 
             LinkButton {
                 id: showInFinder
                 objectName: "showInFinder"
                 text: UiTexts.showSupportFolder
                 pixelSize: Theme.captionSize
-                hitHeight: 24
+                hitHeight: Theme.linkHitHeight
                 announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 onClicked: root.desktop.showSupportFolder()
@@ -54,7 +54,7 @@ Column {
                 objectName: "checkForUpdate"
                 text: UiTexts.checkForUpdate
                 pixelSize: Theme.captionSize
-                hitHeight: 24
+                hitHeight: Theme.linkHitHeight
                 announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 enabled: root.idle
@@ -64,7 +64,7 @@ Column {
                 objectName: "reset"
                 text: UiTexts.resetLink
                 pixelSize: Theme.captionSize
-                hitHeight: 24
+                hitHeight: Theme.linkHitHeight
                 announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 enabled: root.idle
@@ -74,7 +74,7 @@ Column {
                 objectName: "about"
                 text: UiTexts.aboutLink
                 pixelSize: Theme.captionSize
-                hitHeight: 24
+                hitHeight: Theme.linkHitHeight
                 announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 onClicked: root.aboutRequested()
@@ -88,7 +88,7 @@ Column {
         visible: root.versionLine !== ""
         text: root.versionLine
         font.pixelSize: Theme.caption2Size
-        color: Theme.whiteAt(0.4)
+        color: Theme.versionText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -56,15 +56,15 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     parent: T.Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(440, (parent ? parent.width : 440) - 24)
-    height: Math.min(520, (parent ? parent.height : 520) - 24)
-    padding: 16
+    width: Math.min(Theme.openPanelWidth, (parent ? parent.width : Theme.openPanelWidth) - Theme.openPanelRoom)
+    height: Math.min(Theme.openPanelHeight, (parent ? parent.height : Theme.openPanelHeight) - Theme.openPanelRoom)
+    padding: Theme.dialogPadding
 
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    T.Overlay.modal: Rectangle { color: Theme.modalDim }
     background: Rectangle {
         color: panel.palette.window
-        border.color: Theme.whiteAt(0.15)
-        radius: 10
+        border.color: Theme.hairline
+        radius: Theme.cardRadius
     }
 
     Component.onCompleted: {
@@ -133,7 +133,7 @@ Popup {
     // The parts refer to each other by id, which makes this assignment immediate instead of
     // deferred; the style has no content of its own for the panel, so nothing is made twice.
     contentItem: Column { // qmllint disable deferred-property-id
-        spacing: 8
+        spacing: Theme.controlSpacing
 
         Text {
             objectName: "panelTitle"
@@ -161,7 +161,7 @@ Popup {
 
         Row {
             width: parent.width
-            spacing: 8
+            spacing: Theme.controlSpacing
             PushButton {
                 id: upButton
                 objectName: "upFolder"
@@ -171,11 +171,11 @@ Popup {
             }
             Text {
                 objectName: "folderPath"
-                width: parent.width - upButton.width - 8
+                width: parent.width - upButton.width - Theme.controlSpacing
                 anchors.verticalCenter: upButton.verticalCenter
                 text: OpenPanelOptions.localPath(panel.shownFolder)
                 font.pixelSize: Theme.bodySize
-                color: Theme.whiteAt(0.7)
+                color: Theme.secondaryText
                 elide: Text.ElideLeft
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -202,7 +202,7 @@ Popup {
             id: files
             objectName: "fileList"
             width: parent.width
-            height: panel.availableHeight - y - buttons.height - problem.height - 16
+            height: panel.availableHeight - y - buttons.height - problem.height - 2 * Theme.controlSpacing
             clip: true
             activeFocusOnTab: true
             keyNavigationEnabled: true
@@ -228,8 +228,8 @@ Popup {
                 anchors.fill: parent
                 z: -1
                 color: Theme.base
-                radius: 4
-                border.width: files.activeFocus ? 2 : 1
+                radius: Theme.smallRadius
+                border.width: files.activeFocus ? Theme.focusRingWidth : Theme.hairlineWidth
                 border.color: files.activeFocus ? Theme.link : Theme.buttonEdge
             }
 
@@ -242,17 +242,17 @@ Popup {
                 required property bool fileIsDir
                 readonly property bool isFolder: fileIsDir
                 width: ListView.view.width
-                height: label.implicitHeight + 8
-                color: ListView.isCurrentItem ? Theme.accent : "transparent"
+                height: label.implicitHeight + Theme.rowPadding
+                color: ListView.isCurrentItem ? Theme.accent : Theme.transparent
                 Accessible.role: Accessible.ListItem
                 Accessible.name: isFolder ? UiTexts.folderItem(fileName) : fileName
                 Accessible.selected: ListView.isCurrentItem
 
                 Text {
                     id: label
-                    x: 8
+                    x: Theme.rowPadding
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 16
+                    width: parent.width - 2 * Theme.rowPadding
                     text: row.isFolder ? row.fileName + "/" : row.fileName
                     font.pixelSize: Theme.bodySize
                     color: Theme.white
@@ -285,7 +285,7 @@ Popup {
         Row {
             id: buttons
             anchors.right: parent.right
-            spacing: 8
+            spacing: Theme.controlSpacing
             PushButton {
                 objectName: "cancel"
                 text: UiTexts.cancel

@@ -12,7 +12,7 @@ Column {
                                          : model.stageLabel
     property alias button: button
 
-    spacing: 6
+    spacing: Theme.smallSpacing
 
     BigGreenButtonStyle {
         id: button
@@ -31,7 +31,7 @@ Column {
         font.pixelSize: Theme.captionSize
         lineHeightMode: Theme.captionLineMode
         lineHeight: Theme.captionLineHeight
-        color: Theme.whiteAt(0.6)
+        color: Theme.captionText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         Accessible.role: Accessible.StaticText

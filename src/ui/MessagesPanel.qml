@@ -32,21 +32,21 @@ ColumnLayout {
         objectName: "errorBox"
         Layout.fillWidth: true
         visible: root.hasError
-        implicitHeight: errorStack.implicitHeight + 20
+        implicitHeight: errorStack.implicitHeight + 2 * Theme.errorBoxPadding
 
         ContinuousRect {
             objectName: "errorFill"
             anchors.fill: parent
-            radius: 10
-            color: Theme.withOpacity(Theme.orange, 0.12)
+            radius: Theme.cardRadius
+            color: Theme.errorFill
         }
 
         ColumnLayout {
             id: errorStack
-            x: 10
-            y: 10
-            width: parent.width - 20
-            spacing: 8
+            x: Theme.errorBoxPadding
+            y: Theme.errorBoxPadding
+            width: parent.width - 2 * Theme.errorBoxPadding
+            spacing: Theme.controlSpacing
 
             Text {
                 objectName: "errorText"
@@ -71,11 +71,11 @@ ColumnLayout {
                 id: detailsScroll
                 objectName: "detailsScroll"
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(100, detailsText.implicitHeight)
+                Layout.preferredHeight: Math.min(Theme.detailsMaxHeight, detailsText.implicitHeight)
                 visible: disclosure.visible && disclosure.checked
                 contentWidth: availableWidth
                 clip: true
-                ScrollBar.vertical.policy: detailsText.implicitHeight > 100 ? ScrollBar.AlwaysOn
+                ScrollBar.vertical.policy: detailsText.implicitHeight > Theme.detailsMaxHeight ? ScrollBar.AlwaysOn
                                                                              : ScrollBar.AsNeeded
                 background: FocusFrame { shown: detailsText.activeFocus }
                 // Set for one wheel event that the details cannot use.
@@ -87,7 +87,7 @@ ColumnLayout {
                     id: detailsText
                     objectName: "detailsText"
                     // Leaves room for the scroll bar, which is always shown for long details.
-                    width: detailsScroll.availableWidth - 10
+                    width: detailsScroll.availableWidth - Theme.scrollBarRoom
                     text: root.model.errorDetails
                     readOnly: true
                     selectByMouse: true
@@ -95,7 +95,7 @@ ColumnLayout {
                     persistentSelection: true
                     wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                     font.family: Theme.monoFamily
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.monoSize
                     color: Theme.label
                     selectionColor: Theme.accent
                     selectedTextColor: Theme.white
@@ -121,7 +121,7 @@ ColumnLayout {
             RowLayout {
                 objectName: "gameDownloadButtons"
                 visible: root.model.gameDownloadFailed
-                spacing: 8
+                spacing: Theme.controlSpacing
 
                 PushButton {
                     objectName: "openDownloadPage"
@@ -165,7 +165,7 @@ ColumnLayout {
         visible: !root.hasError && root.hasNotice
         text: root.hasNotice ? root.model.notice : ""
         font.pixelSize: Theme.calloutSize
-        color: Theme.whiteAt(0.75)
+        color: Theme.noticeText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         // Told when it appears, like the error, but as a calm notification.

@@ -12,7 +12,7 @@ ColumnLayout {
     readonly property alias cancelButton: cancelButton
     readonly property bool fractionKnown: model.fraction !== undefined && model.fraction !== null
 
-    spacing: 6
+    spacing: Theme.smallSpacing
 
     SlimProgressBar {
         objectName: "progressBar"
@@ -50,7 +50,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Theme.controlSpacing
 
         Text {
             objectName: "stageText"
@@ -66,7 +66,7 @@ ColumnLayout {
             objectName: "detailText"
             text: root.model.detailLine
             font.pixelSize: Theme.captionSize
-            color: Theme.whiteAt(0.6)
+            color: Theme.captionText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
