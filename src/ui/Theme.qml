@@ -3,6 +3,7 @@ import QtQuick
 
 // Colours, text sizes, type faces and sizes the window uses, in logical pixels: the one place
 // for them (a shape's own drawing, such as the robot emblem's or the tick's, keeps its numbers).
+// A value worked out from others (a binding) goes above the sizes, which says why.
 QtObject {
     readonly property color backdrop: Qt.rgba(0.09, 0.10, 0.12, 1)
 
@@ -23,19 +24,6 @@ QtObject {
     // The sheet's and the questions' background.
     readonly property color sheet: "#2c2d32"
 
-    // The rest of the window's palette, which Qt Quick's controls and dialogs (the open panel
-    // among them) draw with.
-    readonly property color base: "#3a3b40"
-    readonly property color alternateBase: "#26272c"
-    readonly property color button: "#45464c"
-    readonly property color disabledButton: "#36373c"
-    readonly property color light: "#5a5b61"
-    readonly property color midlight: "#4c4d53"
-    readonly property color mid: "#3a3b40"
-    readonly property color dark: "#202125"
-    readonly property color shadow: "#000000"
-    readonly property color toolTipBase: "#3a3b40"
-
     // Push buttons: a raised fill a step lighter than the cards, with a hairline edge.
     readonly property color buttonFill: "#3b3d43"
     readonly property color buttonHover: "#45474e"
@@ -45,18 +33,10 @@ QtObject {
     readonly property color defaultButtonEdge: Qt.rgba(1, 1, 1, 0.25)
     readonly property color disabledButtonFill: whiteAt(0.05)
     readonly property color disabledButtonText: whiteAt(0.35)
-    readonly property int buttonRadius: 8
-    readonly property int buttonHorizontalPadding: 12
-    // Short titles such as "Cancel" get the same least width as their neighbours.
-    readonly property int buttonMinimumWidth: 72
-    readonly property int buttonHeight: 26
 
-    // The main button: a green panel, darker while pressed, with its title's padding above and
-    // below.
+    // The main button: a green panel, darker while pressed.
     readonly property color mainButtonFill: withOpacity(green, 0.85)
     readonly property color mainButtonPressed: withOpacity(green, 0.6)
-    readonly property int mainButtonRadius: 14
-    readonly property int mainButtonVerticalPadding: 16
 
     // Text on the backdrop in lighter shades: the notice; the description, the controls' advice
     // and the open panel's folder; the main button's hint and the download's sizes and speed;
@@ -85,6 +65,73 @@ QtObject {
     readonly property color robotHeadBottom: Qt.rgba(0.5, 0.5, 0.5, 1)
     readonly property color robotFace: Qt.rgba(0.12, 0.12, 0.12, 1)
 
+    // Text styles.
+    readonly property int gameTitleSize: 30
+    readonly property int mainButtonTitleSize: 22
+    readonly property int title2Size: 17
+    readonly property int headlineSize: 13
+    readonly property int bodySize: 13
+    readonly property int calloutSize: 12
+    // On Linux no smaller than the smallest style of the common desktops.
+    readonly property int captionSize: macOS ? 10 : 11
+    readonly property int caption2Size: macOS ? 10 : 11
+    // The error's details and the licence.
+    readonly property int monoSize: 11
+    // Linux's 11 px captions (and its fonts' taller lines) would make the first page taller than
+    // the window opens: their lines are set 12 px apart there, and push buttons and the toggle
+    // take less room above and below their titles. macOS keeps its own metrics.
+    readonly property int captionLineMode: macOS ? Text.ProportionalHeight : Text.FixedHeight
+    readonly property real captionLineHeight: macOS ? 1 : 12
+    readonly property int buttonVerticalPadding: macOS ? 6 : 4
+    readonly property int toggleVerticalPadding: macOS ? 2 : 1
+
+    function whiteAt(opacity) { return Qt.rgba(1, 1, 1, opacity) }
+    function withOpacity(c, opacity) { return Qt.rgba(c.r, c.g, c.b, opacity) }
+
+    // The title's rounded face. On Linux it is Comfortaa (a runtime dependency), named
+    // directly so the first frame does not have to list every installed font; its heaviest
+    // weight is Bold. On macOS the system's rounded design, where the font list offers it.
+    readonly property bool macOS: Qt.platform.os === "osx"
+    readonly property string roundedFamily: macOS
+        ? firstInstalled(["SF Pro Rounded", "Arial Rounded MT Bold"]) : "Comfortaa"
+    readonly property int roundedHeavyWeight: macOS ? Font.ExtraBold : Font.Bold
+    readonly property string monoFamily: macOS ? "Menlo" : "monospace"
+
+    function firstInstalled(families) {
+        const installed = Qt.fontFamilies()
+        for (const family of families) {
+            if (installed.indexOf(family) >= 0)
+                return family
+        }
+        return Qt.application.font.family
+    }
+
+    // The rest of the window's palette, which Qt Quick's controls and dialogs (the open panel
+    // among them) draw with.
+    readonly property color base: "#3a3b40"
+    readonly property color alternateBase: "#26272c"
+    readonly property color button: "#45464c"
+    readonly property color disabledButton: "#36373c"
+    readonly property color light: "#5a5b61"
+    readonly property color midlight: "#4c4d53"
+    readonly property color mid: "#3a3b40"
+    readonly property color dark: "#202125"
+    readonly property color shadow: "#000000"
+    readonly property color toolTipBase: "#3a3b40"
+
+    // Sizes. Every value above that is worked out (a binding) stays among the object's first 63
+    // properties: Qt 6.4 keeps their binding marks inline, and a binding past them makes the
+    // engine build this singleton's meta-object while the window starts, about 2.3 M
+    // instructions (callgrind). Plain values, as below, cost nothing wherever they are.
+    // Push buttons: their corners, padding beside the title, least width and height.
+    readonly property int buttonRadius: 8
+    readonly property int buttonHorizontalPadding: 12
+    // Short titles such as "Cancel" get the same least width as their neighbours.
+    readonly property int buttonMinimumWidth: 72
+    readonly property int buttonHeight: 26
+    // The main button: its corners, and its title's padding above and below.
+    readonly property int mainButtonRadius: 14
+    readonly property int mainButtonVerticalPadding: 16
     // The window: the size it opens at and the least it shrinks to.
     readonly property int windowWidth: 480
     readonly property int windowHeight: 640
@@ -140,45 +187,4 @@ QtObject {
     readonly property int focusRingWidth: 2
     readonly property int thinRingWidth: 1
     readonly property int thinRingRadius: 3
-
-    // Text styles.
-    readonly property int gameTitleSize: 30
-    readonly property int mainButtonTitleSize: 22
-    readonly property int title2Size: 17
-    readonly property int headlineSize: 13
-    readonly property int bodySize: 13
-    readonly property int calloutSize: 12
-    // On Linux no smaller than the smallest style of the common desktops.
-    readonly property int captionSize: macOS ? 10 : 11
-    readonly property int caption2Size: macOS ? 10 : 11
-    // The error's details and the licence.
-    readonly property int monoSize: 11
-    // Linux's 11 px captions (and its fonts' taller lines) would make the first page taller than
-    // the window opens: their lines are set 12 px apart there, and push buttons and the toggle
-    // take less room above and below their titles. macOS keeps its own metrics.
-    readonly property int captionLineMode: macOS ? Text.ProportionalHeight : Text.FixedHeight
-    readonly property real captionLineHeight: macOS ? 1 : 12
-    readonly property int buttonVerticalPadding: macOS ? 6 : 4
-    readonly property int toggleVerticalPadding: macOS ? 2 : 1
-
-    function whiteAt(opacity) { return Qt.rgba(1, 1, 1, opacity) }
-    function withOpacity(c, opacity) { return Qt.rgba(c.r, c.g, c.b, opacity) }
-
-    // The title's rounded face. On Linux it is Comfortaa (a runtime dependency), named
-    // directly so the first frame does not have to list every installed font; its heaviest
-    // weight is Bold. On macOS the system's rounded design, where the font list offers it.
-    readonly property bool macOS: Qt.platform.os === "osx"
-    readonly property string roundedFamily: macOS
-        ? firstInstalled(["SF Pro Rounded", "Arial Rounded MT Bold"]) : "Comfortaa"
-    readonly property int roundedHeavyWeight: macOS ? Font.ExtraBold : Font.Bold
-    readonly property string monoFamily: macOS ? "Menlo" : "monospace"
-
-    function firstInstalled(families) {
-        const installed = Qt.fontFamilies()
-        for (const family of families) {
-            if (installed.indexOf(family) >= 0)
-                return family
-        }
-        return Qt.application.font.family
-    }
 }
