@@ -3,7 +3,6 @@ import QtQuick
 
 // Colours, text sizes, type faces and sizes the window uses, in logical pixels: the one place
 // for them (a shape's own drawing, such as the robot emblem's or the tick's, keeps its numbers).
-// A value worked out from others (a binding) goes above the sizes, which says why.
 QtObject {
     readonly property color backdrop: Qt.rgba(0.09, 0.10, 0.12, 1)
 
@@ -119,10 +118,7 @@ QtObject {
     readonly property color shadow: "#000000"
     readonly property color toolTipBase: "#3a3b40"
 
-    // Sizes. Every value above that is worked out (a binding) stays among the object's first 63
-    // properties: Qt 6.4 keeps their binding marks inline, and a binding past them makes the
-    // engine build this singleton's meta-object while the window starts, about 2.3 M
-    // instructions (callgrind). Plain values, as below, cost nothing wherever they are.
+    // Sizes.
     // Push buttons: their corners, padding beside the title, least width and height.
     readonly property int buttonRadius: 8
     readonly property int buttonHorizontalPadding: 12
