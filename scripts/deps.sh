@@ -7,7 +7,7 @@ set -euo pipefail
 
 build_pkgs=(
   build-essential cmake ninja-build mold pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-declarative-dev qt6-declarative-dev-tools qt6-qpa-plugins
   qcoro-qt6-dev libarchive-dev libplist-dev libssl-dev zlib1g-dev
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates

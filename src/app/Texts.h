@@ -263,4 +263,63 @@ inline const QString usingExistingAres = Words::usingExistingAres.here();
 // The About sheet.
 inline const QString aresSource = Words::aresSource.here();
 
+// The window's own words, as its parts show them from the top of the page down.
+inline const QString windowTitle = QStringLiteral("Cartwheel");
+inline const QString robotEmblem = QStringLiteral("Robot emblem");
+inline const QString gameTitle = QStringLiteral("Rivvet!64");
+inline const QString gameDescription =
+    QStringLiteral("A free 3D platformer for the Nintendo 64, made for the 2025 Quillon Game Jam. "
+                   "Plays in the Ares emulator.");
+// The main button while nothing runs (else it shows the stage), and its hint before set-up.
+inline const QString play = QStringLiteral("Play");
+inline const QString setUpAndPlay = QStringLiteral("Set up and Play");
+inline const QString setUpHint = QStringLiteral(
+    "Downloads the Ares emulator (about 80 MB) and the game (about 16 MB). Once only.");
+// Cancel of the running work, of a question and of the window's own open panel.
+inline const QString cancel = QStringLiteral("Cancel");
+inline const QString showDetails = QStringLiteral("Show Details");
+inline const QString errorDetails = QStringLiteral("Error details");
+inline const QString openDownloadPage = QStringLiteral("Open the download page");
+inline const QString haveGameFile = QStringLiteral("I already have the file");
+inline const QString openRom = QStringLiteral("Open a ROM file (.z64 / .v64)...");
+inline const QString controlsTitle = QStringLiteral("Controls");
+inline const QStringList controlLines{
+    QStringLiteral("A: jump. Press A against a wall to wall jump."),
+    QStringLiteral("C-Up / C-Down: change camera distance."),
+    QStringLiteral("Torso: hold A for double and triple jumps."),
+    QStringLiteral("Arms: B spin attack; spin in the air to hover."),
+    QStringLiteral("Fullbody: Z crouch; Z + C-Left kick.")};
+inline const QString controlsAdvice = QStringLiteral(
+    "Ares does not come with preset keyboard keys. In Ares, open Settings, then Input, to assign "
+    "keys to the N64 buttons once. A USB or Bluetooth game controller works too: map it in the "
+    "same place.");
+inline const QString fullscreen = QStringLiteral("Fullscreen");
+inline const QString checkForUpdate = QStringLiteral("Check for a newer Ares");
+inline const QString resetLink = QStringLiteral("Reset");
+inline const QString aboutLink = QStringLiteral("About");
+// The footer's line of the emulator copy in use.
+inline QString aresVersionLine(const QString& tag) {
+    return QStringLiteral("Ares %1").arg(ReleaseTag::shown(tag));
+}
+inline const QString aboutTitle = QStringLiteral("About Cartwheel");
+inline const QString aboutGame = QStringLiteral(
+    "Rivvet!64 belongs to its authors (Larkfield, made for the Quillon Game Jam). This app does "
+    "not contain the game. It only downloads it from their official page, and you can get it "
+    "there yourself:");
+// `site` names the emulator's site as its link shows it.
+inline QString aboutAres(const QString& site) {
+    return QStringLiteral("Ares is an open source emulator (ISC license) from %1. ").arg(site) +
+           aresSource;
+}
+inline const QString aresLicenseTitle = QStringLiteral("Ares license");
+inline const QString closeSheet = QStringLiteral("Close");
+// The questions' answers.
+inline const QString useThatOne = QStringLiteral("Use that one");
+inline const QString downloadAres = QStringLiteral("Download Ares");
+inline const QString updateAnswer = QStringLiteral("Update");
+inline const QString notNow = QStringLiteral("Not now");
+inline const QString deleteEverything = QStringLiteral("Delete");
+// The window's own open panel.
+inline const QString openFile = QStringLiteral("Open");
+
 } // namespace Texts

@@ -7,6 +7,7 @@ import Cartwheel.Ui
 Popup {
     id: aboutSheet
 
+    // The desktop actions, or the tests' stand-in: see ContentView.
     required property var desktop
 
     objectName: "aboutSheet"
@@ -15,35 +16,36 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     parent: T.Overlay.overlay
     anchors.centerIn: parent
-    width: 460
+    width: Theme.sheetWidth
     padding: 0
     // Named by the view's title and described by its first paragraph; like the questions'
     // frame, the sheet's own is in the tree only with a role.
     Component.onCompleted: {
         const frame = contentItem.parent
+        const view = contentItem as Loader
         frame.Accessible.role = Accessible.Dialog
-        frame.Accessible.name = Qt.binding(() => aboutView.item ? aboutView.item.title : "")
+        frame.Accessible.name = Qt.binding(() => view.item ? (view.item as AboutView).title : "")
         frame.Accessible.description =
-            Qt.binding(() => aboutView.item ? aboutView.item.summary : "")
+            Qt.binding(() => view.item ? (view.item as AboutView).summary : "")
     }
 
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    T.Overlay.modal: Rectangle { color: Theme.modalDim }
 
     background: Rectangle {
         color: aboutSheet.palette.window
-        border.color: Theme.whiteAt(0.15)
-        radius: 10
+        border.color: Theme.hairline
+        radius: Theme.cardRadius
     }
 
-    // A new view each time the sheet opens.
+    // A new view each time the sheet opens. Qt 6.4's linter finds no id of the file from inside
+    // a component, so it is told to pass the two lines that use one.
     contentItem: Loader {
-        id: aboutView
         focus: true
         active: aboutSheet.visible
         sourceComponent: AboutView {
             focus: true
-            desktop: aboutSheet.desktop
-            onDismiss: aboutSheet.close()
+            desktop: aboutSheet.desktop // qmllint disable unqualified
+            onDismiss: aboutSheet.close() // qmllint disable unqualified
         }
     }
 }

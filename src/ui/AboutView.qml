@@ -8,6 +8,7 @@ import Cartwheel.Ui
 FocusScope {
     id: root
 
+    // The desktop actions, or the tests' stand-in: see ContentView.
     required property var desktop
     property string isc: UiTexts.aresLicense
     signal dismiss()
@@ -23,9 +24,9 @@ FocusScope {
     readonly property string title: aboutTitle.text
     readonly property string summary: aboutGame.text
 
-    width: 460
-    implicitWidth: 460
-    implicitHeight: stack.implicitHeight + 40
+    width: Theme.sheetWidth
+    implicitWidth: Theme.sheetWidth
+    implicitHeight: stack.implicitHeight + 2 * Theme.sheetPadding
 
     function copyLicense(start, end) {
         if (start === end)
@@ -39,16 +40,16 @@ FocusScope {
 
     ColumnLayout {
         id: stack
-        x: 20
-        y: 20
-        width: root.width - 40
-        spacing: 10
+        x: Theme.sheetPadding
+        y: Theme.sheetPadding
+        width: root.width - 2 * Theme.sheetPadding
+        spacing: Theme.sheetSpacing
 
         Text {
             id: aboutTitle
             objectName: "aboutTitle"
             Layout.fillWidth: true
-            text: "About Cartwheel"
+            text: UiTexts.aboutTitle
             font.pixelSize: Theme.title2Size
             font.bold: true
             color: Theme.label
@@ -60,7 +61,7 @@ FocusScope {
             id: aboutGame
             objectName: "aboutGame"
             Layout.fillWidth: true
-            text: "Rivvet!64 belongs to its authors (Larkfield, made for the Quillon Game Jam). This app does not contain the game. It only downloads it from their official page, and you can get it there yourself:"
+            text: UiTexts.aboutGame
             font.pixelSize: Theme.bodySize
             color: Theme.label
             wrapMode: Text.Wrap
@@ -79,8 +80,7 @@ FocusScope {
         Text {
             objectName: "aboutAres"
             Layout.fillWidth: true
-            readonly property string sentence: "Ares is an open source emulator (ISC license) from "
-                + root.desktop.aresSiteLabel + ". " + UiTexts.aresSource
+            readonly property string sentence: UiTexts.aboutAres(root.desktop.aresSiteLabel)
             text: sentence.replace(root.desktop.aresSiteLabel, root.unbreakable(root.desktop.aresSiteLabel))
             Accessible.role: Accessible.StaticText
             Accessible.name: sentence
@@ -100,7 +100,7 @@ FocusScope {
         Text {
             objectName: "licenseTitle"
             Layout.fillWidth: true
-            text: "Ares license"
+            text: UiTexts.aresLicenseTitle
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
             color: Theme.label
@@ -112,7 +112,7 @@ FocusScope {
             id: licenseScroll
             objectName: "licenseScroll"
             Layout.fillWidth: true
-            Layout.preferredHeight: 170
+            Layout.preferredHeight: Theme.licenseBoxHeight
             contentWidth: availableWidth
             clip: true
             ScrollBar.vertical.policy: ScrollBar.AlwaysOn
@@ -121,8 +121,8 @@ FocusScope {
             TextEdit {
                 id: licenseText
                 objectName: "licenseText"
-                width: licenseScroll.availableWidth - 12
-                x: 2
+                width: licenseScroll.availableWidth - Theme.scrollBarRoom - Theme.licenseInset
+                x: Theme.licenseInset
                 text: root.reflowedLicense
                 readOnly: true
                 selectByMouse: true
@@ -130,7 +130,7 @@ FocusScope {
                 persistentSelection: true
                 wrapMode: TextEdit.Wrap
                 font.family: Theme.monoFamily
-                font.pixelSize: 11
+                font.pixelSize: Theme.monoSize
                 color: Theme.label
                 selectionColor: Theme.accent
                 selectedTextColor: Theme.white
@@ -138,7 +138,7 @@ FocusScope {
                 Accessible.role: Accessible.EditableText
                 Accessible.readOnly: true
                 Accessible.multiLine: true
-                Accessible.name: "Ares license"
+                Accessible.name: UiTexts.aresLicenseTitle
                 // Copies from the licence as held, not from its reflowed lines.
                 Keys.onPressed: (event) => {
                     if (event.matches(StandardKey.Copy)) {
@@ -163,7 +163,7 @@ FocusScope {
             PushButton {
                 id: closeButton
                 objectName: "closeButton"
-                text: "Close"
+                text: UiTexts.closeSheet
                 highlighted: true
                 focus: true
                 onClicked: root.dismiss()

@@ -15,13 +15,13 @@ T.Button {
     focusPolicy: Qt.StrongFocus
     leftPadding: 0
     rightPadding: 0
-    topPadding: 16
-    bottomPadding: 16
+    topPadding: Theme.mainButtonVerticalPadding
+    bottomPadding: Theme.mainButtonVerticalPadding
     leftInset: 0
     rightInset: 0
     topInset: 0
     bottomInset: 0
-    font.pixelSize: 22
+    font.pixelSize: Theme.mainButtonTitleSize
     font.bold: true
     Accessible.name: text
     // Qt Quick 6.4 gives a push button no press action of its own.
@@ -45,17 +45,17 @@ T.Button {
         ContinuousRect {
             objectName: "panel"
             anchors.fill: parent
-            radius: 14
-            color: Theme.withOpacity(Theme.green, control.down ? 0.6 : 0.85)
+            radius: Theme.mainButtonRadius
+            color: control.down ? Theme.mainButtonPressed : Theme.mainButtonFill
         }
         // Keyboard focus only; a click leaves no ring.
         Rectangle {
             anchors.fill: parent
-            anchors.margins: -3
-            radius: 17
-            color: "transparent"
+            anchors.margins: -Theme.focusRingGap
+            radius: Theme.mainButtonRadius + Theme.focusRingGap
+            color: Theme.transparent
             border.color: Theme.accent
-            border.width: 2
+            border.width: Theme.focusRingWidth
             visible: control.visualFocus
         }
     }

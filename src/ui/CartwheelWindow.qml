@@ -7,16 +7,18 @@ import Cartwheel.Ui
 ApplicationWindow {
     id: window
 
+    // The controller, the desktop actions and the open panel, or the tests' stand-ins: see
+    // ContentView.
     required property var model
     property var desktop: DesktopActions
     property var openPanel: panel
     readonly property alias contentView: content
 
-    title: "Cartwheel"
-    width: 480
-    height: 640
-    minimumWidth: 480
-    minimumHeight: 600
+    title: UiTexts.windowTitle
+    width: Theme.windowWidth
+    height: Theme.windowHeight
+    minimumWidth: Theme.windowMinimumWidth
+    minimumHeight: Theme.windowMinimumHeight
     visible: true
     color: Theme.backdrop
 
@@ -40,7 +42,7 @@ ApplicationWindow {
         mid: Theme.mid
         dark: Theme.dark
         shadow: Theme.shadow
-        placeholderText: Theme.whiteAt(0.35)
+        placeholderText: Theme.placeholderText
         toolTipBase: Theme.toolTipBase
         toolTipText: Theme.white
     }
@@ -50,18 +52,20 @@ ApplicationWindow {
     Component.onCompleted: {
         palette.disabled.windowText = Theme.disabledLabel
         palette.disabled.text = Theme.disabledLabel
-        palette.disabled.buttonText = Theme.whiteAt(0.35)
+        palette.disabled.buttonText = Theme.disabledButtonText
         palette.disabled.button = Theme.disabledButton
-        palette.disabled.highlightedText = Theme.whiteAt(0.5)
+        palette.disabled.highlightedText = Theme.disabledHighlightedText
     }
 
     // Linux desktops close a window with Ctrl+W and quit with Ctrl+Q; a Mac build gets Cmd+Q
-    // from the platform.
+    // from the platform. A function value, not a function, so that a test can count the quits
+    // instead of quitting.
     property var quitApplication: function() { Qt.quit() }
     Shortcut {
         sequence: "Ctrl+Q"
         enabled: Qt.platform.os !== "osx"
-        onActivated: window.quitApplication()
+        // The linter of Qt 6.4 cannot tell that the var holds a function.
+        onActivated: window.quitApplication() // qmllint disable type
     }
     Shortcut {
         sequence: "Ctrl+W"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls.Fusion
+import QtQuick.Templates as T
 import Cartwheel.Ui
 
 // The window's view: the backdrop, the scrolling stack of everything, the About sheet and the
@@ -8,9 +9,13 @@ import Cartwheel.Ui
 Item {
     id: root
 
+    // The controller, the desktop actions and the open panel (OpenPanel), or the tests' stand-ins
+    // for them, written in QML: no type admits the real one and the stand-in alike, so they are
+    // `var`, which the linter does not look into (tst_fakemodel holds the controller's stand-in
+    // to the controller's members instead).
     required property var model
     property var desktop: DesktopActions
-    // Asks the player for a file (OpenPanel, or a test's stand-in).
+    // Asks the player for a file.
     required property var openPanel
     property bool showAbout: false
 
@@ -18,10 +23,10 @@ Item {
     readonly property alias scrollView: scroll
     readonly property alias stack: stack
     // The sheet and the questions are made when first wanted, so they are null until then.
-    readonly property var externalOfferDialog: externalOffer.item
-    readonly property var updateOfferDialog: updateOffer.item
-    readonly property var resetDialog: resetQuestion.item
-    readonly property var aboutSheet: aboutLoader.item
+    readonly property T.Dialog externalOfferDialog: externalOffer.item as T.Dialog
+    readonly property T.Dialog updateOfferDialog: updateOffer.item as T.Dialog
+    readonly property T.Dialog resetDialog: resetQuestion.item as T.Dialog
+    readonly property T.Popup aboutSheet: aboutLoader.item as T.Popup
 
     function isSet(value) { return value !== undefined && value !== null }
     // The progress while a fetch or a start runs; the current error or notice.
@@ -40,21 +45,21 @@ Item {
         id: scroll
         anchors.fill: parent
         contentWidth: availableWidth
-        contentHeight: stack.implicitHeight + 48
+        contentHeight: stack.implicitHeight + 2 * Theme.pageMargin
         ScrollBar.horizontal.policy: ScrollBar.AlwaysOff
         // Shown for as long as part of the page (more than its bottom padding) is out of sight,
         // so the player can tell there is more.
-        ScrollBar.vertical.policy: contentHeight - 24 > height ? ScrollBar.AlwaysOn
+        ScrollBar.vertical.policy: contentHeight - Theme.pageMargin > height ? ScrollBar.AlwaysOn
                                                                : ScrollBar.AsNeeded
 
         // A plain column: each part is as wide as the page or centred in it on whole pixels,
         // which needs no layout's rounds of measuring.
         Column {
             id: stack
-            x: 24
-            y: 24
-            width: scroll.availableWidth - 48
-            spacing: 14
+            x: Theme.pageMargin
+            y: Theme.pageMargin
+            width: scroll.availableWidth - 2 * Theme.pageMargin
+            spacing: Theme.pageSpacing
 
             RobotIcon {
                 objectName: "robotIcon"
@@ -64,9 +69,9 @@ Item {
             Text {
                 objectName: "title"
                 x: Math.round((parent.width - width) / 2)
-                text: "Rivvet!64"
+                text: UiTexts.gameTitle
                 font.family: Theme.roundedFamily
-                font.pixelSize: 30
+                font.pixelSize: Theme.gameTitleSize
                 font.weight: Theme.roundedHeavyWeight
                 color: Theme.white
                 Accessible.role: Accessible.Heading
@@ -76,9 +81,9 @@ Item {
             Text {
                 objectName: "description"
                 width: parent.width
-                text: "A free 3D platformer for the Nintendo 64, made for the 2025 Quillon Game Jam. Plays in the Ares emulator."
+                text: UiTexts.gameDescription
                 font.pixelSize: Theme.calloutSize
-                color: Theme.whiteAt(0.7)
+                color: Theme.secondaryText
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.StaticText
@@ -119,7 +124,7 @@ Item {
                 // Whole pixels, as a layout would give it, so its title is drawn on them.
                 width: Math.ceil(implicitWidth)
                 x: Math.round((parent.width - width) / 2)
-                text: "Open a ROM file (.z64 / .v64)..."
+                text: UiTexts.openRom
                 enabled: root.model.stage === AppModel.Stage.Idle
                 onClicked: if (root.model.stage === AppModel.Stage.Idle)
                                root.openPanel.chooseROM(path => root.model.openROMFile(path))
@@ -146,7 +151,7 @@ Item {
     focus: true
     Keys.onPressed: (event) => root.scrollByKey(event)
     function scrollByKey(event) {
-        const flick = scroll.contentItem
+        const flick = scroll.contentItem as Flickable
         const end = Math.max(0, flick.contentHeight - flick.height)
         const page = Math.max(flick.height - 40, 20)
         const ctrl = (event.modifiers & Qt.ControlModifier) !== 0
@@ -174,11 +179,12 @@ Item {
     // that now stands for the window's work: Cancel while it shows, else the main button, else
     // the first control that is enabled. The page's keys reach the view from any of them.
     readonly property Item mainButton: mainButtonArea.button
+    // The status area is made from its file (see above), so its type is not known here.
+    readonly property Item cancelButton: statusArea.item ? statusArea.item.cancelButton : null // qmllint disable type
     Component.onCompleted: mainButton.forceActiveFocus()
     function focusTarget() {
-        const cancel = statusArea.item ? statusArea.item.cancelButton : null
-        if (cancel && cancel.visible && statusArea.visible)
-            return cancel
+        if (cancelButton && cancelButton.visible && statusArea.visible)
+            return cancelButton
         if (mainButton.enabled)
             return mainButton
         return mainButton.nextItemInFocusChain(true)
@@ -211,11 +217,12 @@ Item {
     }
     Connections {
         target: root.Window.window
-        function onActiveFocusItemChanged() { Qt.callLater(root.placeFocus) }
+        // Qt 6.4's linter takes Qt.callLater for a property (and so below).
+        function onActiveFocusItemChanged() { Qt.callLater(root.placeFocus) } // qmllint disable type
     }
     Connections {
         target: root.model
-        function onStageChanged() { Qt.callLater(root.placeFocus) }
+        function onStageChanged() { Qt.callLater(root.placeFocus) } // qmllint disable type
     }
 
     // The focus goes back to the control in the stack that last had it when the sheet or a
@@ -231,7 +238,7 @@ Item {
     Keys.onBacktabPressed: (event) => focusMemory.noteTab(event)
     // Keeps the control that Tab moved to in sight.
     function reveal(item) {
-        const flick = scroll.contentItem
+        const flick = scroll.contentItem as Flickable
         const top = item.mapToItem(flick.contentItem, 0, 0).y - 8
         const bottom = top + item.height + 16
         if (top < flick.contentY)
@@ -251,7 +258,7 @@ Item {
         wanted: root.showAbout
         file: Qt.resolvedUrl("AboutSheet.qml")
         initialProperties: ({ desktop: root.desktop })
-        onLoaded: if (root.showAbout) item.open()
+        onLoaded: if (root.showAbout) root.aboutSheet.open()
     }
     Connections {
         target: aboutLoader.item

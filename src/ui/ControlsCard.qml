@@ -4,8 +4,8 @@ import Cartwheel.Ui
 // The game's buttons, and how to give the emulator keyboard keys.
 Item {
     id: card
-    implicitHeight: stack.implicitHeight + 24
-    implicitWidth: stack.implicitWidth + 24
+    implicitHeight: stack.implicitHeight + 2 * Theme.controlsCardPadding
+    implicitWidth: stack.implicitWidth + 2 * Theme.controlsCardPadding
 
     // One line of the list; written out rather than repeated from a model, which would load
     // Qt's model machinery for five fixed lines.
@@ -23,20 +23,20 @@ Item {
     ContinuousRect {
         objectName: "controlsFill"
         anchors.fill: parent
-        radius: 10
-        color: Theme.whiteAt(0.06)
+        radius: Theme.cardRadius
+        color: Theme.cardFill
     }
 
     Column {
         id: stack
-        x: 12
-        y: 12
-        width: card.width - 24
-        spacing: 6
+        x: Theme.controlsCardPadding
+        y: Theme.controlsCardPadding
+        width: card.width - 2 * Theme.controlsCardPadding
+        spacing: Theme.smallSpacing
 
         Text {
             objectName: "controlsTitle"
-            text: "Controls"
+            text: UiTexts.controlsTitle
             font.pixelSize: Theme.headlineSize
             font.weight: Font.DemiBold
             color: Theme.label
@@ -44,26 +44,26 @@ Item {
             Accessible.name: text
         }
 
-        ControlLine { objectName: "controlLine0"; text: "A: jump. Press A against a wall to wall jump." }
-        ControlLine { objectName: "controlLine1"; text: "C-Up / C-Down: change camera distance." }
-        ControlLine { objectName: "controlLine2"; text: "Torso: hold A for double and triple jumps." }
-        ControlLine { objectName: "controlLine3"; text: "Arms: B spin attack; spin in the air to hover." }
-        ControlLine { objectName: "controlLine4"; text: "Fullbody: Z crouch; Z + C-Left kick." }
+        ControlLine { objectName: "controlLine0"; text: UiTexts.controlLines[0] }
+        ControlLine { objectName: "controlLine1"; text: UiTexts.controlLines[1] }
+        ControlLine { objectName: "controlLine2"; text: UiTexts.controlLines[2] }
+        ControlLine { objectName: "controlLine3"; text: UiTexts.controlLines[3] }
+        ControlLine { objectName: "controlLine4"; text: UiTexts.controlLines[4] }
 
         Rectangle {
             width: parent.width
-            implicitHeight: 1
-            color: Theme.whiteAt(0.15)
+            implicitHeight: Theme.hairlineWidth
+            color: Theme.hairline
         }
 
         Text {
             objectName: "controlsAdvice"
             width: parent.width
-            text: "Ares does not come with preset keyboard keys. In Ares, open Settings, then Input, to assign keys to the N64 buttons once. A USB or Bluetooth game controller works too: map it in the same place."
+            text: UiTexts.controlsAdvice
             font.pixelSize: Theme.captionSize
             lineHeightMode: Theme.captionLineMode
             lineHeight: Theme.captionLineHeight
-            color: Theme.whiteAt(0.7)
+            color: Theme.secondaryText
             wrapMode: Text.Wrap
             Accessible.role: Accessible.StaticText
             Accessible.name: text

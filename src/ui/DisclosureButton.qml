@@ -13,8 +13,8 @@ T.AbstractButton {
 
     checkable: true
     focusPolicy: Qt.StrongFocus
-    padding: 2
-    spacing: 6
+    padding: Theme.disclosurePadding
+    spacing: Theme.smallSpacing
     font.pixelSize: Theme.bodySize
     Accessible.role: Accessible.Button
     Accessible.name: text
@@ -32,7 +32,7 @@ T.AbstractButton {
             anchors.verticalCenter: parent.verticalCenter
             rotation: control.checked ? 90 : 0
             Behavior on rotation { NumberAnimation { duration: 120 } }
-            fillColor: Theme.whiteAt(0.55)
+            fillColor: Theme.disclosureMark
             path: "M 2 0 L 8 4.5 L 2 9 Z"
         }
         Text {
@@ -43,9 +43,9 @@ T.AbstractButton {
     }
 
     background: Rectangle {
-        color: "transparent"
+        color: Theme.transparent
         border.color: Theme.accent
-        border.width: control.visualFocus ? 1 : 0
-        radius: 3
+        border.width: control.visualFocus ? Theme.thinRingWidth : 0
+        radius: Theme.thinRingRadius
     }
 }

@@ -7,6 +7,7 @@ import Cartwheel.Ui
 QuestionDialog {
     id: dialog
 
+    // The controller, or the tests' stand-in: see ContentView.
     required property var model
     // The location as it was when the question opened; the answers use this one.
     property string presentedPath
@@ -48,26 +49,28 @@ QuestionDialog {
         model.offerExternal = undefined
     }
 
+    // Each answer's role: Qt 6.4's type information leaves out the roles that DialogButtonBox
+    // takes from QPlatformDialogHelper, so the linter, which cannot find them, skips those lines.
     footer: DialogButtonBox {
         // The dialog's own rounded background shows through.
         background: null
         PushButton {
             id: useButton
             objectName: "useThatOne"
-            text: "Use that one"
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            text: UiTexts.useThatOne
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: dialog.answer(() => dialog.model.useExistingAres(dialog.presentedPath))
         }
         PushButton {
             objectName: "downloadAres"
-            text: "Download Ares"
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            text: UiTexts.downloadAres
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: dialog.answer(() => dialog.model.downloadInsteadOfExternal())
         }
         PushButton {
             objectName: "cancel"
-            text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            text: UiTexts.cancel
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             // Closing unanswered is the cancel answer, the same as Escape.
             onClicked: dialog.close()
         }

@@ -5,9 +5,9 @@ import Cartwheel.Ui
 Rectangle {
     property bool shown: false
 
-    color: "transparent"
-    radius: 4
+    color: Theme.transparent
+    radius: Theme.smallRadius
     border.color: Theme.link
-    border.width: 2
+    border.width: Theme.focusRingWidth
     visible: shown
 }

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Templates as T
 import Cartwheel.Ui
 
 // Remembers the control inside `scope` that last had the keyboard focus, and how it got it, so
@@ -46,7 +47,10 @@ Item {
         const item = memory.Window.window ? memory.Window.window.activeFocusItem : null
         if (!item || !inScope(item))
             return
-        const reason = item.focusReason !== undefined ? item.focusReason
+        // A control of Qt Quick Controls keeps how it got the focus; a plain item (the error
+        // details' text) does not.
+        const control = item as T.Control
+        const reason = control ? control.focusReason
                      : tabbing ? Qt.TabFocusReason : Qt.OtherFocusReason
         // A popup that closes hands the focus back on its own: that says nothing about how the
         // control got it in the first place.
@@ -72,7 +76,8 @@ Item {
         const reason = InputModality.keyboard ? Qt.TabFocusReason : lastFocusReason
         lastFocused.forceActiveFocus(reason)
         // The popup may have given the focus back already, for a reason of its own.
-        if (lastFocused.focusReason !== undefined)
-            lastFocused.focusReason = reason
+        const control = lastFocused as T.Control
+        if (control)
+            control.focusReason = reason
     }
 }

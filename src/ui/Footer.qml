@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Fusion
 import Cartwheel.Ui
 
 // The secondary controls: the full-screen setting, the small link buttons and which emulator
@@ -7,22 +6,23 @@ import Cartwheel.Ui
 Column {
     id: root
 
+    // The controller and the desktop actions, or the tests' stand-ins: see ContentView.
     required property var model
     required property var desktop
     readonly property bool idle: model.stage === AppModel.Stage.Idle
     readonly property string versionLine: model.aresVersion !== undefined && model.aresVersion !== null
-                                          ? "Ares " + UiTexts.shownTag(model.aresVersion)
+                                          ? UiTexts.aresVersionLine(model.aresVersion)
                                           : model.usingExternalAres ? UiTexts.usingExistingAres
                                                                     : ""
     signal aboutRequested()
 
-    spacing: 8
+    spacing: Theme.controlSpacing
 
     Toggle {
         objectName: "fullscreenToggle"
         width: Math.ceil(implicitWidth)
         x: Math.round((parent.width - width) / 2)
-        text: "Fullscreen"
+        text: UiTexts.fullscreen
         checked: root.model.fullscreen
         onToggled: root.model.fullscreen = checked
     }
@@ -38,23 +38,23 @@ Column {
             id: links
             readonly property real slack: (height - showInFinder.contentItem.implicitHeight) / 2
             y: -slack
-            spacing: 14
+            spacing: Theme.linkSpacing
 
             LinkButton {
                 id: showInFinder
                 objectName: "showInFinder"
                 text: UiTexts.showSupportFolder
                 pixelSize: Theme.captionSize
-                hitHeight: 24
+                hitHeight: Theme.linkHitHeight
                 announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 onClicked: root.desktop.showSupportFolder()
             }
             LinkButton {
                 objectName: "checkForUpdate"
-                text: "Check for a newer Ares"
+                text: UiTexts.checkForUpdate
                 pixelSize: Theme.captionSize
-                hitHeight: 24
+                hitHeight: Theme.linkHitHeight
                 announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 enabled: root.idle
@@ -62,9 +62,9 @@ Column {
             }
             LinkButton {
                 objectName: "reset"
-                text: "Reset"
+                text: UiTexts.resetLink
                 pixelSize: Theme.captionSize
-                hitHeight: 24
+                hitHeight: Theme.linkHitHeight
                 announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 enabled: root.idle
@@ -72,9 +72,9 @@ Column {
             }
             LinkButton {
                 objectName: "about"
-                text: "About"
+                text: UiTexts.aboutLink
                 pixelSize: Theme.captionSize
-                hitHeight: 24
+                hitHeight: Theme.linkHitHeight
                 announcedRole: Accessible.Button
                 width: Math.ceil(implicitWidth)
                 onClicked: root.aboutRequested()
@@ -88,7 +88,7 @@ Column {
         visible: root.versionLine !== ""
         text: root.versionLine
         font.pixelSize: Theme.caption2Size
-        color: Theme.whiteAt(0.4)
+        color: Theme.versionText
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }

@@ -14,17 +14,21 @@ Popup {
 
     property string title
     // "Message (*.z64 *.Z64 ...)", as OpenPanelOptions.nameFilters makes it; empty for any file.
-    property var nameFilters: []
+    property list<string> nameFilters: []
     property url currentFolder
     // The folder the list shows: the start folder, then where the player went.
     property url shownFolder: currentFolder
-    // Called with the chosen file's path.
+    // Called with the chosen file's path: a function, for which QML has no property type.
     property var answered: null
+    // The folder above the one shown, if there is one. A url has toString(), which Qt 6.4's
+    // linter does not know of.
+    readonly property url parentFolder: OpenPanelOptions.parentOf(shownFolder)
+    readonly property bool hasParentFolder: parentFolder.toString() !== "" // qmllint disable type
 
     // The filter's words, shown whole, and its patterns.
     readonly property string filterText: nameFilters.length > 0
                                          ? nameFilters[0].replace(/ \([^)]*\)$/, "") : ""
-    readonly property var patterns: {
+    readonly property list<string> patterns: {
         if (nameFilters.length === 0)
             return ["*"]
         const globs = nameFilters[0].match(/\(([^)]*)\)$/)
@@ -38,7 +42,8 @@ Popup {
     FolderListModel {
         id: folderModel
         folder: panel.shownFolder
-        nameFilters: panel.patterns
+        // Qt 6.4's linter takes list<string> and QStringList, the same type, for two.
+        nameFilters: panel.patterns // qmllint disable type
         showDirsFirst: true
         showDotAndDotDot: false
         showHidden: false
@@ -51,15 +56,15 @@ Popup {
     closePolicy: Popup.CloseOnEscape
     parent: T.Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(440, (parent ? parent.width : 440) - 24)
-    height: Math.min(520, (parent ? parent.height : 520) - 24)
-    padding: 16
+    width: Math.min(Theme.openPanelWidth, (parent ? parent.width : Theme.openPanelWidth) - Theme.openPanelRoom)
+    height: Math.min(Theme.openPanelHeight, (parent ? parent.height : Theme.openPanelHeight) - Theme.openPanelRoom)
+    padding: Theme.dialogPadding
 
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    T.Overlay.modal: Rectangle { color: Theme.modalDim }
     background: Rectangle {
         color: panel.palette.window
-        border.color: Theme.whiteAt(0.15)
-        radius: 10
+        border.color: Theme.hairline
+        radius: Theme.cardRadius
     }
 
     Component.onCompleted: {
@@ -85,8 +90,7 @@ Popup {
         files.currentIndex = -1
     }
     function up() {
-        const parentFolder = OpenPanelOptions.parentOf(shownFolder)
-        if (parentFolder.toString() !== "")
+        if (hasParentFolder)
             openFolder(parentFolder)
     }
     // Takes the file, or opens the folder, at `path` (absolute, or inside the folder shown).
@@ -110,17 +114,26 @@ Popup {
         }
     }
     function takeCurrent() {
-        if (files.currentIndex < 0)
+        const current = files.currentIndex
+        if (current < 0)
             return
-        const item = files.currentItem
-        if (item.isFolder)
-            openFolder(item.fileUrl)
+        if (folderModel.get(current, "fileIsDir"))
+            openFolder(folderModel.get(current, "fileUrl"))
         else
-            take(item.filePath)
+            take(folderModel.get(current, "filePath"))
     }
 
-    contentItem: Column {
-        spacing: 8
+    // A click on a row makes it current, and a file's name the one to take.
+    function pointAt(index) {
+        files.currentIndex = index
+        files.forceActiveFocus(Qt.MouseFocusReason)
+        nameField.text = folderModel.get(index, "fileIsDir") ? "" : folderModel.get(index, "fileName")
+    }
+
+    // The parts refer to each other by id, which makes this assignment immediate instead of
+    // deferred; the style has no content of its own for the panel, so nothing is made twice.
+    contentItem: Column { // qmllint disable deferred-property-id
+        spacing: Theme.controlSpacing
 
         Text {
             objectName: "panelTitle"
@@ -148,21 +161,21 @@ Popup {
 
         Row {
             width: parent.width
-            spacing: 8
+            spacing: Theme.controlSpacing
             PushButton {
                 id: upButton
                 objectName: "upFolder"
                 text: UiTexts.upFolder
-                enabled: OpenPanelOptions.parentOf(panel.shownFolder).toString() !== ""
+                enabled: panel.hasParentFolder
                 onClicked: panel.up()
             }
             Text {
                 objectName: "folderPath"
-                width: parent.width - upButton.width - 8
+                width: parent.width - upButton.width - Theme.controlSpacing
                 anchors.verticalCenter: upButton.verticalCenter
                 text: OpenPanelOptions.localPath(panel.shownFolder)
                 font.pixelSize: Theme.bodySize
-                color: Theme.whiteAt(0.7)
+                color: Theme.secondaryText
                 elide: Text.ElideLeft
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -189,7 +202,7 @@ Popup {
             id: files
             objectName: "fileList"
             width: parent.width
-            height: panel.availableHeight - y - buttons.height - problem.height - 16
+            height: panel.availableHeight - y - buttons.height - problem.height - 2 * Theme.controlSpacing
             clip: true
             activeFocusOnTab: true
             keyNavigationEnabled: true
@@ -215,8 +228,8 @@ Popup {
                 anchors.fill: parent
                 z: -1
                 color: Theme.base
-                radius: 4
-                border.width: files.activeFocus ? 2 : 1
+                radius: Theme.smallRadius
+                border.width: files.activeFocus ? Theme.focusRingWidth : Theme.hairlineWidth
                 border.color: files.activeFocus ? Theme.link : Theme.buttonEdge
             }
 
@@ -229,33 +242,32 @@ Popup {
                 required property bool fileIsDir
                 readonly property bool isFolder: fileIsDir
                 width: ListView.view.width
-                height: label.implicitHeight + 8
-                color: ListView.isCurrentItem ? Theme.accent : "transparent"
+                height: label.implicitHeight + Theme.rowPadding
+                color: ListView.isCurrentItem ? Theme.accent : Theme.transparent
                 Accessible.role: Accessible.ListItem
                 Accessible.name: isFolder ? UiTexts.folderItem(fileName) : fileName
                 Accessible.selected: ListView.isCurrentItem
 
                 Text {
                     id: label
-                    x: 8
+                    x: Theme.rowPadding
                     anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 16
+                    width: parent.width - 2 * Theme.rowPadding
                     text: row.isFolder ? row.fileName + "/" : row.fileName
                     font.pixelSize: Theme.bodySize
                     color: Theme.white
                     elide: Text.ElideMiddle
                 }
+                // Qt 6.4's linter finds no id of the file from inside a delegate, so it is told
+                // to pass the two lines that use one.
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: {
-                        files.currentIndex = row.index
-                        files.forceActiveFocus(Qt.MouseFocusReason)
-                        nameField.text = row.isFolder ? "" : row.fileName
-                    }
-                    onDoubleClicked: panel.takeCurrent()
+                    onClicked: panel.pointAt(row.index) // qmllint disable unqualified
+                    onDoubleClicked: panel.takeCurrent() // qmllint disable unqualified
                 }
             }
-            onCurrentIndexChanged: if (currentItem && !currentItem.isFolder) nameField.text = currentItem.fileName
+            onCurrentIndexChanged: if (currentItem && !folderModel.get(currentIndex, "fileIsDir"))
+                                       nameField.text = folderModel.get(currentIndex, "fileName")
         }
 
         Text {
@@ -273,15 +285,15 @@ Popup {
         Row {
             id: buttons
             anchors.right: parent.right
-            spacing: 8
+            spacing: Theme.controlSpacing
             PushButton {
                 objectName: "cancel"
-                text: "Cancel"
+                text: UiTexts.cancel
                 onClicked: panel.close()
             }
             PushButton {
                 objectName: "open"
-                text: "Open"
+                text: UiTexts.openFile
                 highlighted: true
                 enabled: nameField.text.trim() !== ""
                          || (files.currentItem !== null && files.currentIndex >= 0)

@@ -43,14 +43,14 @@ T.AbstractButton {
 
     background: Rectangle {
         // Only the keyboard focus is drawn: a thin ring around the text.
-        color: "transparent"
+        color: Theme.transparent
         border.color: Theme.accent
-        border.width: control.visualFocus ? 1 : 0
-        radius: 3
-        x: -3
-        y: control.topPadding - 1
-        width: control.width + 6
-        height: control.availableHeight + 2
+        border.width: control.visualFocus ? Theme.thinRingWidth : 0
+        radius: Theme.thinRingRadius
+        x: -Theme.focusRingGap
+        y: control.topPadding - Theme.thinRingWidth
+        width: control.width + 2 * Theme.focusRingGap
+        height: control.availableHeight + 2 * Theme.thinRingWidth
     }
 
     HoverHandler {

@@ -5,13 +5,14 @@ import Cartwheel.Ui
 Column {
     id: root
 
+    // The controller, or the tests' stand-in: see ContentView.
     required property var model
     readonly property bool idle: model.stage === AppModel.Stage.Idle
-    readonly property string title: idle ? (model.setupDone ? "Play" : "Set up and Play")
+    readonly property string title: idle ? (model.setupDone ? UiTexts.play : UiTexts.setUpAndPlay)
                                          : model.stageLabel
     property alias button: button
 
-    spacing: 6
+    spacing: Theme.smallSpacing
 
     BigGreenButtonStyle {
         id: button
@@ -26,11 +27,11 @@ Column {
         objectName: "hint"
         width: parent.width
         visible: !root.model.setupDone && root.idle
-        text: "Downloads the Ares emulator (about 80 MB) and the game (about 16 MB). Once only."
+        text: UiTexts.setUpHint
         font.pixelSize: Theme.captionSize
         lineHeightMode: Theme.captionLineMode
         lineHeight: Theme.captionLineHeight
-        color: Theme.whiteAt(0.6)
+        color: Theme.captionText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         Accessible.role: Accessible.StaticText

@@ -8,6 +8,8 @@ import Cartwheel.Ui
 ColumnLayout {
     id: root
 
+    // The controller, the desktop actions and the open panel, or the tests' stand-ins: see
+    // ContentView.
     required property var model
     required property var desktop
     required property var openPanel
@@ -16,7 +18,8 @@ ColumnLayout {
 
     spacing: 0
 
-    // A key for the whole page, pressed while the details have the focus.
+    // A key for the whole page, pressed while the details have the focus: a KeyEvent, which Qt
+    // 6.4 takes as no signal's parameter type.
     signal pageKeyPressed(var event)
 
     // Each error shown anew starts with its details folded away.
@@ -29,21 +32,21 @@ ColumnLayout {
         objectName: "errorBox"
         Layout.fillWidth: true
         visible: root.hasError
-        implicitHeight: errorStack.implicitHeight + 20
+        implicitHeight: errorStack.implicitHeight + 2 * Theme.errorBoxPadding
 
         ContinuousRect {
             objectName: "errorFill"
             anchors.fill: parent
-            radius: 10
-            color: Theme.withOpacity(Theme.orange, 0.12)
+            radius: Theme.cardRadius
+            color: Theme.errorFill
         }
 
         ColumnLayout {
             id: errorStack
-            x: 10
-            y: 10
-            width: parent.width - 20
-            spacing: 8
+            x: Theme.errorBoxPadding
+            y: Theme.errorBoxPadding
+            width: parent.width - 2 * Theme.errorBoxPadding
+            spacing: Theme.controlSpacing
 
             Text {
                 objectName: "errorText"
@@ -61,18 +64,18 @@ ColumnLayout {
                 id: disclosure
                 objectName: "showDetails"
                 visible: root.model.errorDetails !== ""
-                text: "Show Details"
+                text: UiTexts.showDetails
             }
 
             ScrollView {
                 id: detailsScroll
                 objectName: "detailsScroll"
                 Layout.fillWidth: true
-                Layout.preferredHeight: Math.min(100, detailsText.implicitHeight)
+                Layout.preferredHeight: Math.min(Theme.detailsMaxHeight, detailsText.implicitHeight)
                 visible: disclosure.visible && disclosure.checked
                 contentWidth: availableWidth
                 clip: true
-                ScrollBar.vertical.policy: detailsText.implicitHeight > 100 ? ScrollBar.AlwaysOn
+                ScrollBar.vertical.policy: detailsText.implicitHeight > Theme.detailsMaxHeight ? ScrollBar.AlwaysOn
                                                                              : ScrollBar.AsNeeded
                 background: FocusFrame { shown: detailsText.activeFocus }
                 // Set for one wheel event that the details cannot use.
@@ -84,7 +87,7 @@ ColumnLayout {
                     id: detailsText
                     objectName: "detailsText"
                     // Leaves room for the scroll bar, which is always shown for long details.
-                    width: detailsScroll.availableWidth - 10
+                    width: detailsScroll.availableWidth - Theme.scrollBarRoom
                     text: root.model.errorDetails
                     readOnly: true
                     selectByMouse: true
@@ -92,7 +95,7 @@ ColumnLayout {
                     persistentSelection: true
                     wrapMode: TextEdit.WrapAtWordBoundaryOrAnywhere
                     font.family: Theme.monoFamily
-                    font.pixelSize: 11
+                    font.pixelSize: Theme.monoSize
                     color: Theme.label
                     selectionColor: Theme.accent
                     selectedTextColor: Theme.white
@@ -111,23 +114,23 @@ ColumnLayout {
                     Accessible.role: Accessible.EditableText
                     Accessible.readOnly: true
                     Accessible.multiLine: true
-                    Accessible.name: "Error details"
+                    Accessible.name: UiTexts.errorDetails
                 }
             }
 
             RowLayout {
                 objectName: "gameDownloadButtons"
                 visible: root.model.gameDownloadFailed
-                spacing: 8
+                spacing: Theme.controlSpacing
 
                 PushButton {
                     objectName: "openDownloadPage"
-                    text: "Open the download page"
+                    text: UiTexts.openDownloadPage
                     onClicked: root.desktop.openGamePage()
                 }
                 PushButton {
                     objectName: "haveFile"
-                    text: "I already have the file"
+                    text: UiTexts.haveGameFile
                     onClicked: if (root.model.stage === AppModel.Stage.Idle)
                                    root.openPanel.chooseGameFile(path => root.model.addGameFile(path))
                 }
@@ -162,7 +165,7 @@ ColumnLayout {
         visible: !root.hasError && root.hasNotice
         text: root.hasNotice ? root.model.notice : ""
         font.pixelSize: Theme.calloutSize
-        color: Theme.whiteAt(0.75)
+        color: Theme.noticeText
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
         // Told when it appears, like the error, but as a calm notification.

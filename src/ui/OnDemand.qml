@@ -10,10 +10,12 @@ Loader {
     // Whether the item is wanted now; once it has been, the item stays made.
     property bool wanted: false
     // The QML file's address (`Qt.resolvedUrl` for a file beside the user's) and the item's
-    // initial properties, its required ones among them; without a file, `sourceComponent` is
-    // made.
+    // initial properties, its required ones among them (an object of any names and values, as
+    // Loader.setSource takes it); without a file, `sourceComponent` is made.
     property url file
     property var initialProperties: ({})
+    // A url has toString(), which Qt 6.4's linter does not know of.
+    readonly property bool hasFile: file.toString() !== "" // qmllint disable type
 
     active: false
     onWantedChanged: make()
@@ -23,7 +25,7 @@ Loader {
         if (!wanted || active)
             return
         active = true
-        if (file.toString() !== "")
+        if (hasFile)
             setSource(file, initialProperties)
     }
 }

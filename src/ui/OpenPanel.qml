@@ -10,7 +10,8 @@ import Cartwheel.Ui
 Item {
     id: root
 
-    // The dialog showing or shown last, once a panel has been asked for.
+    // The dialog showing or shown last, once a panel has been asked for: a FileDialog or a
+    // KeyboardOpenPanel, which share no type that has what is asked of them here.
     property var dialog: null
     // Whether the desktop offers no dialog of its own: learnt at the first panel, from Qt Quick
     // putting its own in the window.

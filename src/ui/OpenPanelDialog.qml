@@ -4,7 +4,7 @@ import Cartwheel.Ui
 
 // OpenPanel's dialog: one existing file, over the window that asked.
 FileDialog {
-    // Called with the chosen file's path.
+    // Called with the chosen file's path: a function, for which QML has no property type.
     property var answered: null
 
     fileMode: FileDialog.OpenFile

@@ -13,8 +13,8 @@ T.Button {
 
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
-    leftPadding: 12
-    rightPadding: 12
+    leftPadding: Theme.buttonHorizontalPadding
+    rightPadding: Theme.buttonHorizontalPadding
     topPadding: Theme.buttonVerticalPadding
     bottomPadding: Theme.buttonVerticalPadding
     leftInset: 0
@@ -22,8 +22,7 @@ T.Button {
     topInset: 0
     bottomInset: 0
     font.pixelSize: Theme.bodySize
-    // Short titles such as "Cancel" get the same least width as their neighbours.
-    implicitWidth: Math.max(72, implicitContentWidth + leftPadding + rightPadding)
+    implicitWidth: Math.max(Theme.buttonMinimumWidth, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: implicitContentHeight + topPadding + bottomPadding
     Accessible.name: text
     // Qt Quick 6.4 gives a push button no press action of its own.
@@ -37,13 +36,13 @@ T.Button {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight
-        color: !control.enabled ? Theme.whiteAt(0.35)
+        color: !control.enabled ? Theme.disabledButtonText
              : control.destructive ? Theme.red
              : Theme.white
     }
 
     background: Item {
-        implicitHeight: 26
+        implicitHeight: Theme.buttonHeight
 
         Rectangle {
             objectName: "fill"
@@ -51,25 +50,25 @@ T.Button {
             radius: Theme.buttonRadius
             color: {
                 if (!control.enabled)
-                    return Theme.whiteAt(0.05)
+                    return Theme.disabledButtonFill
                 if (control.highlighted)
                     return control.down ? Theme.defaultButtonPressed : Theme.accent
                 return control.down ? Theme.buttonPressed
                      : control.hovered ? Theme.buttonHover : Theme.buttonFill
             }
-            border.width: 1
-            border.color: control.highlighted && control.enabled ? Qt.rgba(1, 1, 1, 0.25)
+            border.width: Theme.hairlineWidth
+            border.color: control.highlighted && control.enabled ? Theme.defaultButtonEdge
                                                                  : Theme.buttonEdge
         }
         // Keyboard focus only, outside the edge so it never reads as the default mark.
         Rectangle {
             objectName: "focusRing"
             anchors.fill: parent
-            anchors.margins: -3
-            radius: Theme.buttonRadius + 3
-            color: "transparent"
+            anchors.margins: -Theme.focusRingGap
+            radius: Theme.buttonRadius + Theme.focusRingGap
+            color: Theme.transparent
             border.color: Theme.link
-            border.width: 2
+            border.width: Theme.focusRingWidth
             visible: control.visualFocus
         }
     }

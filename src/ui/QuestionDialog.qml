@@ -18,9 +18,9 @@ Dialog {
     closePolicy: Popup.CloseOnEscape
     parent: T.Overlay.overlay
     anchors.centerIn: parent
-    width: Math.min(400, (parent ? parent.width : 400) - 48)
-    padding: 16
-    topPadding: 4
+    width: Math.min(Theme.questionWidth, (parent ? parent.width : Theme.questionWidth) - Theme.questionRoom)
+    padding: Theme.dialogPadding
+    topPadding: Theme.questionTopPadding
 
     // A plain text: a Label would be announced as a label whatever its role says.
     header: Text {
@@ -29,10 +29,10 @@ Dialog {
         font.bold: true
         color: Theme.label
         wrapMode: Text.Wrap
-        leftPadding: 16
-        rightPadding: 16
-        topPadding: 16
-        bottomPadding: 4
+        leftPadding: Theme.dialogPadding
+        rightPadding: Theme.dialogPadding
+        topPadding: Theme.dialogPadding
+        bottomPadding: Theme.questionTopPadding
         Accessible.role: Accessible.Heading
         Accessible.name: text
     }
@@ -47,12 +47,12 @@ Dialog {
         Accessible.name: text
     }
 
-    T.Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
+    T.Overlay.modal: Rectangle { color: Theme.modalDim }
 
     background: Rectangle {
         color: dialog.palette.window
-        border.color: Theme.whiteAt(0.15)
-        radius: 10
+        border.color: Theme.hairline
+        radius: Theme.cardRadius
     }
 
     // A screen reader names the dialog by its title and reads its message as its

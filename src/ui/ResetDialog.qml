@@ -7,6 +7,7 @@ import Cartwheel.Ui
 QuestionDialog {
     id: dialog
 
+    // The controller, or the tests' stand-in: see ContentView.
     required property var model
 
     title: UiTexts.resetTitle
@@ -29,21 +30,23 @@ QuestionDialog {
 
     onClosed: model.confirmReset = false
 
+    // Each answer's role: Qt 6.4's type information leaves out the roles that DialogButtonBox
+    // takes from QPlatformDialogHelper, so the linter, which cannot find them, skips those lines.
     footer: DialogButtonBox {
         // The dialog's own rounded background shows through.
         background: null
         PushButton {
             objectName: "delete"
-            text: "Delete"
+            text: UiTexts.deleteEverything
             destructive: true
-            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole
+            DialogButtonBox.buttonRole: DialogButtonBox.DestructiveRole // qmllint disable type
             onClicked: { dialog.model.reset(); dialog.close() }
         }
         PushButton {
             id: cancelButton
             objectName: "cancel"
-            text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            text: UiTexts.cancel
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             onClicked: dialog.close()
         }
     }

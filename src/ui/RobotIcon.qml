@@ -11,7 +11,7 @@ Item {
     height: 130
 
     Accessible.role: Accessible.Graphic
-    Accessible.name: "Robot emblem"
+    Accessible.name: UiTexts.robotEmblem
 
     component Layer: Item {
         property real dx: 0
@@ -38,14 +38,14 @@ Item {
             anchors.fill: parent
             radius: 22
             // Top to bottom.
-            color: Qt.rgba(0.75, 0.75, 0.75, 1)
-            fillBottomColor: Qt.rgba(0.5, 0.5, 0.5, 1)
+            color: Theme.robotHeadTop
+            fillBottomColor: Theme.robotHeadBottom
         }
     }
     // Face plate.
     Layer {
         width: 70; height: 36; dy: -6
-        ContinuousRect { anchors.fill: parent; radius: 14; color: Qt.rgba(0.12, 0.12, 0.12, 1) }
+        ContinuousRect { anchors.fill: parent; radius: 14; color: Theme.robotFace }
     }
     // Eyes: two circles 18 apart, the row centred.
     Layer {

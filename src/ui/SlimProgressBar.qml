@@ -11,22 +11,22 @@ ProgressBar {
     padding: 0
 
     background: Rectangle {
-        implicitWidth: 200
-        implicitHeight: 6
-        radius: 3
-        color: Theme.whiteAt(0.12)
+        implicitWidth: Theme.progressBarWidth
+        implicitHeight: Theme.progressBarHeight
+        radius: Theme.progressBarHeight / 2
+        color: Theme.progressTrack
     }
 
     contentItem: Item {
-        implicitWidth: 200
-        implicitHeight: 6
+        implicitWidth: Theme.progressBarWidth
+        implicitHeight: Theme.progressBarHeight
         clip: true
 
         Rectangle {
             visible: !control.indeterminate
             width: control.visualPosition * parent.width
             height: parent.height
-            radius: 3
+            radius: Theme.progressBarHeight / 2
             color: Theme.accent
         }
 
@@ -34,7 +34,7 @@ ProgressBar {
             visible: control.indeterminate
             width: control.availableWidth * 0.3
             height: parent.height
-            radius: 3
+            radius: Theme.progressBarHeight / 2
             color: Theme.accent
             NumberAnimation on x {
                 running: control.indeterminate && control.visible

@@ -7,11 +7,12 @@ import Cartwheel.Ui
 ColumnLayout {
     id: root
 
+    // The controller, or the tests' stand-in: see ContentView.
     required property var model
     readonly property alias cancelButton: cancelButton
     readonly property bool fractionKnown: model.fraction !== undefined && model.fraction !== null
 
-    spacing: 6
+    spacing: Theme.smallSpacing
 
     SlimProgressBar {
         objectName: "progressBar"
@@ -49,7 +50,7 @@ ColumnLayout {
 
     RowLayout {
         Layout.fillWidth: true
-        spacing: 8
+        spacing: Theme.controlSpacing
 
         Text {
             objectName: "stageText"
@@ -65,7 +66,7 @@ ColumnLayout {
             objectName: "detailText"
             text: root.model.detailLine
             font.pixelSize: Theme.captionSize
-            color: Theme.whiteAt(0.6)
+            color: Theme.captionText
             Accessible.role: Accessible.StaticText
             Accessible.name: text
         }
@@ -76,7 +77,7 @@ ColumnLayout {
         objectName: "cancelButton"
         Layout.alignment: Qt.AlignHCenter
         visible: root.model.canCancel
-        text: "Cancel"
+        text: UiTexts.cancel
         onClicked: root.model.cancelTask()
     }
 }

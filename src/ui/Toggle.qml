@@ -14,15 +14,14 @@ T.CheckBox {
                              implicitIndicatorHeight + topPadding + bottomPadding)
 
     focusPolicy: Qt.StrongFocus
-    padding: 4
+    padding: Theme.togglePadding
     topPadding: Theme.toggleVerticalPadding
     bottomPadding: Theme.toggleVerticalPadding
-    spacing: 6
+    spacing: Theme.smallSpacing
     font.pixelSize: Theme.bodySize
     Accessible.name: text
 
-    // Well over 3:1 against the backdrop, so the empty box is plain to see.
-    readonly property color edge: Theme.whiteAt(0.6)
+    readonly property color edge: Theme.toggleEdge
 
     indicator: Rectangle {
         objectName: "box"
@@ -30,10 +29,10 @@ T.CheckBox {
         implicitHeight: 16
         x: control.leftPadding
         y: control.topPadding + (control.availableHeight - height) / 2
-        radius: 4
+        radius: Theme.smallRadius
         color: control.checked ? (control.down ? Theme.defaultButtonPressed : Theme.accent)
-                               : (control.down ? Theme.whiteAt(0.12) : "transparent")
-        border.width: control.checked ? 0 : 1.5
+                               : (control.down ? Theme.togglePressed : Theme.transparent)
+        border.width: control.checked ? 0 : Theme.toggleEdgeWidth
         border.color: control.edge
         opacity: control.enabled ? 1 : 0.4
 
@@ -49,11 +48,11 @@ T.CheckBox {
         // Keyboard focus only.
         Rectangle {
             anchors.fill: parent
-            anchors.margins: -3
-            radius: 6
-            color: "transparent"
+            anchors.margins: -Theme.focusRingGap
+            radius: Theme.toggleRingRadius
+            color: Theme.transparent
             border.color: Theme.link
-            border.width: 2
+            border.width: Theme.focusRingWidth
             visible: control.visualFocus
         }
     }

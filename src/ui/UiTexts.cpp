@@ -46,11 +46,107 @@ QString UiTexts::fileNamePlaceholder() const {
 QString UiTexts::fileListName() const {
     return Texts::fileListName;
 }
+QString UiTexts::windowTitle() const {
+    return Texts::windowTitle;
+}
+QString UiTexts::robotEmblem() const {
+    return Texts::robotEmblem;
+}
+QString UiTexts::gameTitle() const {
+    return Texts::gameTitle;
+}
+QString UiTexts::gameDescription() const {
+    return Texts::gameDescription;
+}
+QString UiTexts::play() const {
+    return Texts::play;
+}
+QString UiTexts::setUpAndPlay() const {
+    return Texts::setUpAndPlay;
+}
+QString UiTexts::setUpHint() const {
+    return Texts::setUpHint;
+}
+QString UiTexts::cancel() const {
+    return Texts::cancel;
+}
+QString UiTexts::showDetails() const {
+    return Texts::showDetails;
+}
+QString UiTexts::errorDetails() const {
+    return Texts::errorDetails;
+}
+QString UiTexts::openDownloadPage() const {
+    return Texts::openDownloadPage;
+}
+QString UiTexts::haveGameFile() const {
+    return Texts::haveGameFile;
+}
+QString UiTexts::openRom() const {
+    return Texts::openRom;
+}
+QString UiTexts::controlsTitle() const {
+    return Texts::controlsTitle;
+}
+QStringList UiTexts::controlLines() const {
+    return Texts::controlLines;
+}
+QString UiTexts::controlsAdvice() const {
+    return Texts::controlsAdvice;
+}
+QString UiTexts::fullscreen() const {
+    return Texts::fullscreen;
+}
+QString UiTexts::checkForUpdate() const {
+    return Texts::checkForUpdate;
+}
+QString UiTexts::resetLink() const {
+    return Texts::resetLink;
+}
+QString UiTexts::aboutLink() const {
+    return Texts::aboutLink;
+}
+QString UiTexts::aboutTitle() const {
+    return Texts::aboutTitle;
+}
+QString UiTexts::aboutGame() const {
+    return Texts::aboutGame;
+}
+QString UiTexts::aresLicenseTitle() const {
+    return Texts::aresLicenseTitle;
+}
+QString UiTexts::closeSheet() const {
+    return Texts::closeSheet;
+}
+QString UiTexts::useThatOne() const {
+    return Texts::useThatOne;
+}
+QString UiTexts::downloadAres() const {
+    return Texts::downloadAres;
+}
+QString UiTexts::updateAnswer() const {
+    return Texts::updateAnswer;
+}
+QString UiTexts::notNow() const {
+    return Texts::notNow;
+}
+QString UiTexts::deleteEverything() const {
+    return Texts::deleteEverything;
+}
+QString UiTexts::openFile() const {
+    return Texts::openFile;
+}
 QString UiTexts::folderItem(const QString& name) {
     return Texts::folderItem(name);
 }
 QString UiTexts::noSuchFile(const QString& name) {
     return Texts::noSuchFile(OutsideText::oneLine(name));
+}
+QString UiTexts::aresVersionLine(const QString& tag) {
+    return Texts::aresVersionLine(tag);
+}
+QString UiTexts::aboutAres(const QString& site) {
+    return Texts::aboutAres(site);
 }
 
 QString UiTexts::aresLicense() const {

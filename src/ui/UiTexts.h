@@ -5,9 +5,9 @@
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 
-// The controller's question texts, the open panels' words and the emulator's licence, for the
-// window. The sentences live once in app/Texts.h; QML reads them from here instead of
-// repeating them.
+// The controller's question texts, the open panels' words, the window's own words and the
+// emulator's licence, for the window. The sentences live once in app/Texts.h; QML reads them from
+// here instead of repeating them.
 class UiTexts : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -26,6 +26,37 @@ class UiTexts : public QObject {
     Q_PROPERTY(QString upFolder READ upFolder CONSTANT)
     Q_PROPERTY(QString fileNamePlaceholder READ fileNamePlaceholder CONSTANT)
     Q_PROPERTY(QString fileListName READ fileListName CONSTANT)
+    // The window's own words.
+    Q_PROPERTY(QString windowTitle READ windowTitle CONSTANT)
+    Q_PROPERTY(QString robotEmblem READ robotEmblem CONSTANT)
+    Q_PROPERTY(QString gameTitle READ gameTitle CONSTANT)
+    Q_PROPERTY(QString gameDescription READ gameDescription CONSTANT)
+    Q_PROPERTY(QString play READ play CONSTANT)
+    Q_PROPERTY(QString setUpAndPlay READ setUpAndPlay CONSTANT)
+    Q_PROPERTY(QString setUpHint READ setUpHint CONSTANT)
+    Q_PROPERTY(QString cancel READ cancel CONSTANT)
+    Q_PROPERTY(QString showDetails READ showDetails CONSTANT)
+    Q_PROPERTY(QString errorDetails READ errorDetails CONSTANT)
+    Q_PROPERTY(QString openDownloadPage READ openDownloadPage CONSTANT)
+    Q_PROPERTY(QString haveGameFile READ haveGameFile CONSTANT)
+    Q_PROPERTY(QString openRom READ openRom CONSTANT)
+    Q_PROPERTY(QString controlsTitle READ controlsTitle CONSTANT)
+    Q_PROPERTY(QStringList controlLines READ controlLines CONSTANT)
+    Q_PROPERTY(QString controlsAdvice READ controlsAdvice CONSTANT)
+    Q_PROPERTY(QString fullscreen READ fullscreen CONSTANT)
+    Q_PROPERTY(QString checkForUpdate READ checkForUpdate CONSTANT)
+    Q_PROPERTY(QString resetLink READ resetLink CONSTANT)
+    Q_PROPERTY(QString aboutLink READ aboutLink CONSTANT)
+    Q_PROPERTY(QString aboutTitle READ aboutTitle CONSTANT)
+    Q_PROPERTY(QString aboutGame READ aboutGame CONSTANT)
+    Q_PROPERTY(QString aresLicenseTitle READ aresLicenseTitle CONSTANT)
+    Q_PROPERTY(QString closeSheet READ closeSheet CONSTANT)
+    Q_PROPERTY(QString useThatOne READ useThatOne CONSTANT)
+    Q_PROPERTY(QString downloadAres READ downloadAres CONSTANT)
+    Q_PROPERTY(QString updateAnswer READ updateAnswer CONSTANT)
+    Q_PROPERTY(QString notNow READ notNow CONSTANT)
+    Q_PROPERTY(QString deleteEverything READ deleteEverything CONSTANT)
+    Q_PROPERTY(QString openFile READ openFile CONSTANT)
 
 public:
     explicit UiTexts(QObject* parent = nullptr) : QObject(parent) {}
@@ -44,8 +75,42 @@ public:
     QString upFolder() const;
     QString fileNamePlaceholder() const;
     QString fileListName() const;
+    QString windowTitle() const;
+    QString robotEmblem() const;
+    QString gameTitle() const;
+    QString gameDescription() const;
+    QString play() const;
+    QString setUpAndPlay() const;
+    QString setUpHint() const;
+    QString cancel() const;
+    QString showDetails() const;
+    QString errorDetails() const;
+    QString openDownloadPage() const;
+    QString haveGameFile() const;
+    QString openRom() const;
+    QString controlsTitle() const;
+    QStringList controlLines() const;
+    QString controlsAdvice() const;
+    QString fullscreen() const;
+    QString checkForUpdate() const;
+    QString resetLink() const;
+    QString aboutLink() const;
+    QString aboutTitle() const;
+    QString aboutGame() const;
+    QString aresLicenseTitle() const;
+    QString closeSheet() const;
+    QString useThatOne() const;
+    QString downloadAres() const;
+    QString updateAnswer() const;
+    QString notNow() const;
+    QString deleteEverything() const;
+    QString openFile() const;
     Q_INVOKABLE static QString folderItem(const QString& name);
     Q_INVOKABLE static QString noSuchFile(const QString& name);
+    // The footer's line of the emulator copy in use, and the About sheet's sentence on the
+    // emulator with its site's name.
+    Q_INVOKABLE static QString aresVersionLine(const QString& tag);
+    Q_INVOKABLE static QString aboutAres(const QString& site);
 
     // `location` is a path or a file URL; the message always shows the plain path.
     Q_INVOKABLE QString externalOfferMessage(const QVariant& location) const;

@@ -7,8 +7,10 @@ import Cartwheel.Ui
 QuestionDialog {
     id: dialog
 
+    // The controller, or the tests' stand-in: see ContentView.
     required property var model
-    // The release as it was when the question opened; "Update" installs this one.
+    // The release as it was when the question opened; "Update" installs this one. It is the
+    // model's value as it stands, for which QML has no type name (a test's is a plain object).
     property var presentedRelease
     readonly property string presentedTag: presentedRelease ? presentedRelease.tag : ""
     property bool presentedKeepsCurrentCopy: false
@@ -37,20 +39,22 @@ QuestionDialog {
 
     onClosed: model.updateOffer = undefined
 
+    // Each answer's role: Qt 6.4's type information leaves out the roles that DialogButtonBox
+    // takes from QPlatformDialogHelper, so the linter, which cannot find them, skips those lines.
     footer: DialogButtonBox {
         // The dialog's own rounded background shows through.
         background: null
         PushButton {
             id: updateButton
             objectName: "update"
-            text: "Update"
-            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
+            text: UiTexts.updateAnswer
+            DialogButtonBox.buttonRole: DialogButtonBox.ActionRole // qmllint disable type
             onClicked: { dialog.model.installUpdate(dialog.presentedRelease); dialog.close() }
         }
         PushButton {
             objectName: "notNow"
-            text: "Not now"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            text: UiTexts.notNow
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole // qmllint disable type
             onClicked: dialog.close()
         }
     }

@@ -110,6 +110,7 @@ Item {
             const status = { stage: 1 }
             const error = { errorMessage: "Ares could not be downloaded.", errorDetails: "HTTP 503" }
             return [
+                { tag: "emblem", name: "robotIcon", text: "Robot emblem", accessible: true },
                 { tag: "title", name: "title", text: "Rivvet!64" },
                 { tag: "description", name: "description",
                   text: "A free 3D platformer for the Nintendo 64, made for the 2025 Quillon Game Jam. Plays in the Ares emulator." },
