@@ -321,5 +321,7 @@ inline const QString notNow = QStringLiteral("Not now");
 inline const QString deleteEverything = QStringLiteral("Delete");
 // The window's own open panel.
 inline const QString openFile = QStringLiteral("Open");
+// The one button of the window that says why Cartwheel cannot start.
+inline const QString quit = QStringLiteral("Quit");
 
 } // namespace Texts

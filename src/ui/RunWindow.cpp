@@ -80,7 +80,7 @@ int runWindow(int argc, char** argv, const CliOptions& options) {
     const FontListPreload fonts;
     FillThreads::keepOne();
     AppNames::set();
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
+    QGuiApplication::setApplicationDisplayName(Texts::windowTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
     ServiceAddresses::setCurrent(ServiceAddresses::resolve(environment, app.arguments()));
     // Fusion draws every control from the palette, and the window sets a dark one itself (the

@@ -2,6 +2,7 @@
 
 #include "AccessibleControls.h"
 #include "WindowIcon.h"
+#include "app/Texts.h"
 #include "platform/DisplayCheck.h"
 #include "platform/SoftwareRendering.h"
 
@@ -40,7 +41,7 @@ int runSentenceWindow(int argc, char** argv, const QString& sentence) {
 
     g_next = qInstallMessageHandler(withoutRuntimeFolderNotice);
     QGuiApplication app(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Cartwheel"));
+    QGuiApplication::setApplicationDisplayName(Texts::windowTitle);
     QGuiApplication::setDesktopFileName(QStringLiteral(CARTWHEEL_APP_ID));
     QQuickStyle::setStyle(QStringLiteral("Fusion"));
     if (SoftwareRendering::preferred(environment))

@@ -10,14 +10,15 @@ Window {
     required property string sentence
     readonly property alias quitButton: quit
 
-    title: "Cartwheel"
-    width: 420
+    title: UiTexts.windowTitle
+    width: Theme.sentenceWindowWidth
     height: content.implicitHeight + 2 * content.anchors.margins
     visible: true
     color: Theme.sheet
 
     Shortcut {
-        sequences: [StandardKey.Cancel, StandardKey.Close, StandardKey.Quit]
+        // The linter of this Qt does not know the StandardKey enumeration.
+        sequences: [StandardKey.Cancel, StandardKey.Close, StandardKey.Quit] // qmllint disable unqualified
         onActivated: window.close()
     }
 
@@ -25,8 +26,8 @@ Window {
         id: content
 
         anchors.fill: parent
-        anchors.margins: 20
-        spacing: 16
+        anchors.margins: Theme.sheetPadding
+        spacing: Theme.sentenceSpacing
 
         Text {
             objectName: "sentence"
@@ -43,7 +44,7 @@ Window {
             id: quit
 
             anchors.right: parent.right
-            text: "Quit"
+            text: UiTexts.quit
             highlighted: true
             focus: true
             onClicked: window.close()

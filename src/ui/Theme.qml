@@ -162,6 +162,9 @@ QtObject {
     readonly property int openPanelHeight: 520
     readonly property int openPanelRoom: 24
     readonly property int dialogPadding: 16
+    // The window that says why Cartwheel cannot start.
+    readonly property int sentenceWindowWidth: 420
+    readonly property int sentenceSpacing: 16
     // The open panel's rows: their text's padding.
     readonly property int rowPadding: 8
     // The error's details: the tallest their box gets before it scrolls, and the room their

@@ -136,6 +136,10 @@ QString UiTexts::deleteEverything() const {
 QString UiTexts::openFile() const {
     return Texts::openFile;
 }
+
+QString UiTexts::quit() const {
+    return Texts::quit;
+}
 QString UiTexts::folderItem(const QString& name) {
     return Texts::folderItem(name);
 }

@@ -57,6 +57,7 @@ class UiTexts : public QObject {
     Q_PROPERTY(QString notNow READ notNow CONSTANT)
     Q_PROPERTY(QString deleteEverything READ deleteEverything CONSTANT)
     Q_PROPERTY(QString openFile READ openFile CONSTANT)
+    Q_PROPERTY(QString quit READ quit CONSTANT)
 
 public:
     explicit UiTexts(QObject* parent = nullptr) : QObject(parent) {}
@@ -105,6 +106,7 @@ public:
     QString notNow() const;
     QString deleteEverything() const;
     QString openFile() const;
+    QString quit() const;
     Q_INVOKABLE static QString folderItem(const QString& name);
     Q_INVOKABLE static QString noSuchFile(const QString& name);
     // The footer's line of the emulator copy in use, and the About sheet's sentence on the
