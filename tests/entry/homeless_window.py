@@ -12,25 +12,8 @@ import subprocess
 import sys
 import time
 
-PATIENCE = 60.0  # seconds for anything the window is waiting for; a busy machine is slow
-SKIP = 77
-
-try:
-    import pyatspi
-except ImportError as error:
-    print("pyatspi is missing:", error)
-    sys.exit(SKIP)
-
-
-def nodes(node):
-    yield node
-    for child in node:
-        if child is not None:
-            yield from nodes(child)
-
-
-def states(node):
-    return {pyatspi.stateToString(s) for s in node.getState().getStates()}
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi_tree import PATIENCE, nodes, press, pyatspi, states  # noqa: E402
 
 
 def until(condition, what):
@@ -78,9 +61,7 @@ def main():
         check([b.name for b in buttons] == ["Quit"] and "focusable" in states(buttons[0]),
               "its one button is Quit, and it takes the focus")
         if buttons:
-            action = buttons[0].queryAction()
-            names = [action.getName(i) for i in range(action.nActions)]
-            action.doAction(names.index("Press"))
+            press(buttons[0])
         out, err = process.communicate(timeout=PATIENCE)
         check(process.returncode == 1, "pressing Quit ends it with status 1 (%d)"
               % process.returncode)

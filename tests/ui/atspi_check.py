@@ -12,14 +12,13 @@ import subprocess
 import sys
 import time
 
-PATIENCE = 60.0  # seconds for anything the window is waiting for; a busy machine is slow
-SKIP = 77
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from atspi_tree import PATIENCE, SKIP, actions, nodes, press, pyatspi, states  # noqa: E402
 
 try:
-    import pyatspi
     from gi.repository import GLib
-except ImportError as error:  # the system's Python without pyatspi
-    print("pyatspi is missing:", error)
+except ImportError as error:  # the system's Python without GLib's bindings
+    print("GLib is missing:", error)
     sys.exit(SKIP)
 
 
@@ -86,32 +85,6 @@ def application(name):
                 return app
         time.sleep(0.05)
     return None
-
-
-def nodes(node):
-    """The node and everything under it."""
-    yield node
-    for child in node:
-        if child is not None:
-            yield from nodes(child)
-
-
-def states(node):
-    return {pyatspi.stateToString(s) for s in node.getState().getStates()}
-
-
-def actions(node):
-    try:
-        action = node.queryAction()
-    except NotImplementedError:
-        return []
-    return [action.getName(i) for i in range(action.nActions)]
-
-
-def press(node):
-    action = node.queryAction()
-    names = [action.getName(i) for i in range(action.nActions)]
-    action.doAction(names.index("Press"))
 
 
 class Checks:
