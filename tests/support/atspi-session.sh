@@ -2,6 +2,9 @@
 # platform: offscreen has no accessibility bridge). Without AT-SPI a check is skipped (status
 # 77), except in CI (CI=true), where that is a failure.
 
+# The checks import their shared module from the source folder: nothing is written there.
+export PYTHONDONTWRITEBYTECODE=1
+
 cannot() {
     echo "AT-SPI cannot start: $1"
     [ "${CI:-}" = true ] && exit 1
