@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtTest
 import Cartwheel.Ui
 
 // The three questions: when they open, what they say, what each answer calls, and that closing

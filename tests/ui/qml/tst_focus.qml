@@ -1,7 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtTest
-import Cartwheel.Ui
 
 // Where the keyboard focus goes when the sheet and the questions close, which focus changes
 // scroll the page, where the wheel goes over the error details, and that the page shows when
@@ -14,10 +12,12 @@ Item {
     // The update the player chose starts at once, as the controller's does.
     Connections {
         id: startsTask
-        target: null
+        // The stand-in watched, by its own type: the linter sees its members.
+        property FakeModel fake: null
+        target: fake
         function onCallsChanged() {
-            if (target.callNames().includes("installUpdate"))
-                target.stage = 1
+            if (fake.callNames().includes("installUpdate"))
+                fake.stage = 1
         }
     }
 
@@ -28,7 +28,7 @@ Item {
         function flick() { return view.scrollView.contentItem }
         function cleanup() {
             root.height = 640
-            startsTask.target = null
+            startsTask.fake = null
         }
 
         function test_focusReturnsToTheAboutLink() {
@@ -107,7 +107,7 @@ Item {
             if (data.hide)
                 opener.visible = false
             if (data.answer) {
-                startsTask.target = data.busy ? model : null
+                startsTask.fake = data.busy ? model : null
                 mouseClick(child(data.answer, view[data.dialog].footer))
             } else {
                 keyClick(Qt.Key_Escape)

@@ -1,5 +1,4 @@
 import QtQuick
-import QtTest
 import Cartwheel.Ui
 
 // The footer: toggle, the four link buttons by stage, the version line.
@@ -12,8 +11,9 @@ Item {
         name: "Footer"
         host: root
 
+        // Qt 6.4's linter knows no JavaScript array methods on an array literal.
         function test_enabledByStage_data() {
-            return [0, 1, 2, 3, 4].map(stage => ({ tag: "stage " + stage, stage: stage }))
+            return [0, 1, 2, 3, 4].map(stage => ({ tag: "stage " + stage, stage: stage })) // qmllint disable type
         }
         function test_enabledByStage(data) {
             model.stage = data.stage

@@ -1,5 +1,4 @@
 import QtQuick
-import QtTest
 import Cartwheel.Ui
 
 // Legibility: the contrast (WCAG 2) of the drawn text on what is drawn behind it, text that

@@ -1,6 +1,4 @@
 import QtQuick
-import QtQuick.Controls
-import QtTest
 import Cartwheel.Ui
 
 // The push buttons' one style, the check box's contrast, the title's face, the emblem's
@@ -120,7 +118,9 @@ Item {
                 skip("the system's rounded design")
             compare(title.font.family, "Comfortaa")
             compare(title.font.weight, Font.Bold)
-            verify(Qt.fontFamilies().indexOf("Comfortaa") >= 0, "fonts-comfortaa is installed")
+            // Qt 6.4's linter knows no JavaScript array methods on a list of strings.
+            verify(Qt.fontFamilies().indexOf("Comfortaa") >= 0, // qmllint disable type
+                   "fonts-comfortaa is installed")
         }
 
         function test_antennaRunsFromTheBallIntoTheHead() {

@@ -1,6 +1,4 @@
 import QtQuick
-import QtTest
-import Cartwheel.Ui
 
 // The main button, its hint, the status area and the ROM button, by stage.
 Item {

@@ -1,6 +1,4 @@
 import QtQuick
-import QtTest
-import Cartwheel.Ui
 
 // The messages panel: error box or notice, the details disclosure, the ways out of a failed
 // game download.

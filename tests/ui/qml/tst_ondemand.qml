@@ -12,9 +12,10 @@ Item {
         id: onDemandComponent
         OnDemand {
             id: loader
-            // How many items the loader has made.
+            // How many items the loader has made. Qt 6.4's linter finds no id of the file from
+            // inside an inline component, so it is told to pass the line that uses one.
             property int made: 0
-            sourceComponent: Item { Component.onCompleted: loader.made += 1 }
+            sourceComponent: Item { Component.onCompleted: loader.made += 1 } // qmllint disable unqualified
         }
     }
     // The same, made from a file with a required property.

@@ -22,7 +22,8 @@ Item {
 
         property var panel
         property var chosen: []
-        readonly property string topFolder: openPanelFixture
+        // A context property of tst_ui.cpp's, which the linter cannot see.
+        readonly property string topFolder: openPanelFixture // qmllint disable unqualified
         readonly property string folderName: "Homebrew Spiele \u00dc"
         readonly property string inner: topFolder + "/" + folderName
         readonly property list<string> innerFiles: ["Alpha.qml", "B\u00e9ta two.qml"]

@@ -1,5 +1,4 @@
 import QtQuick
-import QtTest
 import Cartwheel.Ui
 
 // The look's numbers: gaps between children, paddings, corner radii, fills and text opacities,

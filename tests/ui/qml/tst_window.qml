@@ -1,5 +1,4 @@
 import QtQuick
-import QtTest
 import Cartwheel.Ui
 
 // The window's frame and stack, the artwork's sizes, and the About sheet.
