@@ -9,10 +9,10 @@ TestCase {
 
     // The item the view fills; the test file's root.
     required property Item host
-    property var model
-    property var desktop
-    property var openPanel
-    property var view
+    property FakeModel model
+    property FakeDesktop desktop
+    property FakeOpenPanel openPanel
+    property ContentView view
 
     Component { id: modelComponent; FakeModel {} }
     Component { id: desktopComponent; FakeDesktop {} }
@@ -46,10 +46,15 @@ TestCase {
     // Scrolls to the end of the page, as a player does to reach the footer when the page is
     // taller than the window (at the first start on Linux, with its larger captions).
     function showFooter() {
-        const flick = view.scrollView.contentItem
+        const flick = view.scrollView.contentItem as Flickable
         flick.contentY = Math.max(0, flick.contentHeight - flick.height)
         if (flick.contentY > 0)
             waitForRendering(view)
+    }
+
+    // The About sheet's view, while the sheet is open.
+    function aboutView(): AboutView {
+        return (view.aboutSheet.contentItem as Loader).item as AboutView
     }
 
     function child(name, parent) {

@@ -85,13 +85,13 @@ Item {
 
             view.showAbout = true
             tryVerify(() => view.aboutSheet.opened)
-            const close = child("closeButton", view.aboutSheet.contentItem.item)
+            const close = child("closeButton", aboutView())
             // The default mark is the accent fill; the focus ring is a separate ring outside it.
             const fill = child("fill", close.background)
             const ring = child("focusRing", close.background)
             verify(Qt.colorEqual(fill.color, Theme.accent))
             verify(ring.width > fill.width && Qt.colorEqual(ring.color, "transparent"))
-            const license = child("licenseText", view.aboutSheet.contentItem.item)
+            const license = child("licenseText", aboutView())
             for (const reason of [Qt.TabFocusReason, Qt.MouseFocusReason]) {
                 license.forceActiveFocus()
                 close.forceActiveFocus(reason)
@@ -152,7 +152,7 @@ Item {
         function test_licenceReflowsButCopiesAsHeld() {
             view.showAbout = true
             tryVerify(() => view.aboutSheet.opened)
-            const about = view.aboutSheet.contentItem.item
+            const about = aboutView()
             const shown = child("licenseText", about)
             const held = about.isc
             compare(held, UiTexts.aresLicense)
@@ -175,7 +175,7 @@ Item {
         function test_hostNameNeverBreaks() {
             view.showAbout = true
             tryVerify(() => view.aboutSheet.opened)
-            const text = child("aboutAres", view.aboutSheet.contentItem.item)
+            const text = child("aboutAres", aboutView())
             verify(text.text.indexOf("ares-\u2060emu.net") >= 0, text.text)
             compare(text.text.replace(/\u2060/g, ""), text.Accessible.name)
         }

@@ -126,7 +126,7 @@ Item {
             const text = child("errorText")
             verify(text.lineCount > 1)
             verify(text.width <= view.width - 48 - 20)
-            compare(view.scrollView.contentItem.contentWidth, view.width)
+            compare((view.scrollView.contentItem as Flickable).contentWidth, view.width)
         }
     }
 }

@@ -59,10 +59,10 @@ Item {
         }
         function item(name) {
             if (name === "aboutView")
-                return view.aboutSheet.contentItem.item
+                return aboutView()
             if (name === "stackContent")
                 return view.scrollView.contentItem.contentItem
-            const scope = view.aboutSheet && view.aboutSheet.visible ? view.aboutSheet.contentItem.item : view
+            const scope = view.aboutSheet && view.aboutSheet.visible ? aboutView() : view
             return child(name, scope)
         }
         function sceneY(it) { return it.mapToItem(null, 0, 0).y }

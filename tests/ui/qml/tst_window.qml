@@ -85,7 +85,7 @@ Item {
             compare(stack.y, 24)
             compare(stack.width, view.width - 48)
             compare(stack.spacing, 14)
-            compare(view.scrollView.contentItem.contentHeight, stack.implicitHeight + 48)
+            compare((view.scrollView.contentItem as Flickable).contentHeight, stack.implicitHeight + 48)
 
             model.stage = 1
             model.errorMessage = "Ares could not be downloaded."
@@ -151,7 +151,7 @@ Item {
             if (data.about) {
                 view.showAbout = true
                 tryVerify(() => view.aboutSheet.opened)
-                scope = view.aboutSheet.contentItem.item
+                scope = aboutView()
             }
             const item = child(data.name, scope)
             verify(item.visible, data.name + " is shown")
@@ -248,7 +248,7 @@ Item {
             desktop.gamePageLabel = ""
             view.showAbout = true
             tryVerify(() => view.aboutSheet.opened)
-            const about = view.aboutSheet.contentItem.item
+            const about = aboutView()
             verify(!child("gamePageLink", about).visible)
             verify(child("aresSiteLink", about).visible)
             keyClick(Qt.Key_Return)
