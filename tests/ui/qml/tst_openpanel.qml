@@ -20,7 +20,7 @@ Item {
         name: "KeyboardOpenPanel"
         when: windowShown
 
-        property var panel
+        property KeyboardOpenPanel panel
         property var chosen: []
         // A context property of tst_ui.cpp's, which the linter cannot see.
         readonly property string topFolder: openPanelFixture // qmllint disable unqualified
@@ -58,9 +58,13 @@ Item {
             const files = list()
             for (let i = 0; i < files.count; ++i) {
                 if (files.model.get(i, "fileName") === fileName) {
+                    // Laid out at once, not at the next frame: a wait for a frame waits its
+                    // whole five seconds when nothing is left to draw.
                     files.positionViewAtIndex(i, ListView.Contain)
-                    waitForRendering(files)
-                    return { index: i, item: files.itemAtIndex(i) }
+                    files.forceLayout()
+                    const item = files.itemAtIndex(i)
+                    verify(item, "no item for the row " + fileName)
+                    return { index: i, item: item }
                 }
             }
             fail("no row " + fileName + " in " + shownPath())
