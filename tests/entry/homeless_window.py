@@ -43,7 +43,8 @@ def main():
 
     def window():
         if process.poll() is not None:
-            raise AssertionError("the program ended first (status %d)" % process.returncode)
+            raise AssertionError("the program ended first (status %d), saying %r"
+                                 % (process.returncode, process.stderr.read()))
         for app in pyatspi.Registry.getDesktop(0):
             if app is None:
                 continue

@@ -68,12 +68,14 @@ private slots:
         const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
         if (xvfb.isEmpty()) return; // the start test skips itself
 
-        // -displayfd picks a free display and writes its number to our pipe.
+        // -displayfd picks a free display and writes its number to our pipe. -noreset keeps
+        // the server from resetting, and refusing connections meanwhile, each time its last
+        // client goes.
         m_xserver.setProgram(xvfb);
         m_xserver.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
                                 QStringLiteral("-nolisten"), QStringLiteral("tcp"),
-                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                QStringLiteral("1024x768x24")});
+                                QStringLiteral("-noreset"), QStringLiteral("-screen"),
+                                QStringLiteral("0"), QStringLiteral("1024x768x24")});
         m_xserver.setStandardErrorFile(QProcess::nullDevice());
         m_xserver.start();
         QVERIFY2(m_xserver.waitForStarted(-1), qPrintable(m_xserver.errorString()));

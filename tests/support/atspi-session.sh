@@ -24,10 +24,14 @@ need_atspi() {
 start_xvfb() {
     work=$(mktemp -d)
     xvfb=
-    trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+    # The server is waited for, so that no check leaves one behind that is still ending.
+    trap '[ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null && wait "$xvfb"; rm -rf "$work"' EXIT
     # Xvfb writes the display's number once it takes connections.
     mkfifo "$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # -noreset: by default the server resets when its last client goes, and refuses connections
+    # meanwhile, so a program that connects just after another left (the bus launcher) fails.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" \
+        2>"$work/xvfb.log" &
     xvfb=$!
     read -r -t 60 display <"$work/display" || cannot "Xvfb did not start: $(cat "$work/xvfb.log")"
 }
